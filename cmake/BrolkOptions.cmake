@@ -1,0 +1,42 @@
+# Compile settings shared by every target of the project.
+#
+# The DSP relies on plain IEEE float arithmetic (exact ramp step counts, NaN comparisons),
+# so fused multiply-adds and fast-math are off everywhere.
+add_library(brolk_compile_options INTERFACE)
+add_library(brolk::compile_options ALIAS brolk_compile_options)
+
+target_compile_options(brolk_compile_options INTERFACE
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-fast-math>)
+
+if(BROLK_SANITIZE)
+    target_compile_options(brolk_compile_options INTERFACE
+        -fsanitize=${BROLK_SANITIZE} -fno-omit-frame-pointer)
+    target_link_options(brolk_compile_options INTERFACE -fsanitize=${BROLK_SANITIZE})
+endif()
+
+# The JUCE settings of the product, in one place. Debian's JUCE ships without the bundled
+# codec and image library sources, so FLAC, Ogg Vorbis, PNG, JPEG and zlib come from the
+# system libraries.
+add_library(brolk_juce_settings INTERFACE)
+add_library(brolk::juce_settings ALIAS brolk_juce_settings)
+
+target_compile_definitions(brolk_juce_settings INTERFACE
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_INCLUDE_FLAC_CODE=0
+    JUCE_INCLUDE_OGGVORBIS_CODE=0
+    JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0
+    JUCE_INCLUDE_ZLIB_CODE=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_USE_WINDOWS_MEDIA_FORMAT=0)
+
+target_link_libraries(brolk_juce_settings INTERFACE
+    PkgConfig::BROLK_CODECS
+    brolk::compile_options)

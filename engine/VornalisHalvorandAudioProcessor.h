@@ -1,0 +1,43 @@
+#pragma once
+
+#include "HalvorandProcessor.h"
+
+#include "framework/core/VDQAudioProcessorBase.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <functional>
+
+/**
+    The instrument's processor: one per plug-in instance. It owns the engine, renders the
+    sampler's voices into the host's buffer and runs the effect chain over it.
+*/
+class VornalisHalvorandAudioProcessor : public VDQAudioProcessorBase
+{
+public:
+    VornalisHalvorandAudioProcessor();
+    ~VornalisHalvorandAudioProcessor() override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using VDQAudioProcessorBase::processBlock;
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+
+    juce::String getPresetIdentifier() override;
+
+    HalvorandProcessor& getEngine() noexcept { return engine; }
+
+    juce::MidiKeyboardState keyboardState;
+    std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
+
+private:
+    void runEngine (juce::AudioBuffer<float>& buffer);
+    void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
+
+    std::array<juce::dsp::IIR::Filter<float>, 2> outputMeterFilters;
+    HalvorandProcessor engine;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisHalvorandAudioProcessor)
+};

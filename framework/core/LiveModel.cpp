@@ -1,0 +1,22 @@
+#include "LiveModel.h"
+#include "VDQDataFolders.h"
+
+namespace juce
+{
+
+LiveModel::LiveModel (String defaultPreset, String product, String maker)
+    : defaultPresetPath (std::move (defaultPreset)), productName (std::move (product)), makerName (std::move (maker))
+{
+}
+
+File LiveModel::getDefaultFile() const
+{
+    return VDQ::DataFolders::getUserFolder (makerName, productName).getChildFile ("Live").getChildFile ("Default.vdqliveset");
+}
+
+File LiveModel::getCurrentFile() const
+{
+    return currentFile == File() ? getDefaultFile() : currentFile;
+}
+
+} // namespace juce

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+
+/** The framework's live sets: groups of scenes, each naming a preset. Switched off in this
+    product except for the restore of a host state. */
+class LiveModel
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void sceneSelected (int sceneIndex, int groupIndex) = 0;
+        virtual void liveSetChanged() {}
+    };
+
+    LiveModel (String defaultPresetPath, String productName, String makerName);
+
+    int getSelectedScene() const noexcept   { return selectedScene; }
+    int getSelectedGroup() const noexcept   { return selectedGroup; }
+    File getCurrentFile() const;
+    File getDefaultFile() const;
+
+    void addListener (Listener* listener)   { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+    bool hasListener (Listener* listener) const { return listeners.contains (listener); }
+
+private:
+    String defaultPresetPath, productName, makerName;
+    File currentFile;
+    int selectedScene = -1;
+    int selectedGroup = 0;
+    ListenerList<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveModel)
+};
+
+} // namespace juce

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace juce
+{
+
+/** What the preset manager needs of a processor: its state as XML, a state from a file,
+    and the tag that a preset file's root element must carry. */
+class PreseteableProcessor
+{
+public:
+    virtual ~PreseteableProcessor() = default;
+
+    virtual void loadPresetFromFile (File file, bool keepParameters) = 0;
+    virtual std::unique_ptr<XmlElement> createPresetXml() = 0;
+    virtual String getPresetIdentifier() = 0;
+};
+
+} // namespace juce

@@ -1,0 +1,204 @@
+#include "VDQAudioProcessorBase.h"
+#include "VDQStateKeys.h"
+
+VDQAudioProcessorBase::BusesProperties VDQAudioProcessorBase::defaultBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+VDQAudioProcessorBase::VDQAudioProcessorBase()
+    : VDQAudioProcessorBase (defaultBuses())
+{
+}
+
+VDQAudioProcessorBase::VDQAudioProcessorBase (const BusesProperties& buses)
+    : juce::AudioProcessor (buses),
+      parameters (*this, &undoManager)
+{
+    presetManager = std::make_unique<juce::PresetManagerModel> (*this, productName, makerName);
+    presetManager->setCurrentPresetFile (presetManager->getDefaultPresetFile());
+
+    midiMappingsModel = std::make_unique<juce::VDQMidiMappingsModel> (productName, makerName);
+    if (! midiMappingsModel->hasListener (this))
+        midiMappingsModel->addListener (this);
+
+    liveModel = std::make_unique<juce::LiveModel> (juce::String(), productName, makerName);
+    if (! liveModel->hasListener (this))
+        liveModel->addListener (this);
+}
+
+VDQAudioProcessorBase::~VDQAudioProcessorBase()
+{
+    liveModel->removeListener (this);
+    midiMappingsModel->removeListener (this);
+
+    liveModel.reset();
+    midiMappingsModel.reset();
+    presetManager.reset();
+}
+
+const juce::String VDQAudioProcessorBase::getName() const
+{
+    return productName;
+}
+
+void VDQAudioProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    currentBlockSize = samplesPerBlock;
+}
+
+void VDQAudioProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numInputs = getTotalNumInputChannels();
+    const auto numOutputs = getTotalNumOutputChannels();
+
+    for (auto channel = numInputs; channel < numOutputs; ++channel)
+        if (channel < buffer.getNumChannels())
+            buffer.clear (channel, 0, buffer.getNumSamples());
+
+    if (numOutputs == 2 && numInputs == 1 && buffer.getNumChannels() >= 2)
+        buffer.copyFrom (1, 0, buffer, 0, 0, buffer.getNumSamples());
+}
+
+bool VDQAudioProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    const auto input = layouts.getMainInputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return input == output
+        || (input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::stereo());
+}
+
+//==============================================================================
+juce::ValueTree VDQAudioProcessorBase::getAdditionalData (juce::ValueTree state)
+{
+    for (auto child : state)
+        if (child.getProperty (VDQStateKeys::idAttribute).toString() == VDQStateKeys::additionalData)
+            return child;
+
+    juce::ValueTree additional (VDQStateKeys::paramTag);
+    additional.setProperty (VDQStateKeys::idAttribute, VDQStateKeys::additionalData, nullptr);
+    state.appendChild (additional, nullptr);
+    return additional;
+}
+
+void VDQAudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto copy = parameters.copyState();
+    auto additional = getAdditionalData (copy);
+
+    additional.setProperty (VDQStateKeys::scene, liveModel->getSelectedScene(), nullptr);
+    additional.setProperty (VDQStateKeys::sceneGroup, liveModel->getSelectedGroup(), nullptr);
+    additional.setProperty (VDQStateKeys::guiLastView, lastGuiView, nullptr);
+    additional.setProperty (VDQStateKeys::inputMode, inputMode, nullptr);
+    additional.setProperty (VDQStateKeys::presetChanged,
+                            presetManager->isCurrentPresetModified() ? VDQStateKeys::changed : VDQStateKeys::notChanged,
+                            nullptr);
+    additional.setProperty (VDQStateKeys::lastLiveSetFile, liveModel->getCurrentFile().getFullPathName(), nullptr);
+    additional.setProperty (VDQStateKeys::lastMidiMappingsFile, midiMappingsModel->getCurrentFile().getFullPathName(), nullptr);
+
+    saveAdditionalState (additional);
+
+    if (const auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VDQAudioProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr)
+        return;
+
+    if (xml->hasTagName (parameters.state.getType()))
+    {
+        const auto newState = juce::ValueTree::fromXml (*xml);
+        stateAboutToLoad (newState);
+        parameters.replaceState (newState);
+    }
+
+    loadAdditionalState (getAdditionalData (parameters.state));
+}
+
+void VDQAudioProcessorBase::saveAdditionalState (juce::ValueTree&) {}
+
+void VDQAudioProcessorBase::loadAdditionalState (juce::ValueTree additionalData)
+{
+    currentPresetPath = additionalData.getProperty (VDQStateKeys::presetPath).toString();
+    presetManager->setCurrentPresetFile (juce::File (currentPresetPath));
+
+    lastGuiView = (int) additionalData.getProperty (VDQStateKeys::guiLastView, 0);
+    setInputMode ((int) additionalData.getProperty (VDQStateKeys::inputMode, 0));
+    presetManager->setCurrentPresetModified (additionalData.getProperty (VDQStateKeys::presetChanged).toString()
+                                             == VDQStateKeys::changed);
+}
+
+void VDQAudioProcessorBase::presetStateAboutToLoad (juce::ValueTree) {}
+void VDQAudioProcessorBase::stateAboutToLoad (juce::ValueTree) {}
+
+void VDQAudioProcessorBase::presetLoaded (juce::String presetPath, juce::ValueTree additionalData)
+{
+    additionalData.setProperty (VDQStateKeys::presetPath, presetPath, nullptr);
+    additionalData.setProperty (VDQStateKeys::presetChanged, VDQStateKeys::notChanged, nullptr);
+    currentPresetPath = presetPath;
+    presetManager->setCurrentPresetModified (false);
+}
+
+//==============================================================================
+void VDQAudioProcessorBase::parameterChanged (const juce::String&, float)
+{
+    presetManager->setCurrentPresetModified (true);
+}
+
+void VDQAudioProcessorBase::sceneSelected (int, int) {}
+
+//==============================================================================
+void VDQAudioProcessorBase::loadPresetFromFile (juce::File file, bool keepParameters)
+{
+    if (! keepParameters)
+    {
+        const auto xml = juce::XmlDocument::parse (file);
+
+        if (xml == nullptr)
+            return;
+
+        const auto newState = juce::ValueTree::fromXml (*xml);
+        presetStateAboutToLoad (newState);
+        parameters.replaceState (newState);
+    }
+
+    presetLoaded (file.getFullPathName(), getAdditionalData (parameters.state));
+}
+
+std::unique_ptr<juce::XmlElement> VDQAudioProcessorBase::createPresetXml()
+{
+    getAdditionalData (parameters.state);
+    auto xml = parameters.copyState().createXml();
+
+    if (xml == nullptr)
+        return nullptr;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->getStringAttribute (VDQStateKeys::idAttribute.toString()) != VDQStateKeys::additionalData)
+            continue;
+
+        for (const auto& key : { VDQStateKeys::presetPath, VDQStateKeys::presetChanged, VDQStateKeys::guiLastView,
+                                 VDQStateKeys::inputMode, VDQStateKeys::sceneGroup, VDQStateKeys::scene,
+                                 VDQStateKeys::lastLiveSetFile, VDQStateKeys::lastMidiMappingsFile })
+            child->removeAttribute (key);
+
+        child->setAttribute (VDQStateKeys::presetVersion, "1.0.0");
+        break;
+    }
+
+    return xml;
+}

@@ -1,0 +1,104 @@
+#include "engine/VornalisHalvorandAudioProcessor.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::AudioProcessor::BusesLayout monoInStereoOut()
+{
+    juce::AudioProcessor::BusesLayout result;
+    result.inputBuses.add (juce::AudioChannelSet::mono());
+    result.outputBuses.add (juce::AudioChannelSet::stereo());
+    return result;
+}
+} // namespace
+
+TEST (VornalisHalvorandAudioProcessor, TheFactoryMakesTheInstrument)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    ASSERT_NE (dynamic_cast<VornalisHalvorandAudioProcessor*> (processor.get()), nullptr);
+    EXPECT_EQ (processor->getName(), "Vornalis Brolk");
+}
+
+TEST (VornalisHalvorandAudioProcessor, HostInputPassesThroughTheChain)
+{
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    for (int i = 0; i < 256; ++i)
+    {
+        buffer.setSample (0, i, 0.5f);
+        buffer.setSample (1, i, -0.25f);
+    }
+
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    EXPECT_NEAR (buffer.getSample (0, 100), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (1, 100), -0.25f, 1.0e-6f);
+}
+
+TEST (VornalisHalvorandAudioProcessor, AnOutputWithoutInputIsClearedBeforeTheVoicesAdd)
+{
+    VornalisHalvorandAudioProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (monoInStereoOut()));
+    processor.prepareToPlay (44100.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int i = 0; i < 64; ++i)
+    {
+        buffer.setSample (0, i, 0.0f);
+        buffer.setSample (1, i, 0.9f); // stale: the host has no input for this channel
+    }
+
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f);
+}
+
+TEST (VornalisHalvorandAudioProcessor, ProcessesBlocksOfAnySizeAtSeveralRatesAndClearsTheMidi)
+{
+    VornalisHalvorandAudioProcessor processor;
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        processor.prepareToPlay (rate, 128);
+
+        for (const auto samples : { 1, 17, 128, 1000 })
+        {
+            juce::AudioBuffer<float> buffer (2, samples);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+            processor.processBlock (buffer, midi);
+            EXPECT_TRUE (midi.isEmpty());
+        }
+    }
+}
+
+TEST (VornalisHalvorandAudioProcessor, ProcessBlockAllocatesNothing)
+{
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+
+    // One block to settle JUCE's lazily sized internals, then none may allocate.
+    buffer.clear();
+    processor.processBlock (buffer, midi);
+
+    brolk::test::AllocationCounter counter;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+
+    EXPECT_EQ (counter.count(), 0u);
+}
