@@ -1,4 +1,6 @@
 #include "HalvorandProcessor.h"
+#include "SamplePath.h"
+#include "VornalisHalvorandAudioProcessor.h"
 
 HalvorandProcessor::HalvorandProcessor() = default;
 
@@ -20,4 +22,9 @@ void HalvorandProcessor::reset()
 void HalvorandProcessor::process (float**, float**, int, int, int)
 {
     // The effect stages join here as they are built.
+}
+
+void HalvorandProcessor::setSample (juce::String path)
+{
+    samplerEngine.loadSample (resolveSamplePath (path, VornalisHalvorandAudioProcessor::getSampleRootFolder()).getFullPathName());
 }

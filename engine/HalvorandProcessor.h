@@ -20,6 +20,9 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    /** Resolves a sample path (see resolveSamplePath) and loads the file it names. */
+    void setSample (juce::String path);
+
     SamplerEngine& getSamplerEngine() noexcept { return samplerEngine; }
 
 private:

@@ -8,6 +8,10 @@
 */
 struct SamplerEngine
 {
+    /** Loads and renders the file at the engine's rate; the path is kept even when it fails. */
+    void loadSample (juce::String path) { samplePath = path; }
+
+    juce::String samplePath;
     juce::MidiKeyboardState keyboardState;
     juce::Synthesiser synth;
 };

@@ -1,4 +1,7 @@
 #include "VornalisHalvorandAudioProcessor.h"
+#include "ProductStateKeys.h"
+
+#include "framework/core/VDQDataFolders.h"
 
 VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor() = default;
 
@@ -9,6 +12,42 @@ juce::String VornalisHalvorandAudioProcessor::getPresetIdentifier()
     return "vornalis_brolk";
 }
 
+void VornalisHalvorandAudioProcessor::loadAdditionalState (juce::ValueTree additionalData)
+{
+    VDQAudioProcessorBase::loadAdditionalState (additionalData);
+    applySampleFromState (additionalData);
+}
+
+void VornalisHalvorandAudioProcessor::presetLoaded (juce::String presetPath, juce::ValueTree additionalData)
+{
+    VDQAudioProcessorBase::presetLoaded (presetPath, additionalData);
+    applySampleFromState (additionalData);
+}
+
+//==============================================================================
+void VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
+{
+    engine.setSample (path);
+    getAdditionalData (parameters.state).setProperty (ProductStateKeys::samplePath, path, nullptr);
+}
+
+void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree additionalData)
+{
+    if (additionalData.hasProperty (ProductStateKeys::samplePath))
+        setSamplePath (additionalData.getProperty (ProductStateKeys::samplePath).toString());
+}
+
+juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
+{
+    return VDQ::DataFolders::getCommonFolder (makerName, productName).getChildFile ("Samples");
+}
+
+juce::StringArray VornalisHalvorandAudioProcessor::getFilterTypeNames()
+{
+    return { "LP12", "LP24", "HP12", "HP24", "BP12", "BP24" };
+}
+
+//==============================================================================
 void VornalisHalvorandAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     VDQAudioProcessorBase::prepareToPlay (sampleRate, samplesPerBlock);

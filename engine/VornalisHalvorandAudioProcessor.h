@@ -26,6 +26,19 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
     juce::String getPresetIdentifier() override;
+    void loadAdditionalState (juce::ValueTree additionalData) override;
+    void presetLoaded (juce::String presetPath, juce::ValueTree additionalData) override;
+
+    //==============================================================================
+    /** Loads a sample (a path below the factory samples, or absolute) and records the path
+        as given in the additional data, so presets and the host state carry it. */
+    void setSamplePath (juce::String path);
+    void applySampleFromState (juce::ValueTree additionalData);
+
+    /** <common data>/Samples: the factory samples lie in "Factory", the user's in "User". */
+    static juce::File getSampleRootFolder();
+
+    static juce::StringArray getFilterTypeNames();
 
     HalvorandProcessor& getEngine() noexcept { return engine; }
 
