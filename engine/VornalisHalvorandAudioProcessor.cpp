@@ -3,7 +3,10 @@
 
 #include "framework/core/VDQDataFolders.h"
 
-VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor() = default;
+VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
+{
+    parameters.state = juce::ValueTree (juce::Identifier (getPresetIdentifier()));
+}
 
 VornalisHalvorandAudioProcessor::~VornalisHalvorandAudioProcessor() = default;
 

@@ -8,7 +8,9 @@
 
 namespace
 {
-const juce::File bundle { BROLK_VST3_BUNDLE };
+// The module's binary lies in <bundle>/Contents/<architecture>/.
+const juce::File binary { BROLK_VST3_BINARY };
+const juce::File bundle = binary.getParentDirectory().getParentDirectory().getParentDirectory();
 
 std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
 {
@@ -36,8 +38,6 @@ TEST (Vst3Module, ScansWithTheProductsClassInformation)
 
 TEST (Vst3Module, ItsClassIdCarriesTheMakerAndPluginCodes)
 {
-    const auto binary = bundle.getChildFile ("Contents").getChildFile (juce::SystemStats::getEnvironmentVariable ("BROLK_ARCH", "x86_64-linux"))
-                            .getChildFile ("Vornalis Brolk.so");
     ASSERT_TRUE (binary.existsAsFile()) << binary.getFullPathName();
 
     juce::DynamicLibrary library;

@@ -95,6 +95,10 @@ double estimatePitch (const float* samples, int numSamples, double sampleRate, d
     if (maxLag <= minLag + 2)
         return 0.0;
 
+    // Silence, or next to it, has no pitch.
+    if (juce::FloatVectorOperations::findMaximum (samples, numSamples) - juce::FloatVectorOperations::findMinimum (samples, numSamples) < 1.0e-5f)
+        return 0.0;
+
     auto correlation = [&] (int lag)
     {
         double sum = 0.0, energyA = 0.0, energyB = 0.0;

@@ -125,7 +125,7 @@ TEST (VDQAudioProcessorBase, AChunkThatIsNotBinaryXmlChangesNothing)
         { 'V', 'C', '2', '!', 0, 0, 0, 0 },
         { 'X', 'C', '2', '!', 5, 0, 0, 0, '<', 'a', '/', '>', 0 },
         { 'V', 'C', '2', '!', 0, 0, 0, 0x80, '<', 'a', '/', '>', 0 },
-        { 'V', 'C', '2', '!', 0xff, 0xff, 0, 0, '<', 'v' },
+        { 'V', 'C', '2', '!', 0xff, 0xff, 0xff, 0xff, '<', 'a', '/', '>', 0 },
     };
 
     for (const auto& chunk : chunks)

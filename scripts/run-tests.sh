@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything (plug-in, tests, benchmarks) and runs every test. Exits non-zero on any failure.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ensure_packages
+
+build="$BROLK_ROOT/build"
+cmake -S "$BROLK_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$(build_jobs)"
+cd "$build"
+ctest --output-on-failure -j "$(build_jobs)"
