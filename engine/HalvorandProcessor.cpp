@@ -2,7 +2,16 @@
 #include "SamplePath.h"
 #include "VornalisHalvorandAudioProcessor.h"
 
-HalvorandProcessor::HalvorandProcessor() = default;
+HalvorandProcessor::HalvorandProcessor()
+{
+    samplerEngine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered)
+    {
+        if (onSampleRendered != nullptr)
+            onSampleRendered (rendered);
+    };
+
+    setSample (defaultSamplePath);
+}
 
 HalvorandProcessor::~HalvorandProcessor() = default;
 
@@ -12,6 +21,7 @@ void HalvorandProcessor::prepare (const juce::dsp::ProcessSpec& spec)
 
     samplerEngine.synth.setCurrentPlaybackSampleRate (spec.sampleRate);
     samplerEngine.keyboardState.reset();
+    samplerEngine.setSampleRate (spec.sampleRate);
 }
 
 void HalvorandProcessor::reset()

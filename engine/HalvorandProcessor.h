@@ -23,7 +23,14 @@ public:
     /** Resolves a sample path (see resolveSamplePath) and loads the file it names. */
     void setSample (juce::String path);
 
+    /** The sample every instance starts with, below the factory samples folder. */
+    static constexpr const char* defaultSamplePath = "808s - Long/Vornalis - 808 Halves (C).wav";
+
+    /** Receives a copy of every rendering of the sample, on the thread that rendered it. */
+    std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
+
     SamplerEngine& getSamplerEngine() noexcept { return samplerEngine; }
+    const SamplerEngine& getSamplerEngine() const noexcept { return samplerEngine; }
 
 private:
     SamplerEngine samplerEngine;

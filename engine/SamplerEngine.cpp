@@ -1,16 +1,78 @@
 #include "SamplerEngine.h"
 
-SamplerEngine::SamplerEngine() = default;
+SamplerEngine::SamplerEngine()
+    : sound (new halvorand::SamplerSound()),
+      renderWorker (*sound)
+{
+    sound->onSampleRendered = [this] (juce::AudioBuffer<float> rendered)
+    {
+        if (onSampleRendered != nullptr)
+            onSampleRendered (rendered);
+    };
+
+    synth.addSound (sound.get());
+}
 
 SamplerEngine::~SamplerEngine() = default;
 
 void SamplerEngine::loadSample (juce::String path)
 {
-    samplePath = path;
+    {
+        const juce::ScopedLock sl (pathLock);
+        samplePath = path;
+    }
+
+    if (juce::File::isAbsolutePath (path))
+        sound->loadFile (juce::File (path), sampleRate);
 }
 
-void SamplerEngine::setSampleStart (float) {}
-void SamplerEngine::setSampleLength (double) {}
-void SamplerEngine::setSampleFadeIn (double) {}
-void SamplerEngine::setSampleFadeOut (double) {}
-void SamplerEngine::setSampleLoop (double) {}
+void SamplerEngine::setSampleRate (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    if (sound->isLoaded())
+        sound->setEngineSampleRate (newSampleRate);
+    else
+        loadSample (getSamplePath());
+}
+
+juce::String SamplerEngine::getSamplePath() const
+{
+    const juce::ScopedLock sl (pathLock);
+    return samplePath;
+}
+
+void SamplerEngine::setSampleStart (float fraction)
+{
+    sound->setStart (fraction);
+    renderWorker.requestRender();
+}
+
+void SamplerEngine::setSampleLength (double fraction)
+{
+    sound->setLength (fraction);
+    renderWorker.requestRender();
+}
+
+void SamplerEngine::setSampleFadeIn (double fraction)
+{
+    sound->setFadeIn (fraction);
+    renderWorker.requestRender();
+}
+
+void SamplerEngine::setSampleFadeOut (double fraction)
+{
+    sound->setFadeOut (fraction);
+    renderWorker.requestRender();
+}
+
+void SamplerEngine::setSampleLoop (double fraction)
+{
+    sound->setLoop (fraction);
+    renderWorker.requestRender();
+}
+
+bool SamplerEngine::waitForPendingRender (int timeoutMilliseconds) const
+{
+    return renderWorker.waitUntilRendered (timeoutMilliseconds);
+}

@@ -1,4 +1,5 @@
 #include "VornalisHalvorandAudioProcessor.h"
+#include "PlaybackPosition.h"
 #include "ProductStateKeys.h"
 
 #include "framework/core/VDQDataFolders.h"
@@ -6,6 +7,7 @@
 VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
 {
     parameters.state = juce::ValueTree (juce::Identifier (getPresetIdentifier()));
+    engine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) { onSampleRendered (rendered); };
 }
 
 VornalisHalvorandAudioProcessor::~VornalisHalvorandAudioProcessor() = default;
@@ -43,6 +45,57 @@ void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree addi
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
 {
     return VDQ::DataFolders::getCommonFolder (makerName, productName).getChildFile ("Samples");
+}
+
+juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::String path)
+{
+    // Relative paths name factory samples.
+    if (! juce::File::isAbsolutePath (path))
+        return path;
+
+    const juce::File source (path);
+    const auto root = getSampleRootFolder();
+    const auto userFolder = root.getChildFile ("User");
+
+    if (source.isAChildOf (root.getChildFile ("Factory")) || source.isAChildOf (userFolder))
+        return path;
+
+    if (! source.existsAsFile() || ! userFolder.createDirectory())
+        return {};
+
+    auto target = userFolder.getChildFile (source.getFileName());
+
+    if (target.existsAsFile())
+    {
+        if (target.hasIdenticalContentTo (source))
+            return target.getFullPathName();
+
+        target = userFolder.getNonexistentChildFile (source.getFileNameWithoutExtension(), source.getFileExtension(), true);
+    }
+
+    return source.copyFileTo (target) ? target.getFullPathName() : juce::String();
+}
+
+void VornalisHalvorandAudioProcessor::playPreviewNote()
+{
+    engine.getSamplerEngine().keyboardState.noteOn (1, 60, 1.0f);
+}
+
+juce::AudioBuffer<float> VornalisHalvorandAudioProcessor::getRenderedSample() const
+{
+    return engine.getSamplerEngine().getRendered()->buffer;
+}
+
+float VornalisHalvorandAudioProcessor::getPlaybackPosition()
+{
+    auto& sampler = engine.getSamplerEngine();
+    const auto length = sampler.getRendered()->buffer.getNumSamples();
+
+    // getVoice takes the synthesiser's lock; the voices live as long as the synthesiser.
+    if (auto* voice = dynamic_cast<const halvorand::PlaybackPositionSource*> (sampler.synth.getVoice (0)))
+        return halvorand::playbackFraction (voice->getReadPosition(), length);
+
+    return 0.0f;
 }
 
 juce::StringArray VornalisHalvorandAudioProcessor::getFilterTypeNames()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalvorandProcessor.h"
+#include "SampleRenderedCallback.h"
 
 #include "framework/core/VDQAudioProcessorBase.h"
 
@@ -38,12 +39,30 @@ public:
     /** <common data>/Samples: the factory samples lie in "Factory", the user's in "User". */
     static juce::File getSampleRootFolder();
 
+    /** A file outside the factory and user sample folders is copied into the user folder
+        (under a free name when a different file already has its name) and the copy's path is
+        returned; a file inside them comes back unchanged. Empty when the copy fails. */
+    static juce::String importSampleToUserFolder (juce::String path);
+
+    /** Queues middle C (the sample's root) on the engine's keyboard state; the next block
+        plays it. A caller that wants it to stop sends the note-off to the same state. */
+    void playPreviewNote();
+
+    /** A copy of the sample as the voices play it now. */
+    juce::AudioBuffer<float> getRenderedSample() const;
+
+    /** Where the first voice reads in the rendered sample, 0..1. */
+    float getPlaybackPosition();
+
     static juce::StringArray getFilterTypeNames();
 
     HalvorandProcessor& getEngine() noexcept { return engine; }
 
     juce::MidiKeyboardState keyboardState;
-    std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
+
+    /** Set by the editor, cleared when it goes; receives a copy of every rendering on the
+        thread that rendered it. Clearing waits for a call in progress. */
+    halvorand::SampleRenderedCallback onSampleRendered;
 
 private:
     void runEngine (juce::AudioBuffer<float>& buffer);

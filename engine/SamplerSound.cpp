@@ -1,0 +1,135 @@
+#include "SamplerSound.h"
+#include "SampleRenderer.h"
+
+#include <cmath>
+
+namespace halvorand
+{
+namespace
+{
+template <typename Value>
+Value unitFraction (Value fraction) noexcept
+{
+    return std::isnan (fraction) ? Value (0) : juce::jlimit (Value (0), Value (1), fraction);
+}
+
+bool isUsableRate (double rate) noexcept
+{
+    return std::isfinite (rate) && rate > 0.0;
+}
+} // namespace
+
+SamplerSound::SamplerSound() = default;
+SamplerSound::~SamplerSound() = default;
+
+bool SamplerSound::loadFile (const juce::File& fileToLoad, double engineSampleRate)
+{
+    if (! isUsableRate (engineSampleRate))
+        return false;
+
+    const juce::ScopedLock sl (loaderLock);
+
+    try
+    {
+        auto newFile = readSampleFile (fileToLoad);
+
+        if (! newFile.has_value())
+            return false;
+
+        auto newFull = resampleToRate (*newFile, engineSampleRate);
+
+        if (newFull.getNumSamples() == 0)
+            return false;
+
+        file = std::move (*newFile);
+        std::swap (fullBuffer, newFull);
+        sampleRate = engineSampleRate;
+        loaded = true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+
+    renderLocked();
+    return true;
+}
+
+bool SamplerSound::setEngineSampleRate (double engineSampleRate)
+{
+    if (! isUsableRate (engineSampleRate))
+        return false;
+
+    const juce::ScopedLock sl (loaderLock);
+
+    if (! loaded)
+    {
+        sampleRate = engineSampleRate;
+        return true;
+    }
+
+    try
+    {
+        auto newFull = resampleToRate (file, engineSampleRate);
+
+        if (newFull.getNumSamples() == 0)
+            return false;
+
+        std::swap (fullBuffer, newFull);
+        sampleRate = engineSampleRate;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+
+    renderLocked();
+    return true;
+}
+
+void SamplerSound::render()
+{
+    const juce::ScopedLock sl (loaderLock);
+    renderLocked();
+}
+
+bool SamplerSound::renderLocked()
+{
+    if (! loaded)
+        return false;
+
+    try
+    {
+        auto rendering = std::make_shared<const RenderedSample> (renderSample (fullBuffer, getRegion(), sampleRate));
+        rendered.publish (rendering);
+
+        if (onSampleRendered != nullptr)
+            onSampleRendered (rendering->buffer);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The previous rendering stays; the next render tries again.
+        return false;
+    }
+
+    return true;
+}
+
+void SamplerSound::releaseRetiredRenderings()
+{
+    const juce::ScopedLock sl (loaderLock);
+    rendered.releaseRetired();
+}
+
+void SamplerSound::setStart (float fraction) noexcept { start = unitFraction (fraction); }
+void SamplerSound::setLength (double fraction) noexcept { length = unitFraction (fraction); }
+void SamplerSound::setFadeIn (double fraction) noexcept { fadeIn = unitFraction (fraction); }
+void SamplerSound::setFadeOut (double fraction) noexcept { fadeOut = unitFraction (fraction); }
+void SamplerSound::setLoop (double fraction) noexcept { loop = unitFraction (fraction); }
+
+SampleRegion SamplerSound::getRegion() const noexcept
+{
+    return { start.load(), length.load(), fadeIn.load(), fadeOut.load(), loop.load() };
+}
+
+} // namespace halvorand

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "RenderedSampleSlot.h"
+#include "SampleFile.h"
+
+#include <atomic>
+#include <functional>
+
+namespace halvorand
+{
+
+/**
+    The instrument's one synthesiser sound: it holds the loaded sample at the engine's rate
+    and renders the region that the voices play.
+
+    Loads, rate changes and renders are serialised by the sound's loader lock, which the audio
+    thread never takes. Each render publishes a new immutable RenderedSample (buffer and loop
+    start together); voices take it with getRendered() when a note starts. A file that cannot
+    be used, or memory that runs out, leaves the sound exactly as it was.
+*/
+class SamplerSound : public juce::SynthesiserSound
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<SamplerSound>;
+
+    SamplerSound();
+    ~SamplerSound() override;
+
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
+
+    /** Reads the file, resamples it to the engine rate and renders it. Returns false, and
+        changes nothing, when the file is refused. */
+    bool loadFile (const juce::File& file, double engineSampleRate);
+
+    /** Resamples the file that is held to a new engine rate (the file itself is not read
+        again) and renders it. Without a loaded file only the rate is kept. */
+    bool setEngineSampleRate (double engineSampleRate);
+
+    /** Rebuilds the rendering from the full sample and the region settings; does nothing
+        before the first successful load. */
+    void render();
+
+    /** The region settings, clamped to 0..1. Lock-free: any thread, the audio thread
+        included, may set them; they take effect at the next render. */
+    void setStart (float fraction) noexcept;
+    void setLength (double fraction) noexcept;
+    void setFadeIn (double fraction) noexcept;
+    void setFadeOut (double fraction) noexcept;
+    void setLoop (double fraction) noexcept;
+    SampleRegion getRegion() const noexcept;
+
+    /** The current rendering; lock-free and allocation-free, never null. */
+    RenderedSample::Ptr getRendered() const noexcept { return rendered.current(); }
+
+    bool isLoaded() const noexcept { return loaded.load(); }
+    double getSampleRate() const noexcept { return sampleRate.load(); }
+
+    /** Frees renderings that no voice plays any more (call it off the audio thread). */
+    void releaseRetiredRenderings();
+
+    /** Receives a copy of every new rendering, on the thread that rendered it, in order.
+        Set it before the sound is shared with other threads. */
+    std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
+
+private:
+    bool renderLocked();
+
+    juce::CriticalSection loaderLock;
+    SampleFile file;                    // as read; kept for rate changes
+    juce::AudioBuffer<float> fullBuffer; // at the engine rate, two channels
+    RenderedSampleSlot rendered;
+
+    std::atomic<bool> loaded { false };
+    std::atomic<double> sampleRate { 44100.0 };
+
+    std::atomic<float> start { 0.0f };
+    std::atomic<double> length { 1.0 }, fadeIn { 0.0 }, fadeOut { 0.0 }, loop { 0.0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerSound)
+};
+
+} // namespace halvorand
