@@ -1,5 +1,13 @@
 #include "SamplerEngine.h"
 
+SamplerEngine::EnvelopeSettings::EnvelopeSettings (float attackSeconds, float holdSeconds, float decaySeconds,
+                                                  float sustainLevel, float releaseSeconds, float velocityPercent,
+                                                  float amountPercent) noexcept
+    : attack (attackSeconds), hold (holdSeconds), decay (decaySeconds), sustain (sustainLevel),
+      release (releaseSeconds), velocity (velocityPercent), amount (amountPercent)
+{
+}
+
 SamplerEngine::SamplerEngine() = default;
 
 SamplerEngine::~SamplerEngine() = default;
@@ -14,3 +22,7 @@ void SamplerEngine::setSampleLength (double) {}
 void SamplerEngine::setSampleFadeIn (double) {}
 void SamplerEngine::setSampleFadeOut (double) {}
 void SamplerEngine::setSampleLoop (double) {}
+
+void SamplerEngine::applyVoiceSettings() noexcept
+{
+}
