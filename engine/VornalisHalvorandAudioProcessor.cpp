@@ -16,6 +16,10 @@ VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
     // does; that is not an edit of the preset.
     applyAllParameters();
     presetManager->setCurrentPresetModified (false);
+
+    // The region settings above render on the engine's worker; a new instance is complete
+    // only once those renders are done.
+    engine.getSamplerEngine().waitForPendingRender();
 }
 
 VornalisHalvorandAudioProcessor::~VornalisHalvorandAudioProcessor() = default;
