@@ -1,9 +1,17 @@
 #include "VornalisHalvorandAudioProcessor.h"
 #include "ProductStateKeys.h"
+#include "SamplePath.h"
 
 #include "framework/core/VDQDataFolders.h"
 
-VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor() = default;
+VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
+{
+    presetManager->setFileExtension ("vornalis");
+    presetManager->setDefaultPresetName ("Init");
+
+    // Last, once the parameters exist: a missing factory preset leaves their defaults.
+    presetManager->loadPreset (presetManager->getFactoryPresetsFolder().getChildFile ("808 - Halves.vornalis"), false);
+}
 
 VornalisHalvorandAudioProcessor::~VornalisHalvorandAudioProcessor() = default;
 
@@ -33,8 +41,18 @@ void VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
 
 void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree additionalData)
 {
-    if (additionalData.hasProperty (ProductStateKeys::samplePath))
-        setSamplePath (additionalData.getProperty (ProductStateKeys::samplePath).toString());
+    if (! additionalData.hasProperty (ProductStateKeys::samplePath))
+        return;
+
+    const auto path = additionalData.getProperty (ProductStateKeys::samplePath).toString();
+
+    // Presets and projects come from anywhere: a relative path is one below the sample
+    // folders, never a way out of them.
+    if (! juce::File::isAbsolutePath (path)
+        && ! resolveSamplePath (path, getSampleRootFolder()).isAChildOf (getSampleRootFolder()))
+        return;
+
+    setSamplePath (path);
 }
 
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
