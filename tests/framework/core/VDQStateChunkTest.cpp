@@ -15,7 +15,10 @@ juce::MemoryBlock bytes (std::initializer_list<int> values)
 {
     juce::MemoryBlock block;
     for (auto v : values)
-        block.append (&v, 1); // little-endian: the low byte
+    {
+        const auto byte = (juce::uint8) v;
+        block.append (&byte, 1);
+    }
     return block;
 }
 
