@@ -1,6 +1,7 @@
 #include "VornalisHalvorandAudioProcessor.h"
 #include "PlaybackPosition.h"
 #include "ProductStateKeys.h"
+#include "SamplePath.h"
 
 #include "framework/core/VDQDataFolders.h"
 
@@ -8,6 +9,11 @@ VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
 {
     parameters.state = juce::ValueTree (juce::Identifier (getPresetIdentifier()));
     engine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) { onSampleRendered (rendered); };
+    presetManager->setFileExtension ("vornalis");
+    presetManager->setDefaultPresetName ("Init");
+
+    // Last, once the parameters exist: a missing factory preset leaves their defaults.
+    presetManager->loadPreset (presetManager->getFactoryPresetsFolder().getChildFile ("808 - Halves.vornalis"), false);
 }
 
 VornalisHalvorandAudioProcessor::~VornalisHalvorandAudioProcessor() = default;
@@ -38,8 +44,18 @@ void VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
 
 void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree additionalData)
 {
-    if (additionalData.hasProperty (ProductStateKeys::samplePath))
-        setSamplePath (additionalData.getProperty (ProductStateKeys::samplePath).toString());
+    if (! additionalData.hasProperty (ProductStateKeys::samplePath))
+        return;
+
+    const auto path = additionalData.getProperty (ProductStateKeys::samplePath).toString();
+
+    // Presets and projects come from anywhere: a relative path is one below the sample
+    // folders, never a way out of them.
+    if (! juce::File::isAbsolutePath (path)
+        && ! resolveSamplePath (path, getSampleRootFolder()).isAChildOf (getSampleRootFolder()))
+        return;
+
+    setSamplePath (path);
 }
 
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
