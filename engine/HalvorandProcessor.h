@@ -1,12 +1,22 @@
 #pragma once
 
+#include "BrazovHeatProcessor.h"
+#include "DigitalProcessor.h"
+#include "FilterProcessor.h"
+#include "NoiseProcessor.h"
 #include "SamplerEngine.h"
+#include "ScopeRing.h"
+#include "WidthProcessor_V2.h"
 
 #include "framework/core/VDQProcessorBase.h"
+#include "framework/dsp/GainProcessor.h"
+
+#include <functional>
 
 /**
     The instrument's engine: one processing block that owns the sampler and runs the fixed
-    effect chain in place over the block that the synthesiser has rendered.
+    effect chain in place over the block that the synthesiser has rendered:
+    heat -> push -> width -> scope copy -> noise -> gain.
 */
 class HalvorandProcessor : public juce::VDQProcessorBase
 {
@@ -19,21 +29,45 @@ public:
     void reset() override;
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
+    void bypassFadeFinished() override;
 
-    /** Resolves a sample path (see resolveSamplePath) and loads the file it names. */
+    /** Resolves a sample path (see resolveSamplePath) and loads the file it names; a path that
+        must not be opened leaves the loaded sample as it is. */
     void setSample (juce::String path);
 
-    /** The sample every instance starts with, below the factory samples folder. */
+    /** The cutoff of the voices' filters and of the engine's own filter block. Any thread. */
+    void setFilterCutoff (float hertz) noexcept;
+
+    /** Audio thread: appends the block to the scope ring. */
+    void pushScopeSamples (float** data, int numSamples, int numDataChannels) noexcept;
+
+    /** For the editor: a copy of the two-channel scope ring. */
+    void copyScope (juce::AudioBuffer<float>& destination) const   { scopeBuffer.copyTo (destination); }
+
+    SamplerEngine& getSamplerEngine() noexcept                       { return samplerEngine; }
+    const SamplerEngine& getSamplerEngine() const noexcept           { return samplerEngine; }
+    VDQ::GainProcessor& getOutputGain() noexcept                     { return outputGain; }
+    halvorand::dsp::DigitalProcessor& getPush() noexcept             { return push; }
+    halvorand::BrazovHeatProcessor& getHeat() noexcept               { return heat; }
+    halvorand::WidthProcessor_V2& getWidth() noexcept                { return width; }
+    halvorand::FilterProcessor& getFilter() noexcept                 { return filter; }
+    halvorand::NoiseProcessor& getNoise() noexcept                   { return noise; }
+
+    /** The default sample, below the factory samples. */
     static constexpr const char* defaultSamplePath = "808s - Long/Vornalis - 808 Halves (C).wav";
 
     /** Receives a copy of every rendering of the sample, on the thread that rendered it. */
     std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
 
-    SamplerEngine& getSamplerEngine() noexcept { return samplerEngine; }
-    const SamplerEngine& getSamplerEngine() const noexcept { return samplerEngine; }
-
 private:
     SamplerEngine samplerEngine;
+    VDQ::GainProcessor outputGain;
+    halvorand::dsp::DigitalProcessor push;
+    halvorand::BrazovHeatProcessor heat;
+    halvorand::WidthProcessor_V2 width;
+    halvorand::FilterProcessor filter; // kept in step with the filter parameters, never run
+    halvorand::NoiseProcessor noise;
+    halvorand::ScopeRing scopeBuffer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvorandProcessor)
 };

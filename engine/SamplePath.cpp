@@ -1,13 +1,84 @@
 #include "SamplePath.h"
 
-juce::File resolveSamplePath (const juce::String& path, const juce::File& sampleRoot)
+#include <filesystem>
+
+namespace
 {
+bool isOpenableAudioFile (const juce::File& file)
+{
+    if (file == juce::File() || ! file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
+        return false;
+
+    // Devices and pipes exist and may carry any name: only a regular file is read.
+    std::error_code error;
+    const std::filesystem::path native (file.getFullPathName().toStdString());
+
+    return std::filesystem::is_regular_file (native, error) && file.hasReadAccess();
+}
+
+bool liesInside (const juce::File& file, const juce::File& folder)
+{
+    return folder != juce::File() && file.isAChildOf (folder);
+}
+
+/** The file below folder that the text after marker names, when the path has that marker. */
+juce::File reRooted (const juce::String& path, const juce::String& marker, const juce::File& folder)
+{
+    if (! path.contains (marker))
+        return {};
+
+    const auto file = folder.getChildFile (path.fromFirstOccurrenceOf (marker, false, false));
+    return liesInside (file, folder) && isOpenableAudioFile (file) ? file : juce::File();
+}
+} // namespace
+
+juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sampleRoot)
+{
+    const auto path = rawPath.replaceCharacter ('\\', '/').trim();
+
+    if (path.isEmpty())
+        return {};
+
     const auto factory = sampleRoot.getChildFile ("Factory");
+    const auto user = sampleRoot.getChildFile ("User");
 
-    auto candidate = juce::File::isAbsolutePath (path) ? juce::File (path) : factory.getChildFile (path);
+    if (juce::File::isAbsolutePath (path))
+    {
+        if (const juce::File file (path); isOpenableAudioFile (file))
+            return file;
+    }
+    else if (const auto file = factory.getChildFile (path); liesInside (file, sampleRoot) && isOpenableAudioFile (file))
+    {
+        return file;
+    }
 
-    if ((candidate.getFullPathName().isEmpty() || ! candidate.exists()) && path.contains ("Factory/"))
-        candidate = factory.getChildFile (path.fromFirstOccurrenceOf ("Factory/", false, false));
+    if (sampleRoot == juce::File())
+        return {};
 
-    return candidate;
+    // The samples folder's own sub-folders first: a user account or a pack folder that happens
+    // to be called "User" or "Factory" further up the path must not win.
+    for (const auto& [marker, folder] : { std::pair { juce::String ("Samples/Factory/"), factory },
+                                          std::pair { juce::String ("Samples/User/"), user },
+                                          std::pair { juce::String ("Factory/"), factory },
+                                          std::pair { juce::String ("User/"), user } })
+        if (const auto file = reRooted (path, marker, folder); file != juce::File())
+            return file;
+
+    return {};
+}
+
+juce::File namedSampleFile (const juce::String& rawPath, const juce::File& sampleRoot)
+{
+    const auto path = rawPath.replaceCharacter ('\\', '/').trim();
+
+    if (path.isEmpty())
+        return {};
+
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path)
+                                                        : sampleRoot.getChildFile ("Factory").getChildFile (path);
+
+    if (! file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
+        return {};
+
+    return juce::File::isAbsolutePath (path) || liesInside (file, sampleRoot) ? file : juce::File();
 }

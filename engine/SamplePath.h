@@ -3,8 +3,22 @@
 #include <juce_core/juce_core.h>
 
 /**
-    The file a sample path from a preset, the host state or the editor names: absolute paths
-    stand as they are, relative ones lie below <sampleRoot>/Factory, and a path saved on
-    another machine is re-rooted into this machine's factory folder after "Factory/".
+    The file that a sample path from a preset, the host state or the editor names, or an empty
+    juce::File() when the path must not be opened.
+
+    Absolute paths stand as they are; relative ones lie below <sampleRoot>/Factory. Backslashes
+    count as separators, so a path saved on Windows reads the same here. A path that names no
+    usable file here (saved on another machine or in another layout) is re-rooted into this
+    machine's samples folder after its "Factory/" or "User/" part.
+
+    Only a regular, readable file with an audio extension (wav, aif, aiff, flac, ogg) is
+    returned, and a relative or re-rooted path must stay inside sampleRoot: "../" cannot leave it.
 */
 juce::File resolveSamplePath (const juce::String& path, const juce::File& sampleRoot);
+
+/**
+    The file that a path names before any re-rooting, whether or not it exists: absolute paths
+    as they are, relative ones below <sampleRoot>/Factory. Empty when the path has no audio
+    extension or a relative one would leave sampleRoot.
+*/
+juce::File namedSampleFile (const juce::String& path, const juce::File& sampleRoot);

@@ -1,5 +1,13 @@
 #include "SamplerEngine.h"
 
+SamplerEngine::EnvelopeSettings::EnvelopeSettings (float attackSeconds, float holdSeconds, float decaySeconds,
+                                                  float sustainLevel, float releaseSeconds, float velocityPercent,
+                                                  float amountPercent) noexcept
+    : attack (attackSeconds), hold (holdSeconds), decay (decaySeconds), sustain (sustainLevel),
+      release (releaseSeconds), velocity (velocityPercent), amount (amountPercent)
+{
+}
+
 SamplerEngine::SamplerEngine()
     : sound (new halvorand::SamplerSound()),
       renderWorker (*sound)
@@ -75,4 +83,8 @@ void SamplerEngine::setSampleLoop (double fraction)
 bool SamplerEngine::waitForPendingRender (int timeoutMilliseconds) const
 {
     return renderWorker.waitUntilRendered (timeoutMilliseconds);
+}
+
+void SamplerEngine::applyVoiceSettings() noexcept
+{
 }

@@ -34,6 +34,42 @@ struct SamplerEngine
     void setSampleFadeOut (double fraction);
     void setSampleLoop (double fraction);
 
+    /** Copies the settings below, converted to per-voice units, into every voice. Safe on any
+        thread, the audio thread included: it allocates nothing and takes no lock. */
+    void applyVoiceSettings() noexcept;
+
+    /** One envelope's settings: times in seconds, sustain 0..1, velocity and amount in percent. */
+    struct EnvelopeSettings
+    {
+        EnvelopeSettings (float attackSeconds, float holdSeconds, float decaySeconds, float sustainLevel,
+                          float releaseSeconds, float velocityPercent, float amountPercent) noexcept;
+
+        std::atomic<float> attack, hold, decay, sustain, release, velocity, amount;
+    };
+
+    std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
+
+    // The settings that the parameters drive. Any thread may write them while the audio thread
+    // reads them, so each is an atomic of its own.
+    static constexpr int voiceCount = 5;
+    EnvelopeSettings volumeEnvelope { 0.01f, 0.0f, 0.5f, 1.0f, 0.01f, 100.0f, 100.0f };
+    std::atomic<float> timeScale { 1.0f };  // on attack, decay and release of all three envelopes
+    std::atomic<float> holdScale { 1.0f };  // on the three holds
+    EnvelopeSettings pitchEnvelope { 0.01f, 0.0f, 0.5f, 1.0f, 0.01f, 0.0f, 0.0f };
+    EnvelopeSettings filterEnvelope { 0.01f, 0.0f, 0.5f, 1.0f, 0.01f, 0.0f, 0.0f };
+    std::atomic<bool> keytrack { false };
+    std::atomic<float> resonance { 0.707f };
+    std::atomic<float> cutoff { 20000.0f };
+    std::atomic<float> filterType { 0.0f };  // 0..5, truncated when applied
+    std::atomic<bool> glideOn { false };
+    std::atomic<float> glideTime { 50.0f };  // ms
+    std::atomic<bool> loopOn { false };
+    std::atomic<float> pitch { 0.0f };       // semitones
+    std::atomic<float> fine { 0.0f };        // cents
+    std::atomic<float> metalAmount { 0.0f }; // percent
+
+    std::atomic<double> sampleRate { 44100.0 };
+
     /** Blocks until the renders asked for by the setters above are done; false on time-out. */
     bool waitForPendingRender (int timeoutMilliseconds = 5000) const;
 
@@ -45,9 +81,6 @@ struct SamplerEngine
     /** The full path last given to loadSample. */
     juce::String getSamplePath() const;
 
-    std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
-
-    std::atomic<double> sampleRate { 44100.0 };
     juce::MidiKeyboardState keyboardState;
     juce::Synthesiser synth;
 

@@ -1,19 +1,31 @@
 #include "VornalisHalvorandAudioProcessor.h"
+#include "ParameterLayout.h"
 #include "PlaybackPosition.h"
 #include "ProductStateKeys.h"
-#include "SamplePath.h"
 
 #include "framework/core/VDQDataFolders.h"
 
+#include <cmath>
+
 VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
 {
-    parameters.state = juce::ValueTree (juce::Identifier (getPresetIdentifier()));
     engine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) { onSampleRendered (rendered); };
+    createParameterLayout();
+
     presetManager->setFileExtension ("vornalis");
     presetManager->setDefaultPresetName ("Init");
 
+    // A fresh instance starts in the state that its parameters describe, as a restored one
+    // does; that is not an edit of the preset.
+    applyAllParameters();
+    presetManager->setCurrentPresetModified (false);
+
     // Last, once the parameters exist: a missing factory preset leaves their defaults.
     presetManager->loadPreset (presetManager->getFactoryPresetsFolder().getChildFile ("808 - Halves.vornalis"), false);
+
+    // The region settings render on the engine's worker; a new instance is complete only once
+    // those renders are done.
+    engine.getSamplerEngine().waitForPendingRender();
 }
 
 VornalisHalvorandAudioProcessor::~VornalisHalvorandAudioProcessor() = default;
@@ -36,6 +48,184 @@ void VornalisHalvorandAudioProcessor::presetLoaded (juce::String presetPath, juc
 }
 
 //==============================================================================
+void VornalisHalvorandAudioProcessor::createParameterLayout()
+{
+    ParameterLayout::addParameters (parameters);
+    parameters.state = juce::ValueTree (ParameterLayout::stateType);
+
+    for (auto* parameter : getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (ParameterLayout::isListened (withID->paramID))
+                parameters.addParameterListener (withID->paramID, this);
+}
+
+void VornalisHalvorandAudioProcessor::applyAllParameters()
+{
+    for (auto* parameter : getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (ParameterLayout::isListened (withID->paramID))
+                parameterChanged (withID->paramID, parameters.getRawParameterValue (withID->paramID)->load());
+}
+
+namespace
+{
+constexpr int numFilterTypes = 6; // getFilterTypeNames() allocates, and this may run on the audio thread
+
+/** A choice index from a parameter value, safe for any float. */
+int truncatedIndex (float value, int numChoices) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    return (int) juce::jlimit (0.0f, (float) (numChoices - 1), std::trunc (value));
+}
+} // namespace
+
+void VornalisHalvorandAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    presetManager->setCurrentPresetModified (true);
+    applyParameter (parameterID, newValue);
+}
+
+void VornalisHalvorandAudioProcessor::applyParameter (const juce::String& id, float x) noexcept
+{
+    namespace ID = ParameterIDs;
+
+    if (applyEnvelopeParameter (id, x))
+        return;
+
+    auto& sampler = engine.getSamplerEngine();
+
+    const auto set = [&sampler] (auto& setting, auto value)
+    {
+        setting = value;
+        sampler.applyVoiceSettings();
+    };
+
+    if (id == ID::metal)               set (sampler.metalAmount, x);
+    else if (id == ID::drive)          engine.getHeat().setDrive (x);
+    else if (id == ID::push)           engine.getPush().setPush (x);
+    else if (id == ID::level)          engine.getOutputGain().setGainDecibels (x);
+    else if (id == ID::samplePitch)    set (sampler.pitch, x);
+    else if (id == ID::sampleFine)     set (sampler.fine, x);
+    else if (id == ID::sampleStart)    sampler.setSampleStart (x / 100.0f);
+    else if (id == ID::sampleLength)   sampler.setSampleLength ((double) x / 100.0);
+    else if (id == ID::sampleIn)       sampler.setSampleFadeIn ((double) x / 100.0);
+    else if (id == ID::sampleOut)      sampler.setSampleFadeOut ((double) x / 100.0);
+    else if (id == ID::sampleLoop)
+    {
+        sampler.setSampleLoop ((double) x / 100.0);
+
+        if ((x > 0.0f) != sampler.loopOn.load())
+            set (sampler.loopOn, x > 0.0f);
+    }
+    else if (id == ID::sampleGlide)
+    {
+        if ((x > 0.0f) != sampler.glideOn.load())
+            set (sampler.glideOn, x > 0.0f);
+
+        set (sampler.glideTime, x);
+    }
+    else if (id == ID::envelopeShape)
+    {
+        sampler.timeScale = (x + 100.0f) * 1.9f / 200.0f + 0.1f;
+        sampler.holdScale = (x + 100.0f) * 1.15f / 200.0f + 0.1f;
+        sampler.applyVoiceSettings();
+    }
+    else if (id == ID::widthMode)      engine.getWidth().getStereoizer().setMode (truncatedIndex (x, 3));
+    else if (id == ID::widthWidth)     engine.getWidth().setWidth ((x + 100.0f) * 100.0f / 200.0f);
+    else if (id == ID::widthTone)      engine.getWidth().getStereoizer().setTone (x);
+    else if (id == ID::noiseWidth)
+    {
+        auto& erosion = engine.getNoise().getErosion();
+        erosion.setQ (20.0f - (x - 0.1f) * 19.7f / 2.4f);
+        erosion.updateFilter();
+        displayNoiseWidth = x;
+    }
+    else if (id == ID::noiseAmount)
+    {
+        engine.getNoise().getErosion().setDepth (x * 0.2f / 200.0f);
+        displayNoiseAmount = x;
+    }
+    else if (id == ID::noiseFrequency)
+    {
+        auto& erosion = engine.getNoise().getErosion();
+        erosion.setFrequency (x);
+        erosion.updateFilter();
+        displayNoiseFrequency = x;
+    }
+    else if (id == ID::filterType)
+    {
+        const auto type = truncatedIndex (x, numFilterTypes);
+        set (sampler.filterType, (float) type);
+        engine.getFilter().setType (type);
+        displayFilterType = type;
+    }
+    else if (id == ID::filterCutoff)
+    {
+        engine.setFilterCutoff (x);
+        displayFilterCutoff = x;
+    }
+    else if (id == ID::filterResonance)
+    {
+        set (sampler.resonance, x);
+        engine.getFilter().setResonance (x);
+        displayFilterResonance = x;
+    }
+    else if (id == ID::filterKeytrack)
+    {
+        set (sampler.keytrack, x != 0.0f); // a NaN counts as on
+    }
+}
+
+bool VornalisHalvorandAudioProcessor::applyEnvelopeParameter (const juce::String& id, float x) noexcept
+{
+    namespace ID = ParameterIDs;
+    auto& sampler = engine.getSamplerEngine();
+
+    struct Row
+    {
+        const juce::String& attack;
+        const juce::String& hold;
+        const juce::String& decay;
+        const juce::String& sustain;
+        const juce::String& release;
+        const juce::String& velocity;
+        const juce::String& amount;
+        SamplerEngine::EnvelopeSettings& settings;
+    };
+
+    const Row rows[] {
+        { ID::envelopeVolumeAttack, ID::envelopeVolumeHold, ID::envelopeVolumeDecay, ID::envelopeVolumeSustain,
+          ID::envelopeVolumeRelease, ID::envelopeVolumeVelocity, ID::envelopeVolumeAmount, sampler.volumeEnvelope },
+        { ID::envelopePitchAttack, ID::envelopePitchHold, ID::envelopePitchDecay, ID::envelopePitchSustain,
+          ID::envelopePitchRelease, ID::envelopePitchVelocity, ID::envelopePitchAmount, sampler.pitchEnvelope },
+        { ID::envelopeFilterAttack, ID::envelopeFilterHold, ID::envelopeFilterDecay, ID::envelopeFilterSustain,
+          ID::envelopeFilterRelease, ID::envelopeFilterVelocity, ID::envelopeFilterAmount, sampler.filterEnvelope },
+    };
+
+    for (const auto& row : rows)
+    {
+        auto& envelope = row.settings;
+
+        // Times arrive in milliseconds; the envelopes count in seconds.
+        if (id == row.attack)         envelope.attack = x / 1000.0f;
+        else if (id == row.hold)      envelope.hold = x / 1000.0f;
+        else if (id == row.decay)     envelope.decay = x / 1000.0f;
+        else if (id == row.sustain)   envelope.sustain = x;
+        else if (id == row.release)   envelope.release = x / 1000.0f;
+        else if (id == row.velocity)  envelope.velocity = x;
+        else if (id == row.amount)    envelope.amount = x;
+        else                          continue;
+
+        sampler.applyVoiceSettings();
+        return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
 void VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
 {
     engine.setSample (path);
@@ -47,15 +237,9 @@ void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree addi
     if (! additionalData.hasProperty (ProductStateKeys::samplePath))
         return;
 
-    const auto path = additionalData.getProperty (ProductStateKeys::samplePath).toString();
-
-    // Presets and projects come from anywhere: a relative path is one below the sample
-    // folders, never a way out of them.
-    if (! juce::File::isAbsolutePath (path)
-        && ! resolveSamplePath (path, getSampleRootFolder()).isAChildOf (getSampleRootFolder()))
-        return;
-
-    setSamplePath (path);
+    // Presets and projects come from anywhere: the engine opens only what lies where samples
+    // may lie (see HalvorandProcessor::setSample).
+    setSamplePath (additionalData.getProperty (ProductStateKeys::samplePath).toString());
 }
 
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()

@@ -7,6 +7,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <functional>
 
 /**
@@ -29,6 +30,11 @@ public:
     juce::String getPresetIdentifier() override;
     void loadAdditionalState (juce::ValueTree additionalData) override;
     void presetLoaded (juce::String presetPath, juce::ValueTree additionalData) override;
+
+    /** Turns a parameter change into settings of the engine, the voices and the effect stages,
+        and marks the current preset modified. Runs on whichever thread changed the parameter,
+        the audio thread included: it allocates nothing and takes no lock of its own. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     //==============================================================================
     /** Loads a sample (a path below the factory samples, or absolute) and records the path
@@ -64,7 +70,19 @@ public:
         thread that rendered it. Clearing waits for a call in progress. */
     halvorand::SampleRenderedCallback onSampleRendered;
 
+    // The last filter and noise settings, for the editor's response curves.
+    std::atomic<float> displayFilterCutoff { 20000.0f };
+    std::atomic<float> displayFilterResonance { 0.707f };
+    std::atomic<int> displayFilterType { 0 };
+    std::atomic<float> displayNoiseFrequency { 2200.0f };
+    std::atomic<float> displayNoiseWidth { 2.1f };
+    std::atomic<float> displayNoiseAmount { 0.0f };
+
 private:
+    void createParameterLayout();
+    void applyParameter (const juce::String& parameterID, float value) noexcept;
+    bool applyEnvelopeParameter (const juce::String& parameterID, float value) noexcept;
+    void applyAllParameters();
     void runEngine (juce::AudioBuffer<float>& buffer);
     void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
 

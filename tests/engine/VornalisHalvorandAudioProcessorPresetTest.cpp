@@ -112,8 +112,12 @@ TEST (ProductPresets, HostStateCarriesEveryParameterAndTheSamplePath)
         source.setSamplePath (userSample.getFullPathName());
         source.getStateInformation (saved);
 
+        // The state holds real values, so a switch or a choice comes back snapped to its steps.
         for (auto* parameter : source.getParameters())
-            values.push_back (parameter->getValue());
+        {
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            values.push_back (ranged->convertTo0to1 (ranged->convertFrom0to1 (parameter->getValue())));
+        }
     }
 
     VornalisHalvorandAudioProcessor target;
