@@ -102,7 +102,15 @@ void HalvorandProcessor::bypassFadeFinished()
 
 void HalvorandProcessor::setSample (juce::String path)
 {
-    const auto file = resolveSamplePath (path, VornalisHalvorandAudioProcessor::getSampleRootFolder());
+    const auto root = VornalisHalvorandAudioProcessor::getSampleRootFolder();
+    auto file = resolveSamplePath (path, root);
+
+    // A safe path to a file that is not there (yet) is still the sample that was asked for:
+    // it is recorded, and the sound stays as it was. Anything that exists but may not be
+    // opened (a device, a pipe, a path that climbs out) is not even recorded.
+    if (file == juce::File())
+        if (const auto named = namedSampleFile (path, root); named != juce::File() && ! named.exists())
+            file = named;
 
     if (file != juce::File())
         samplerEngine.loadSample (file.getFullPathName());

@@ -66,3 +66,19 @@ juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sam
 
     return {};
 }
+
+juce::File namedSampleFile (const juce::String& rawPath, const juce::File& sampleRoot)
+{
+    const auto path = rawPath.replaceCharacter ('\\', '/').trim();
+
+    if (path.isEmpty())
+        return {};
+
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path)
+                                                        : sampleRoot.getChildFile ("Factory").getChildFile (path);
+
+    if (! file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
+        return {};
+
+    return juce::File::isAbsolutePath (path) || liesInside (file, sampleRoot) ? file : juce::File();
+}

@@ -15,3 +15,10 @@
     returned, and a relative or re-rooted path must stay inside sampleRoot: "../" cannot leave it.
 */
 juce::File resolveSamplePath (const juce::String& path, const juce::File& sampleRoot);
+
+/**
+    The file that a path names before any re-rooting, whether or not it exists: absolute paths
+    as they are, relative ones below <sampleRoot>/Factory. Empty when the path has no audio
+    extension or a relative one would leave sampleRoot.
+*/
+juce::File namedSampleFile (const juce::String& path, const juce::File& sampleRoot);

@@ -12,13 +12,19 @@ VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
     engine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) { onSampleRendered (rendered); };
     createParameterLayout();
 
+    presetManager->setFileExtension ("vornalis");
+    presetManager->setDefaultPresetName ("Init");
+
     // A fresh instance starts in the state that its parameters describe, as a restored one
     // does; that is not an edit of the preset.
     applyAllParameters();
     presetManager->setCurrentPresetModified (false);
 
-    // The region settings above render on the engine's worker; a new instance is complete
-    // only once those renders are done.
+    // Last, once the parameters exist: a missing factory preset leaves their defaults.
+    presetManager->loadPreset (presetManager->getFactoryPresetsFolder().getChildFile ("808 - Halves.vornalis"), false);
+
+    // The region settings render on the engine's worker; a new instance is complete only once
+    // those renders are done.
     engine.getSamplerEngine().waitForPendingRender();
 }
 
@@ -228,8 +234,12 @@ void VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
 
 void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree additionalData)
 {
-    if (additionalData.hasProperty (ProductStateKeys::samplePath))
-        setSamplePath (additionalData.getProperty (ProductStateKeys::samplePath).toString());
+    if (! additionalData.hasProperty (ProductStateKeys::samplePath))
+        return;
+
+    // Presets and projects come from anywhere: the engine opens only what lies where samples
+    // may lie (see HalvorandProcessor::setSample).
+    setSamplePath (additionalData.getProperty (ProductStateKeys::samplePath).toString());
 }
 
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()

@@ -19,4 +19,8 @@ File LiveModel::getCurrentFile() const
     return currentFile == File() ? getDefaultFile() : currentFile;
 }
 
+void LiveModel::loadFromFile (const File&) {}
+
+void LiveModel::selectScene (int, int, bool) {}
+
 } // namespace juce

@@ -26,6 +26,11 @@ public:
     File getCurrentFile() const;
     File getDefaultFile() const;
 
+    /** Live sets are switched off in this product: a host restore still hands over the live-set
+        file and the scene that the state names, and the model accepts them without acting. */
+    void loadFromFile (const File& file);
+    void selectScene (int groupIndex, int sceneIndex, bool notify);
+
     void addListener (Listener* listener)   { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
     bool hasListener (Listener* listener) const { return listeners.contains (listener); }

@@ -6,11 +6,20 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 
 namespace juce
 {
 
-/** The framework's model of presets: folders, the current preset file and its modified flag. */
+/**
+    The framework's model of presets: where the preset files live, which file is the current
+    preset and whether it has changed since it was loaded or saved, how a file is validated,
+    loaded, saved, overwritten and renamed, and which views hear of a newly loaded preset.
+
+    Preset files are the processor's parameter state as XML (PreseteableProcessor::createPresetXml),
+    written with JUCE's default text format.
+*/
 class PresetManagerModel
 {
 public:
@@ -23,32 +32,85 @@ public:
 
     PresetManagerModel (PreseteableProcessor& processor, String productName, String makerName);
 
+    //==============================================================================
+    /** <common application data>/<maker>/<product>/Presets and its sub-folders; nothing is created. */
     File getPresetsFolder() const;
     File getFactoryPresetsFolder() const;
     File getUserFolder() const;
+    String getCollaboratorsFolderName() const           { return collaboratorsFolderName; }
+
+    /** Presets/<default name>.<extension>. */
     File getDefaultPresetFile() const;
 
+    /** The banks (folders directly inside the user folder), sorted by name. */
+    StringArray getUserBankNames() const;
+
+    /** The user folder for an empty name, else the bank of that name, created when missing.
+        A name that could leave the user folder gives File() and creates nothing. */
+    File getUserBankFolder (const String& bankName) const;
+
+    /** The file that a preset saved as presetName into a bank gets (see getUserBankFolder);
+        File() when either name could leave its folder. */
+    File getUserPresetFile (const String& bankName, const String& presetName) const;
+
+    /** True for a name that stays a single entry of its folder: not empty, not "." or "..",
+        not absolute, and left unchanged by File::createLegalFileName (so no separator). */
+    static bool isSafeFileName (const String& name);
+
+    //==============================================================================
     void setFileExtension (const String& extension)     { fileExtension = extension; }
     String getFileExtension() const                     { return fileExtension; }
     void setDefaultPresetName (const String& name)      { defaultPresetName = name; }
     String getDefaultPresetName() const                 { return defaultPresetName; }
 
     File getCurrentPresetFile() const                   { return currentPresetFile; }
+
+    /** Makes file the current preset unless its path is empty; loads nothing, tells no one. */
     void setCurrentPresetFile (const File& file);
     bool isCurrentPreset (const File& file) const;
 
+    /** Written from whichever thread changes a parameter, read by the preset bars' timers. */
     bool isCurrentPresetModified() const noexcept       { return modified.load(); }
     void setCurrentPresetModified (bool isModified) noexcept { modified.store (isModified); }
 
+    //==============================================================================
+    /** An existing file with the model's extension (any case) whose XML root carries the
+        processor's preset identifier. */
     bool isValidPresetFile (const File& file) const;
+
+    /** An existing, parsable file with the model's extension whose root's first attribute,
+        whatever its name, has the value "factory". */
+    bool isFactoryPreset (const File& file) const;
+
+    /** Loads a valid preset unless it is already the current one (force reloads it), then
+        tells the listeners and makes it the current preset. */
     void loadPreset (const File& file, bool force);
 
+    /** Writes the processor's preset XML without "type" and with rootAttributes set (in key
+        order) to file, which must lie inside the presets folder. Returns whether it was written. */
+    bool savePreset (const File& file, const std::map<String, String>& rootAttributes);
+
+    /** Writes the processor's preset XML over the current preset file when that is a valid
+        preset. The modified flag is cleared only when the write succeeded. */
+    bool overwriteCurrentPreset();
+
+    /** Gives the current preset file a new name in its folder. Refuses unsafe names and a
+        target that exists; the live parameters and the modified flag stay as they are. */
+    bool renameCurrentPreset (const String& newName);
+
+    //==============================================================================
     void addListener (Listener* listener)               { listeners.add (listener); }
+
+    /** Safe during a running notification. */
     void removeListener (Listener* listener)            { listeners.remove (listener); }
 
+    /** Called with the file at the start of every load of a valid preset. */
     std::function<void (File)> onPresetLoad;
 
 private:
+    std::unique_ptr<XmlElement> parseIfPresetFile (const File& file) const;
+    void notifyListeners (const String& presetPath);
+
     String productName;
     String makerName;
     String defaultPresetName { "Default" };

@@ -14,7 +14,9 @@ class PreseteableProcessor
 public:
     virtual ~PreseteableProcessor() = default;
 
-    virtual void loadPresetFromFile (File file, bool keepParameters) = 0;
+    /** Applies a preset file (or, with keepParameters, only records it as the loaded preset).
+        Returns false, changing nothing, when the file does not hold a preset of this processor. */
+    virtual bool loadPresetFromFile (File file, bool keepParameters) = 0;
     virtual std::unique_ptr<XmlElement> createPresetXml() = 0;
     virtual String getPresetIdentifier() = 0;
 };

@@ -1,5 +1,7 @@
 #include "VDQAudioProcessorBase.h"
+#include "VDQStateChunk.h"
 #include "VDQStateKeys.h"
+#include "VDQXmlReading.h"
 
 VDQAudioProcessorBase::BusesProperties VDQAudioProcessorBase::defaultBuses()
 {
@@ -92,6 +94,8 @@ juce::ValueTree VDQAudioProcessorBase::getAdditionalData (juce::ValueTree state)
 
 void VDQAudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
+    // copyState flushes values that parameters received since the tree's last update, so a
+    // save right after a change (or with no message loop running) holds the current values.
     auto copy = parameters.copyState();
     auto additional = getAdditionalData (copy);
 
@@ -108,23 +112,24 @@ void VDQAudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
     saveAdditionalState (additional);
 
     if (const auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destData);
+        VDQ::StateChunk::write (*xml, destData);
 }
 
 void VDQAudioProcessorBase::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = VDQ::StateChunk::read (data, sizeInBytes);
 
     if (xml == nullptr)
         return;
 
-    if (xml->hasTagName (parameters.state.getType()))
+    if (parameters.state.isValid() && xml->hasTagName (parameters.state.getType().toString()))
     {
         const auto newState = juce::ValueTree::fromXml (*xml);
         stateAboutToLoad (newState);
         parameters.replaceState (newState);
     }
 
+    // A foreign root tag restores no parameter but still re-applies the additional data.
     loadAdditionalState (getAdditionalData (parameters.state));
 }
 
@@ -132,13 +137,42 @@ void VDQAudioProcessorBase::saveAdditionalState (juce::ValueTree&) {}
 
 void VDQAudioProcessorBase::loadAdditionalState (juce::ValueTree additionalData)
 {
-    currentPresetPath = additionalData.getProperty (VDQStateKeys::presetPath).toString();
-    presetManager->setCurrentPresetFile (juce::File (currentPresetPath));
+    restorePresetPath (additionalData);
+
+    liveModel->loadFromFile (absoluteFileOrNone (additionalData.getProperty (VDQStateKeys::lastLiveSetFile).toString()));
+    liveModel->selectScene ((int) additionalData.getProperty (VDQStateKeys::sceneGroup, 0),
+                            (int) additionalData.getProperty (VDQStateKeys::scene, 0),
+                            false);
 
     lastGuiView = (int) additionalData.getProperty (VDQStateKeys::guiLastView, 0);
     setInputMode ((int) additionalData.getProperty (VDQStateKeys::inputMode, 0));
     presetManager->setCurrentPresetModified (additionalData.getProperty (VDQStateKeys::presetChanged).toString()
                                              == VDQStateKeys::changed);
+}
+
+void VDQAudioProcessorBase::restorePresetPath (juce::ValueTree additionalData)
+{
+    // A project file is not trusted to name the file that a later overwrite or rename will
+    // write to: only a preset of this processor becomes the current preset. Anything else
+    // keeps the current one, and the state is brought back in line with it.
+    const auto file = absoluteFileOrNone (additionalData.getProperty (VDQStateKeys::presetPath).toString());
+
+    if (presetManager->isValidPresetFile (file))
+    {
+        currentPresetPath = file.getFullPathName();
+        presetManager->setCurrentPresetFile (file);
+        return;
+    }
+
+    if (currentPresetPath.isNotEmpty())
+        additionalData.setProperty (VDQStateKeys::presetPath, currentPresetPath, nullptr);
+    else
+        additionalData.removeProperty (VDQStateKeys::presetPath, nullptr);
+}
+
+juce::File VDQAudioProcessorBase::absoluteFileOrNone (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
 void VDQAudioProcessorBase::presetStateAboutToLoad (juce::ValueTree) {}
@@ -161,14 +195,16 @@ void VDQAudioProcessorBase::parameterChanged (const juce::String&, float)
 void VDQAudioProcessorBase::sceneSelected (int, int) {}
 
 //==============================================================================
-void VDQAudioProcessorBase::loadPresetFromFile (juce::File file, bool keepParameters)
+bool VDQAudioProcessorBase::loadPresetFromFile (juce::File file, bool keepParameters)
 {
     if (! keepParameters)
     {
-        const auto xml = juce::XmlDocument::parse (file);
+        // The caller checked the file, but it may have changed since: a file that no longer
+        // holds a preset of this processor changes nothing.
+        const auto xml = VDQ::parseCompleteXml (file);
 
-        if (xml == nullptr)
-            return;
+        if (xml == nullptr || ! xml->hasTagName (getPresetIdentifier()))
+            return false;
 
         const auto newState = juce::ValueTree::fromXml (*xml);
         presetStateAboutToLoad (newState);
@@ -176,11 +212,14 @@ void VDQAudioProcessorBase::loadPresetFromFile (juce::File file, bool keepParame
     }
 
     presetLoaded (file.getFullPathName(), getAdditionalData (parameters.state));
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> VDQAudioProcessorBase::createPresetXml()
 {
     getAdditionalData (parameters.state);
+
+    // As for the host state, the copy flushes pending parameter values first.
     auto xml = parameters.copyState().createXml();
 
     if (xml == nullptr)
@@ -191,12 +230,13 @@ std::unique_ptr<juce::XmlElement> VDQAudioProcessorBase::createPresetXml()
         if (child->getStringAttribute (VDQStateKeys::idAttribute.toString()) != VDQStateKeys::additionalData)
             continue;
 
+        // What belongs to a session (the loaded file, the view, the live set) stays out of presets.
         for (const auto& key : { VDQStateKeys::presetPath, VDQStateKeys::presetChanged, VDQStateKeys::guiLastView,
                                  VDQStateKeys::inputMode, VDQStateKeys::sceneGroup, VDQStateKeys::scene,
                                  VDQStateKeys::lastLiveSetFile, VDQStateKeys::lastMidiMappingsFile })
             child->removeAttribute (key);
 
-        child->setAttribute (VDQStateKeys::presetVersion, "1.0.0");
+        child->setAttribute (VDQStateKeys::presetVersion, VDQStateKeys::currentPresetVersion);
         break;
     }
 

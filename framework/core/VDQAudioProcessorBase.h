@@ -61,7 +61,7 @@ public:
     void mappingsChanged() override {}
 
     //==============================================================================
-    void loadPresetFromFile (juce::File file, bool keepParameters) override;
+    bool loadPresetFromFile (juce::File file, bool keepParameters) override;
     std::unique_ptr<juce::XmlElement> createPresetXml() override;
 
     /** The first child of state with id "additional_data"; appended (without undo) when missing. */
@@ -103,6 +103,8 @@ protected:
 
 private:
     static BusesProperties defaultBuses();
+    static juce::File absoluteFileOrNone (const juce::String& path);
+    void restorePresetPath (juce::ValueTree additionalData);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQAudioProcessorBase)
 };

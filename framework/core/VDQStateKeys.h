@@ -10,6 +10,7 @@ static const juce::String additionalData { "additional_data" };
 static const juce::String presetPath { "preset_path" };
 static const juce::String presetChanged { "preset_changed" };
 static const juce::String presetVersion { "preset_version" };
+static const juce::String currentPresetVersion { "1.0.0" };
 static const juce::String scene { "paramScene" };
 static const juce::String sceneGroup { "paramSceneGroup" };
 static const juce::String guiLastView { "gui_last_view" };

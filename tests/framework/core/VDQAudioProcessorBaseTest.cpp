@@ -1,5 +1,6 @@
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "framework/core/VDQStateKeys.h"
+#include "support/PresetTestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,8 @@ TEST (VDQAudioProcessorBase, BypassPassesStereoInputAndSpreadsAMonoInput)
 
 TEST (VDQAudioProcessorBase, PresetXmlOfAFreshStateCarriesOnlyTheIdAndVersionInItsAdditionalData)
 {
-    VornalisHalvorandAudioProcessor processor;
+    brolk::test::PresetTestProcessor processor;
+    ASSERT_FALSE (processor.getParameterTree().state.getChildWithProperty ("id", VDQStateKeys::additionalData).isValid());
     const auto xml = processor.createPresetXml();
     ASSERT_NE (xml, nullptr);
 

@@ -1,0 +1,102 @@
+#include "engine/SamplePath.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+/** A samples folder with a few files, and a file beside it that paths must not reach. */
+class SamplePath : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        base = juce::File::createTempFile ("samples");
+        root = base.getChildFile ("Samples");
+
+        for (const auto* name : { "Factory/808s - Long/x.wav", "Factory/Drums/LOUD.WAV", "Factory/notes.txt",
+                                  "Factory/Keys/pad.aiff", "Factory/Keys/pad.flac", "Factory/Keys/pad.ogg", "Factory/Keys/pad.aif",
+                                  "User/mine.wav" })
+            ASSERT_TRUE (write (root.getChildFile (name)));
+
+        ASSERT_TRUE (write (base.getChildFile ("outside.wav")));
+        ASSERT_TRUE (root.getChildFile ("Factory/folder.wav").createDirectory());
+        ASSERT_EQ (mkfifo (root.getChildFile ("Factory/pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    }
+
+    void TearDown() override { base.deleteRecursively(); }
+
+    static bool write (const juce::File& file)
+    {
+        return file.getParentDirectory().createDirectory() && file.replaceWithText ("RIFF");
+    }
+
+    juce::File resolve (const juce::String& path) const { return resolveSamplePath (path, root); }
+
+    juce::File base, root;
+};
+} // namespace
+
+TEST_F (SamplePath, FindsFilesThatMayBeOpened)
+{
+    const auto factory = root.getChildFile ("Factory");
+    const auto x = factory.getChildFile ("808s - Long/x.wav");
+    const auto mine = root.getChildFile ("User/mine.wav");
+
+    const std::pair<juce::String, juce::File> cases[] {
+        { "808s - Long/x.wav", x },
+        { "808s - Long\\x.wav", x },
+        { "  808s - Long/x.wav ", x },
+        { "Drums/LOUD.WAV", factory.getChildFile ("Drums/LOUD.WAV") },
+        { "Keys/pad.aiff", factory.getChildFile ("Keys/pad.aiff") },
+        { "Keys/pad.aif", factory.getChildFile ("Keys/pad.aif") },
+        { "Keys/pad.flac", factory.getChildFile ("Keys/pad.flac") },
+        { "Keys/pad.ogg", factory.getChildFile ("Keys/pad.ogg") },
+        { "../User/mine.wav", mine },
+        { x.getFullPathName(), x },
+        { base.getChildFile ("outside.wav").getFullPathName(), base.getChildFile ("outside.wav") },
+        { "/elsewhere/Samples/Factory/808s - Long/x.wav", x },
+        { "C:\\ProgramData\\Vornalis\\Vornalis Brolk\\Samples\\Factory\\808s - Long\\x.wav", x },
+        { "C:\\ProgramData\\Vornalis\\Vornalis Brolk\\Samples\\User\\mine.wav", mine },
+        { "C:\\Users\\User\\Music\\Samples\\User\\mine.wav", mine },
+        { "D:/Old Layout/User/mine.wav", mine },
+        { "Other/Factory/808s - Long/x.wav", x },
+    };
+
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ (resolve (path), expected) << path;
+}
+
+TEST_F (SamplePath, RefusesPathsThatMustNotBeOpened)
+{
+    for (const juce::String path : {
+             "",
+             "   ",
+             "missing.wav",
+             "notes.txt",
+             "folder.wav",
+             "pipe.wav",
+             "../../outside.wav",
+             "808s - Long/../../../outside.wav",
+             "../../../../../../../../etc/passwd",
+             "/elsewhere/Samples/Factory/../../outside.wav",
+             "C:\\Samples\\Factory\\..\\..\\outside.wav",
+             "/elsewhere/Factory//etc/hostname",
+             "/dev/null",
+             "/dev/zero.wav",
+             "/etc/passwd",
+             "Factory/",
+         })
+    {
+        EXPECT_EQ (resolve (path), juce::File()) << path;
+    }
+}
+
+TEST_F (SamplePath, WithoutASamplesFolderOnlyAbsolutePathsResolve)
+{
+    const auto outside = base.getChildFile ("outside.wav");
+    EXPECT_EQ (resolveSamplePath ("808s - Long/x.wav", juce::File()), juce::File());
+    EXPECT_EQ (resolveSamplePath ("/x/Samples/Factory/808s - Long/x.wav", juce::File()), juce::File());
+    EXPECT_EQ (resolveSamplePath (outside.getFullPathName(), juce::File()), outside);
+}

@@ -1,0 +1,299 @@
+#include "framework/core/VDQStateChunk.h"
+#include "framework/core/VDQStateKeys.h"
+#include "support/PresetTestProcessor.h"
+#include "support/ScopedDataRoot.h"
+
+#include <gtest/gtest.h>
+
+using brolk::test::PresetTestProcessor;
+
+namespace
+{
+juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> stateXml (juce::AudioProcessor& processor)
+{
+    const auto block = saveState (processor);
+    return VDQ::StateChunk::read (block.getData(), (int) block.getSize());
+}
+
+juce::XmlElement* additionalDataOf (juce::XmlElement& xml)
+{
+    for (auto* child : xml.getChildIterator())
+        if (child->getStringAttribute ("id") == VDQStateKeys::additionalData)
+            return child;
+    return nullptr;
+}
+
+juce::String paramValueIn (const juce::XmlElement& xml, const juce::String& id)
+{
+    for (auto* child : xml.getChildIterator())
+        if (child->getStringAttribute ("id") == id)
+            return child->getStringAttribute ("value");
+    return {};
+}
+
+juce::MemoryBlock chunkOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    VDQ::StateChunk::write (xml, block);
+    return block;
+}
+
+void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** Writes a preset of the test processor's identifier with the given level. */
+juce::File writePreset (const juce::File& file, float level)
+{
+    PresetTestProcessor source;
+    source.setValue ("paramLevel", level);
+    auto xml = source.createPresetXml();
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE (xml->writeTo (file));
+    return file;
+}
+} // namespace
+
+//==============================================================================
+TEST (HostState, AFreshInstanceSavesTheFrameworkKeysInTheirOrder)
+{
+    PresetTestProcessor processor;
+    auto xml = stateXml (processor);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("vornalis_brolk"));
+
+    auto* additional = additionalDataOf (*xml);
+    ASSERT_NE (additional, nullptr);
+
+    const juce::StringArray expectedOrder { "id", "paramScene", "paramSceneGroup", "gui_last_view", "input_mode",
+                                            "preset_changed", "last_live_set_file", "last_midi_mappings_file" };
+    juce::StringArray order;
+    for (int i = 0; i < additional->getNumAttributes(); ++i)
+        order.add (additional->getAttributeName (i));
+    EXPECT_EQ (order, expectedOrder);
+
+    EXPECT_EQ (additional->getStringAttribute ("paramScene"), "-1");
+    EXPECT_EQ (additional->getStringAttribute ("paramSceneGroup"), "0");
+    EXPECT_EQ (additional->getStringAttribute ("gui_last_view"), "-1");
+    EXPECT_EQ (additional->getStringAttribute ("input_mode"), "1");
+    EXPECT_EQ (additional->getStringAttribute ("preset_changed"), "not_changed");
+    EXPECT_TRUE (additional->getStringAttribute ("last_live_set_file").endsWith ("Default.vdqliveset"));
+
+    processor.setValue ("paramMode", 2.0f);
+    EXPECT_EQ (additionalDataOf (*stateXml (processor))->getStringAttribute ("preset_changed"), "changed");
+}
+
+TEST (HostState, TwoSavesWithoutAChangeGiveTheSameBytes)
+{
+    PresetTestProcessor processor;
+    processor.setValue ("paramCutoff", 440.0f);
+    EXPECT_EQ (saveState (processor), saveState (processor));
+}
+
+TEST (HostState, ASaveRightAfterAChangeHoldsTheNewValue)
+{
+    // No message loop runs here, so the tree's own timer never copies the value in.
+    PresetTestProcessor processor;
+    processor.setValue ("paramLevel", -12.0f);
+
+    EXPECT_EQ (paramValueIn (*stateXml (processor), "paramLevel").getFloatValue(), -12.0f);
+    EXPECT_EQ (paramValueIn (*processor.createPresetXml(), "paramLevel").getFloatValue(), -12.0f);
+}
+
+TEST (HostState, EveryParameterAndTheAdditionalDataMakeTheRoundTrip)
+{
+    PresetTestProcessor source;
+    source.setValue ("paramLevel", -7.5f);
+    source.setValue ("paramCutoff", 3210.0f);
+    source.setValue ("paramMode", 2.0f);
+    source.setValue ("paramKeytrack", 1.0f);
+    source.setLastGuiView (3);
+    source.setInputMode (2);
+    VDQAudioProcessorBase::getAdditionalData (source.getParameterTree().state)
+        .setProperty ("SAMPLE_PATH_TAG", "808s - Long/kick.wav", nullptr);
+
+    const auto saved = saveState (source);
+
+    PresetTestProcessor target;
+    restore (target, saved);
+
+    for (const auto& id : source.parameterIDs())
+        EXPECT_FLOAT_EQ (target.getValue (id), source.getValue (id)) << id;
+
+    EXPECT_EQ (target.getLastGuiView(), 3);
+    EXPECT_EQ (target.getInputMode(), 2);
+    EXPECT_TRUE (target.getPresetManager().isCurrentPresetModified());
+    EXPECT_EQ (VDQAudioProcessorBase::getAdditionalData (target.getParameterTree().state)["SAMPLE_PATH_TAG"].toString(),
+               "808s - Long/kick.wav");
+    EXPECT_EQ (saveState (target), saved);
+}
+
+TEST (HostState, AForeignRootTagRestoresNoParameterButReappliesTheAdditionalData)
+{
+    PresetTestProcessor source;
+    source.setValue ("paramLevel", 6.0f);
+    auto xml = stateXml (source);
+    xml->setTagName ("other_plugin");
+
+    PresetTestProcessor target;
+    target.setValue ("paramCutoff", 500.0f);
+    target.setLastGuiView (4);
+    target.events.clear();
+
+    restore (target, chunkOf (*xml));
+
+    EXPECT_EQ (target.getValue ("paramLevel"), 0.0f);
+    EXPECT_FLOAT_EQ (target.getValue ("paramCutoff"), 500.0f);
+    EXPECT_EQ (target.events, std::vector<std::string> { "loadAdditionalState" });
+    // The live state holds no view key, so it reads as 0.
+    EXPECT_EQ (target.getLastGuiView(), 0);
+}
+
+TEST (HostState, MissingAndMiscasedKeysReadAsZeroAndNotChanged)
+{
+    PresetTestProcessor processor;
+    processor.setValue ("paramLevel", 1.0f);
+    ASSERT_TRUE (processor.getPresetManager().isCurrentPresetModified());
+
+    auto xml = stateXml (processor);
+    auto* additional = additionalDataOf (*xml);
+    additional->removeAttribute ("gui_last_view");
+    additional->removeAttribute ("input_mode");
+    additional->setAttribute ("preset_changed", "Changed");
+
+    restore (processor, chunkOf (*xml));
+
+    EXPECT_EQ (processor.getLastGuiView(), 0);
+    EXPECT_EQ (processor.getInputMode(), 0);
+    EXPECT_FALSE (processor.getPresetManager().isCurrentPresetModified());
+}
+
+TEST (HostState, ALengthFieldBeyondTheChunkUsesTheBytesThatAreThere)
+{
+    PresetTestProcessor source;
+    source.setValue ("paramLevel", -3.0f);
+    auto block = saveState (source);
+    const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) block.getSize() * 4);
+    block.copyFrom (&huge, 4, 4);
+
+    PresetTestProcessor target;
+    restore (target, block);
+    EXPECT_EQ (target.getValue ("paramLevel"), -3.0f);
+}
+
+//==============================================================================
+struct MalformedChunk
+{
+    const char* name;
+    std::function<juce::MemoryBlock (const juce::MemoryBlock& valid)> make;
+};
+
+class MalformedHostState : public ::testing::TestWithParam<MalformedChunk> {};
+
+TEST_P (MalformedHostState, ChangesNothing)
+{
+    PresetTestProcessor processor;
+    processor.setValue ("paramLevel", 4.0f);
+    processor.setValue ("paramMode", 0.0f);
+    processor.setLastGuiView (2);
+
+    PresetTestProcessor other;
+    other.setValue ("paramLevel", -20.0f);
+    const auto chunk = GetParam().make (saveState (other));
+
+    const auto before = saveState (processor);
+    processor.events.clear();
+
+    restore (processor, chunk);
+
+    EXPECT_TRUE (processor.events.empty());
+    EXPECT_EQ (saveState (processor), before);
+    EXPECT_EQ (processor.getLastGuiView(), 2);
+}
+
+namespace
+{
+juce::MemoryBlock withLength (juce::MemoryBlock block, juce::uint32 length)
+{
+    const auto value = juce::ByteOrder::swapIfBigEndian (length);
+    block.copyFrom (&value, 4, 4);
+    return block;
+}
+
+juce::MemoryBlock firstBytes (const juce::MemoryBlock& block, size_t count)
+{
+    return { block.getData(), juce::jmin (count, block.getSize()) };
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Table, MalformedHostState,
+    ::testing::Values (
+        MalformedChunk { "Empty", [] (const auto&) { return juce::MemoryBlock(); } },
+        MalformedChunk { "EightBytes", [] (const auto& v) { return firstBytes (v, 8); } },
+        MalformedChunk { "WrongMagic", [] (const auto& v) { auto b = v; static_cast<char*> (b.getData())[0] = 'W'; return b; } },
+        MalformedChunk { "LengthZero", [] (const auto& v) { return withLength (v, 0); } },
+        MalformedChunk { "LengthNegative", [] (const auto& v) { return withLength (v, 0xfffffff0u); } },
+        MalformedChunk { "TruncatedInTheMiddle", [] (const auto& v) { return firstBytes (v, v.getSize() / 2); } },
+        MalformedChunk { "TruncatedBeforeTheRootCloses", [] (const auto& v) { return firstBytes (v, v.getSize() - 4); } },
+        MalformedChunk { "Random", [] (const auto&) {
+            juce::MemoryBlock b (300);
+            juce::Random (42).fillBitsRandomly (b.getData(), b.getSize());
+            return b; } },
+        MalformedChunk { "RandomBodyAfterAValidHeader", [] (const auto& v) {
+            auto b = v;
+            juce::Random (7).fillBitsRandomly (static_cast<char*> (b.getData()) + 8, b.getSize() - 8);
+            return b; } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+struct PresetPathCase
+{
+    const char* name;
+    std::function<juce::String (const brolk::test::ScopedDataRoot&)> path;
+    bool taken;
+};
+
+class RestoredPresetPath : public ::testing::TestWithParam<PresetPathCase> {};
+
+TEST_P (RestoredPresetPath, IsTakenOnlyWhenItNamesAPreset)
+{
+    brolk::test::ScopedDataRoot root;
+    const auto current = writePreset (root.presetsFolder().getChildFile ("User/Current.vdqpreset"), 1.0f);
+    writePreset (root.presetsFolder().getChildFile ("User/Other.vdqpreset"), 2.0f);
+    root.writeText (root.presetsFolder().getChildFile ("User/notes.txt"), "not a preset");
+    root.writeText (root.presetsFolder().getChildFile ("User/Foreign.vdqpreset"), "<other_plugin/>");
+
+    PresetTestProcessor processor;
+    processor.getPresetManager().loadPreset (current, false);
+    ASSERT_EQ (processor.getCurrentPresetPath(), current.getFullPathName());
+
+    const auto path = GetParam().path (root);
+    auto xml = stateXml (processor);
+    additionalDataOf (*xml)->setAttribute ("preset_path", path);
+    restore (processor, chunkOf (*xml));
+
+    const auto expected = GetParam().taken ? juce::File (path) : current;
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetFile(), expected);
+    EXPECT_EQ (processor.getCurrentPresetPath(), expected.getFullPathName());
+    EXPECT_EQ (VDQAudioProcessorBase::getAdditionalData (processor.getParameterTree().state)["preset_path"].toString(),
+               expected.getFullPathName());
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, RestoredPresetPath,
+    ::testing::Values (
+        PresetPathCase { "AnotherPreset", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Other.vdqpreset").getFullPathName(); }, true },
+        PresetPathCase { "Empty", [] (const auto&) { return juce::String(); }, false },
+        PresetPathCase { "Relative", [] (const auto&) { return juce::String ("User/Other.vdqpreset"); }, false },
+        PresetPathCase { "Missing", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Gone.vdqpreset").getFullPathName(); }, false },
+        PresetPathCase { "NotAPresetFile", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/notes.txt").getFullPathName(); }, false },
+        PresetPathCase { "ForeignRootTag", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Foreign.vdqpreset").getFullPathName(); }, false },
+        PresetPathCase { "AFolder", [] (const auto& r) { return r.presetsFolder().getChildFile ("User").getFullPathName(); }, false }),
+    [] (const auto& info) { return std::string (info.param.name); });

@@ -1,0 +1,85 @@
+// Writes the factory preset "808 - Halves.vornalis" from the instrument's parameter defaults:
+//
+//     brolk-make-factory-presets <Presets folder>      (e.g. resources/factory/Presets)
+//
+// Run it again whenever a parameter, its default or the state layout changes, and commit the
+// result. The processor is built over an empty, temporary data folder so that nothing already
+// installed (a factory preset, a sample) colours the defaults.
+
+#include "engine/VornalisHalvorandAudioProcessor.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+const juce::String presetName { "808 - Halves" };
+const juce::String defaultSample { "808s - Long/Vornalis - 808 Halves (C).wav" };
+
+/** The factory rule reads the root's first attribute, so "type" leads whatever the state carried. */
+std::unique_ptr<juce::XmlElement> asFactoryPreset (juce::XmlElement& state)
+{
+    auto preset = std::make_unique<juce::XmlElement> (state.getTagName());
+    preset->setAttribute ("type", "factory");
+
+    for (int i = 0; i < state.getNumAttributes(); ++i)
+        if (state.getAttributeName (i) != "type")
+            preset->setAttribute (state.getAttributeName (i), state.getAttributeValue (i));
+
+    while (auto* child = state.getFirstChildElement())
+    {
+        state.removeChildElement (child, false);
+        preset->addChildElement (child);
+    }
+
+    return preset;
+}
+
+int writeFactoryPreset (const juce::File& presetsFolder)
+{
+    VornalisHalvorandAudioProcessor processor;
+    processor.setSamplePath (defaultSample);
+
+    const auto state = processor.createPresetXml();
+
+    if (state == nullptr || ! state->hasTagName (processor.getPresetIdentifier()))
+    {
+        std::cerr << "The processor has no parameter state to write.\n";
+        return 1;
+    }
+
+    const auto file = presetsFolder.getChildFile ("Factory").getChildFile (presetName + "." + processor.getPresetManager().getFileExtension());
+
+    if (! file.getParentDirectory().createDirectory() || ! asFactoryPreset (*state)->writeTo (file))
+    {
+        std::cerr << "Could not write " << file.getFullPathName() << "\n";
+        return 1;
+    }
+
+    std::cout << "Wrote " << file.getFullPathName() << " (" << processor.getParameters().size() << " parameters)\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: brolk-make-factory-presets <Presets folder>\n";
+        return 2;
+    }
+
+    const auto presetsFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto dataRoot = juce::File::createTempFile ("brolk-factory");
+    dataRoot.createDirectory();
+    setenv ("VDQ_DATA_ROOT", dataRoot.getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = writeFactoryPreset (presetsFolder);
+    }
+
+    dataRoot.deleteRecursively();
+    return result;
+}
