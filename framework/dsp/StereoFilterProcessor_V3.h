@@ -1,0 +1,142 @@
+#pragma once
+
+#include "framework/core/VDQProcessorBase.h"
+#include "framework/dsp/DynamicEQProcessor.h"
+
+#include <array>
+
+namespace juce
+{
+
+/** The settings of a stereo filter, handed over whole. */
+struct FilterParameters
+{
+    int index = -1;                 // the owner's identifier; the filter never reads it
+    float frequency = 20.0f;        // cutoff or centre, Hz
+    float gain = 1.0f;              // linear; in dynamic mode its dB value is the range
+    float q = 0.707f;
+    int order = 0;                  // slope index 0..3
+    bool enabled = true;
+    bool active = true;
+    int type = 2;                   // 0 high-pass, 1 low shelf, 2 bell, 3 high shelf, 4 low-pass, 5 tilt, 6 band-pass
+    int channelMode = 0;            // 0 both, 1 left, 2 right, 3 mid, 4 side
+    bool dynamic = false;
+    float threshold = 0.0f;         // dB
+    float attack = 1.0f;            // ms
+    float release = 1.0f;           // ms
+    bool externalSidechain = false;
+    bool sidechainShelfMode = false;
+    int transientMode = 0;          // 0 off, 1 filter the transient part, 2 the sustained part
+};
+
+} // namespace juce
+
+namespace VDQ
+{
+
+/**
+    Multimode filter block: high- and low-pass at four slopes, shelves, bell, tilt and band-pass,
+    with smoothed frequency, gain and Q, a choice of channels (left, right, both, mid, side),
+    an optional transient/sustain split and an optional dynamic mode.
+
+    Voices drive it sample by sample: setParameters(), then updateCoefficients() while
+    needsCoefficientUpdate(), then processFilterSample() per channel. That path allocates
+    nothing: each stage owns one coefficient object made at construction and new designs are
+    assigned into it, and a design whose inputs did not change is not recomputed.
+*/
+class StereoFilterProcessor_V3 : public juce::VDQProcessorBase
+{
+public:
+    enum Type : int { highPass = 0, lowShelf = 1, bell = 2, highShelf = 3, lowPass = 4, tilt = 5, bandPass = 6 };
+
+    StereoFilterProcessor_V3();
+    ~StereoFilterProcessor_V3() override = default;
+
+    using juce::VDQProcessorBase::prepare;
+    using juce::VDQProcessorBase::process;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+    void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
+
+    void setParameters (const juce::FilterParameters& newParameters);
+    const juce::FilterParameters& getParameters() const noexcept { return parameters; }
+
+    /** Restarts the smoothers at their targets with the current ramp length. */
+    void resetSmoothing() noexcept;
+
+    /** Advances the smoothers by one sample and brings the coefficients up to date. */
+    void updateCoefficients() noexcept;
+
+    /** True while a smoother runs or a setParameters() has not been applied yet. */
+    bool needsCoefficientUpdate() const noexcept;
+    bool isDirty() const noexcept                     { return dirty; }
+    void clearDirty() noexcept                        { dirty = false; }
+
+    /** The static filter for one sample of channel 0 or 1. */
+    float processFilterSample (float x, int channel) noexcept;
+
+    /** Transient split and static or dynamic filter for one sample of channel 0 or 1. */
+    float processChannelSample (float x, int sampleIndex, int channel) noexcept;
+
+    /** The smoothing time; resetSmoothing() or prepare() applies it. */
+    void setRampLength (float seconds) noexcept       { rampLength = seconds; }
+    float getRampLength() const noexcept              { return rampLength; }
+
+    DynamicEQProcessor& getDynamicEQ() noexcept       { return dynamicEQ; }
+
+    /** The coefficients that stage 0 or 1 currently applies (the objects never change). */
+    const juce::dsp::IIR::Coefficients<float>& getStageCoefficients (int stage) const noexcept
+    {
+        return *stages[(size_t) stage].coefficients;
+    }
+
+    bool runsSecondStage() const noexcept;
+
+private:
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Filter = juce::dsp::IIR::Filter<float>;
+
+    /** One coefficient object shared by the stage's two channel filters. */
+    struct Stage
+    {
+        Stage();
+
+        Coefficients::Ptr coefficients;
+        int designOrder = 2;                  // 1 while a first-order design is held
+        std::array<Filter, 2> filters;
+        std::array<int, 2> filterOrder { 2, 2 };
+    };
+
+    struct Design
+    {
+        int type, order;
+        float frequency, q, gain;
+        bool operator== (const Design& other) const noexcept;
+    };
+
+    float gainFactor (float smoothedGain) const noexcept;
+    void design (const Design& d) noexcept;
+    void assignFirstOrder (Stage& stage, const std::array<float, 4>& values) noexcept;
+    void assignSecondOrder (Stage& stage, const std::array<float, 6>& values) noexcept;
+    float runStage (Stage& stage, float x, int channel) noexcept;
+    float filterPath (float x, int sampleIndex, int channel) noexcept;
+    void updateIfNeeded() noexcept;
+
+    juce::FilterParameters parameters;
+    bool dirty = true;
+    std::array<Stage, 2> stages;
+    DynamicEQProcessor dynamicEQ;
+    juce::LinearSmoothedValue<float> frequency { 20.0f }, gain { 1.0f }, q { 0.707f };
+    float rampLength = 0.05f;
+    float gainAmount = 1.0f;
+    std::array<juce::dsp::BallisticsFilter<float>, 3> followers;   // fast, slow, normaliser
+
+    Design lastDesign {};
+    bool lastDesignValid = false;
+    float lastRangeGain = 1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoFilterProcessor_V3)
+};
+
+} // namespace VDQ
