@@ -92,7 +92,11 @@ void StereoFilterProcessor_V3::setParameters (const juce::FilterParameters& newP
     dynamicEQ.setSidechainShelfMode (parameters.sidechainShelfMode);
     dynamicEQ.setDirty();
 
-    setEnabled (parameters.enabled && parameters.active);
+    // Only a change is requested: voices hand over their settings every sample.
+    const auto shouldBeEnabled = parameters.enabled && parameters.active;
+
+    if (isEnabled() != shouldBeEnabled)
+        setEnabled (shouldBeEnabled);
 }
 
 void StereoFilterProcessor_V3::resetSmoothing() noexcept
