@@ -2,14 +2,91 @@
 
 namespace halvorand
 {
+namespace
+{
+    struct TypeDesign
+    {
+        int filterType;
+        int order;
+    };
 
-FilterProcessor::FilterProcessor() = default;
+    // LP12, LP24, HP12, HP24, BP12, BP24: one resonant stage or two.
+    constexpr TypeDesign typeDesigns[] = {
+        { VDQ::StereoFilterProcessor_V3::lowPass, 1 },  { VDQ::StereoFilterProcessor_V3::lowPass, 3 },
+        { VDQ::StereoFilterProcessor_V3::highPass, 1 }, { VDQ::StereoFilterProcessor_V3::highPass, 3 },
+        { VDQ::StereoFilterProcessor_V3::bandPass, 0 }, { VDQ::StereoFilterProcessor_V3::bandPass, 3 },
+    };
+
+    constexpr int numTypes = (int) std::size (typeDesigns);
+}
+
+FilterProcessor::FilterProcessor (float rampSeconds)
+{
+    filter.setParameters (parametersFor (cutoff.load()));
+    filter.setRampLength (rampSeconds);
+    filter.resetSmoothing();
+}
 
 FilterProcessor::~FilterProcessor() = default;
 
-void FilterProcessor::process (float**, float**, int, int, int)
+void FilterProcessor::setType (int newType) noexcept
 {
-    // Blocks run in place: leaving the output untouched passes the signal through.
+    // Other values keep the type there is.
+    if (newType >= 0 && newType < numTypes)
+        type.store (newType);
+}
+
+juce::FilterParameters FilterProcessor::parametersFor (float frequency) const noexcept
+{
+    juce::FilterParameters p;
+    p.index = -1;
+    p.frequency = frequency;
+    p.gain = 1.0f;
+    p.q = resonance.load();
+    p.order = typeDesigns[type.load()].order;
+    p.type = typeDesigns[type.load()].filterType;
+    p.enabled = true;
+    p.active = true;
+    p.channelMode = 0;
+    p.dynamic = false;
+    p.threshold = 0.0f;
+    p.attack = 1.0f;
+    p.release = 1.0f;
+    p.transientMode = 0;
+    return p;
+}
+
+void FilterProcessor::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    juce::VDQProcessorBase::prepare (spec);
+    filter.setParameters (parametersFor (cutoff.load()));
+    filter.prepare (spec);
+}
+
+void FilterProcessor::reset()
+{
+    juce::VDQProcessorBase::reset();
+    filter.reset();
+}
+
+void FilterProcessor::process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels)
+{
+    filter.setParameters (parametersFor (cutoff.load()));
+    filter.processBlock (input, output, numSamples, numInputChannels, numOutputChannels);
+}
+
+void FilterProcessor::runSample (float frequency, float& left, float& right) noexcept
+{
+    filter.setParameters (parametersFor (frequency));
+
+    if (filter.needsCoefficientUpdate())
+    {
+        filter.updateCoefficients();
+        filter.clearDirty();
+    }
+
+    right = filter.processFilterSample (right, 1);
+    left = filter.processFilterSample (left, 0);
 }
 
 } // namespace halvorand

@@ -1,33 +1,51 @@
 #pragma once
 
 #include "framework/core/VDQProcessorBase.h"
+#include "framework/dsp/StereoFilterProcessor_V3.h"
 
 #include <atomic>
 
 namespace halvorand
 {
 
-/** A resonant multimode filter block (types 0..5: LP12, LP24, HP12, HP24, BP12, BP24). Until
-    its filter exists it passes the signal through. */
+/**
+    The resonant filter of a voice, and the engine's own filter block: types 0..5 are LP12,
+    LP24, HP12, HP24, BP12 and BP24 of the stereo filter.
+
+    A voice drives it sample by sample through runSample(); the setters may come from any
+    thread and are picked up by the next prepare, block or sample.
+*/
 class FilterProcessor : public juce::VDQProcessorBase
 {
 public:
-    FilterProcessor();
+    /** rampSeconds: how fast the filter follows its frequency, gain and Q. */
+    explicit FilterProcessor (float rampSeconds = 0.01f);
     ~FilterProcessor() override;
 
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    using juce::VDQProcessorBase::prepare;
+    void reset() override;
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
-    /** All setters: any thread. */
     void setCutoff (float hertz) noexcept       { cutoff.store (hertz); }
-    void setType (int newType) noexcept         { type.store (newType); }
+    void setType (int newType) noexcept;
     void setResonance (float quality) noexcept  { resonance.store (quality); }
-
     float getCutoff() const noexcept            { return cutoff.load(); }
     int getType() const noexcept                { return type.load(); }
     float getResonance() const noexcept         { return resonance.load(); }
 
+    /** Audio thread: filters one stereo frame with the cutoff given (the envelope's, not the
+        stored one) and returns it in left and right. */
+    void runSample (float frequency, float& left, float& right) noexcept;
+
+    const VDQ::StereoFilterProcessor_V3& getFilter() const noexcept { return filter; }
+
 private:
+    /** The stereo filter's record for the stored type and Q and the given frequency. */
+    juce::FilterParameters parametersFor (float frequency) const noexcept;
+
+    VDQ::StereoFilterProcessor_V3 filter;
     std::atomic<float> cutoff { 20000.0f };
     std::atomic<int> type { 0 };
     std::atomic<float> resonance { 0.707f };

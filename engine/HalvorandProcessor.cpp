@@ -52,6 +52,7 @@ void HalvorandProcessor::prepare (const juce::dsp::ProcessSpec& spec)
 {
     juce::VDQProcessorBase::prepare (spec);
 
+    samplerEngine.testSampler.setCurrentPlaybackSampleRate (spec.sampleRate);
     samplerEngine.synth.setCurrentPlaybackSampleRate (spec.sampleRate);
     samplerEngine.keyboardState.reset();
 
@@ -120,5 +121,6 @@ void HalvorandProcessor::setFilterCutoff (float hertz) noexcept
 {
     samplerEngine.cutoff = hertz;
     samplerEngine.applyVoiceSettings();
+    samplerEngine.testSampler.setCutoff (hertz);
     filter.setCutoff (hertz);
 }

@@ -1,4 +1,5 @@
 #include "SamplerEngine.h"
+#include "SamplerVoice.h"
 
 SamplerEngine::EnvelopeSettings::EnvelopeSettings (float attackSeconds, float holdSeconds, float decaySeconds,
                                                   float sustainLevel, float releaseSeconds, float velocityPercent,
@@ -18,7 +19,13 @@ SamplerEngine::SamplerEngine()
             onSampleRendered (rendered);
     };
 
+    synth.setCurrentPlaybackSampleRate (sampleRate.load());
+
+    for (int i = 0; i < voiceCount; ++i)
+        synth.addVoice (new halvorand::SamplerVoice (*this));
+
     synth.addSound (sound.get());
+    applyVoiceSettings();
 }
 
 SamplerEngine::~SamplerEngine() = default;
@@ -30,18 +37,18 @@ void SamplerEngine::loadSample (juce::String path)
         samplePath = path;
     }
 
-    if (juce::File::isAbsolutePath (path))
-        sound->loadFile (juce::File (path), sampleRate);
+    if (juce::File::isAbsolutePath (path) && sound->loadFile (juce::File (path), sampleRate))
+        testSampler.getTestSound().setSample (sound->getFullBuffer());
 }
 
 void SamplerEngine::setSampleRate (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
-    if (sound->isLoaded())
-        sound->setEngineSampleRate (newSampleRate);
-    else
+    if (! sound->isLoaded())
         loadSample (getSamplePath());
+    else if (sound->setEngineSampleRate (newSampleRate))
+        testSampler.getTestSound().setSample (sound->getFullBuffer());
 }
 
 juce::String SamplerEngine::getSamplePath() const
@@ -87,4 +94,38 @@ bool SamplerEngine::waitForPendingRender (int timeoutMilliseconds) const
 
 void SamplerEngine::applyVoiceSettings() noexcept
 {
+    synth.setLegato (glideOn.load());
+    settingsVersion.fetch_add (1);
+}
+
+std::uint32_t SamplerEngine::getVoiceSettingsVersion() const noexcept
+{
+    return settingsVersion.load();
+}
+
+halvorand::VoiceSettings SamplerEngine::getVoiceSettings() const noexcept
+{
+    const auto read = [] (const EnvelopeSettings& e)
+    {
+        return halvorand::EnvelopeValues { e.attack.load(), e.hold.load(), e.decay.load(), e.sustain.load(),
+                                           e.release.load(), e.velocity.load(), e.amount.load() };
+    };
+
+    halvorand::VoiceSettings s;
+    s.volume = read (volumeEnvelope);
+    s.pitch = read (pitchEnvelope);
+    s.filter = read (filterEnvelope);
+    s.timeScale = timeScale.load();
+    s.holdScale = holdScale.load();
+    s.keytrack = keytrack.load();
+    s.resonance = resonance.load();
+    s.cutoff = cutoff.load();
+    s.filterType = (int) filterType.load();
+    s.glideOn = glideOn.load();
+    s.glideTime = glideTime.load();
+    s.loopOn = loopOn.load();
+    s.pitchSemitones = (double) pitch.load();
+    s.fineCents = (double) fine.load();
+    s.metalAmount = metalAmount.load();
+    return s;
 }

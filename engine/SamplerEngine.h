@@ -2,6 +2,9 @@
 
 #include "SampleRenderWorker.h"
 #include "SamplerSound.h"
+#include "Synth3.h"
+#include "TestSampler.h"
+#include "VoiceSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -12,10 +15,10 @@
     The sampler: the synthesiser that renders the voices, the sample it plays, and the keyboard
     state that carries the editor's preview note into each block's MIDI.
 */
-struct SamplerEngine
+struct SamplerEngine : public halvorand::VoiceSettingsSource
 {
     SamplerEngine();
-    ~SamplerEngine();
+    ~SamplerEngine() override;
 
     /** Loads and renders the file at the engine's rate; the path is kept even when it fails. */
     void loadSample (juce::String path);
@@ -34,9 +37,13 @@ struct SamplerEngine
     void setSampleFadeOut (double fraction);
     void setSampleLoop (double fraction);
 
-    /** Copies the settings below, converted to per-voice units, into every voice. Safe on any
-        thread, the audio thread included: it allocates nothing and takes no lock. */
+    /** Tells the voices that the settings below have changed: each reads them again, in its
+        own units, at the start of its next block or note. Safe on any thread, the audio thread
+        included: it allocates nothing and takes no lock. */
     void applyVoiceSettings() noexcept;
+
+    std::uint32_t getVoiceSettingsVersion() const noexcept override;
+    halvorand::VoiceSettings getVoiceSettings() const noexcept override;
 
     /** One envelope's settings: times in seconds, sustain 0..1, velocity and amount in percent. */
     struct EnvelopeSettings
@@ -82,12 +89,14 @@ struct SamplerEngine
     juce::String getSamplePath() const;
 
     juce::MidiKeyboardState keyboardState;
-    juce::Synthesiser synth;
+    halvorand::Synth3 synth;
+    vdq::TestSampler testSampler;
 
 private:
     mutable juce::CriticalSection pathLock;
     juce::String samplePath;
 
+    std::atomic<std::uint32_t> settingsVersion { 1 };
     halvorand::SamplerSound::Ptr sound;
     halvorand::SampleRenderWorker renderWorker;
 

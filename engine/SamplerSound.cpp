@@ -36,13 +36,13 @@ bool SamplerSound::loadFile (const juce::File& fileToLoad, double engineSampleRa
         if (! newFile.has_value())
             return false;
 
-        auto newFull = resampleToRate (*newFile, engineSampleRate);
+        auto newFull = std::make_shared<const juce::AudioBuffer<float>> (resampleToRate (*newFile, engineSampleRate));
 
-        if (newFull.getNumSamples() == 0)
+        if (newFull->getNumSamples() == 0)
             return false;
 
         file = std::move (*newFile);
-        std::swap (fullBuffer, newFull);
+        fullBuffer = std::move (newFull);
         sampleRate = engineSampleRate;
         loaded = true;
     }
@@ -70,12 +70,12 @@ bool SamplerSound::setEngineSampleRate (double engineSampleRate)
 
     try
     {
-        auto newFull = resampleToRate (file, engineSampleRate);
+        auto newFull = std::make_shared<const juce::AudioBuffer<float>> (resampleToRate (file, engineSampleRate));
 
-        if (newFull.getNumSamples() == 0)
+        if (newFull->getNumSamples() == 0)
             return false;
 
-        std::swap (fullBuffer, newFull);
+        fullBuffer = std::move (newFull);
         sampleRate = engineSampleRate;
     }
     catch (const std::bad_alloc&)
@@ -85,6 +85,12 @@ bool SamplerSound::setEngineSampleRate (double engineSampleRate)
 
     renderLocked();
     return true;
+}
+
+std::shared_ptr<const juce::AudioBuffer<float>> SamplerSound::getFullBuffer() const
+{
+    const juce::ScopedLock sl (loaderLock);
+    return fullBuffer;
 }
 
 void SamplerSound::render()
@@ -100,7 +106,7 @@ bool SamplerSound::renderLocked()
 
     try
     {
-        auto rendering = std::make_shared<const RenderedSample> (renderSample (fullBuffer, getRegion(), sampleRate));
+        auto rendering = std::make_shared<const RenderedSample> (renderSample (*fullBuffer, getRegion(), sampleRate));
         rendered.publish (rendering);
 
         if (onSampleRendered != nullptr)

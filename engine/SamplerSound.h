@@ -56,6 +56,9 @@ public:
     bool isLoaded() const noexcept { return loaded.load(); }
     double getSampleRate() const noexcept { return sampleRate.load(); }
 
+    /** The whole sample at the engine rate, before region and fades; shared, never null. */
+    std::shared_ptr<const juce::AudioBuffer<float>> getFullBuffer() const;
+
     /** Frees renderings that no voice plays any more (call it off the audio thread). */
     void releaseRetiredRenderings();
 
@@ -66,9 +69,9 @@ public:
 private:
     bool renderLocked();
 
-    juce::CriticalSection loaderLock;
+    mutable juce::CriticalSection loaderLock;
     SampleFile file;                    // as read; kept for rate changes
-    juce::AudioBuffer<float> fullBuffer; // at the engine rate, two channels
+    std::shared_ptr<const juce::AudioBuffer<float>> fullBuffer { std::make_shared<const juce::AudioBuffer<float>>() }; // at the engine rate, two channels
     RenderedSampleSlot rendered;
 
     std::atomic<bool> loaded { false };

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "framework/dsp/TargetRatioEnvelope.h"
+
+namespace halvorand
+{
+
+/**
+    The voices' envelope: the target-ratio attack, decay and release with a hold between
+    attack and decay. Lengths are in samples; setLengths() derives the coefficients and bases.
+*/
+struct HoldEnvelope
+{
+    enum State : int { idle = 0, attack = 1, hold = 2, decay = 3, sustain = 4, release = 5 };
+
+    /** Sets every stage. A hold that is running keeps the rest of its count unless the new
+        hold is shorter; otherwise the counter takes the new length. */
+    void setLengths (float attackSamples, float holdSamples, float decaySamples, float newSustainLevel,
+                     float releaseSamples) noexcept;
+
+    void noteOn() noexcept   { state = attack; output = 0.0f; }
+    void noteOff() noexcept  { if (state != idle) state = release; }
+    bool isIdle() const noexcept { return state == idle; }
+
+    float process() noexcept
+    {
+        switch (state)
+        {
+            case attack:
+                output = attackBase + output * attackCoefficient;
+                if (output >= 1.0f) { output = 1.0f; state = hold; }
+                break;
+
+            case hold:
+                if (--holdCounter <= 0)
+                {
+                    state = decay;
+                    holdCounter = (int) holdLength;
+                }
+                break;
+
+            case decay:
+                output = decayBase + output * decayCoefficient;
+                if (output <= sustainLevel) { output = sustainLevel; state = sustain; }
+                break;
+
+            case release:
+                output = releaseBase + output * releaseCoefficient;
+                if (output <= 0.0f) { output = 0.0f; state = idle; }
+                break;
+
+            case idle:
+            case sustain:
+            default:
+                break;
+        }
+
+        return output;
+    }
+
+    static constexpr float attackTargetRatio = 0.3f;
+    static constexpr float decayReleaseTargetRatio = 0.0001f;
+
+    int state = idle;
+    float output = 0.0f;
+    float attackLength = 0.0f, holdLength = 0.0f, decayLength = 0.0f, releaseLength = 0.0f;
+    float attackCoefficient = 0.0f, decayCoefficient = 0.0f, releaseCoefficient = 0.0f;
+    float sustainLevel = 1.0f;
+    float attackBase = 1.3f, decayBase = 0.9999f, releaseBase = -0.0001f;
+    int holdCounter = 0;
+};
+
+} // namespace halvorand

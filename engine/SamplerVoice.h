@@ -1,0 +1,129 @@
+#pragma once
+
+#include "FilterProcessor.h"
+#include "HoldEnvelope.h"
+#include "PlaybackPosition.h"
+#include "RenderedSample.h"
+#include "VoiceSettings.h"
+
+#include "framework/dsp/VDQEnvelopeDetector.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+namespace halvorand
+{
+
+/**
+    One voice of the instrument: plays the rendered sample at the note's pitch with volume,
+    pitch and filter envelopes, glide, the "Metal" vibrato, a loop and its own filter.
+
+    Everything a voice holds belongs to the audio thread. The engine's settings reach it
+    through its VoiceSettingsSource: the voice reads them again at the start of a block or a
+    note whenever their version has moved (and after a change of sample rate, so envelope
+    lengths always match the rate).
+*/
+class SamplerVoice : public juce::SynthesiserVoice,
+                     public PlaybackPositionSource
+{
+public:
+    explicit SamplerVoice (const VoiceSettingsSource& settings);
+    ~SamplerVoice() override;
+
+    bool canPlaySound (juce::SynthesiserSound* sound) override;
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int newPitchWheelValue) override;
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+    void setCurrentPlaybackSampleRate (double newRate) override;
+
+    /** Moves the pitch to the note, the pitch and fine settings and the wheel (gliding when
+        glide is on). */
+    void updatePitchRatio() noexcept;
+    void setMetalFrequency (int note) noexcept;
+
+    //==============================================================================
+    // What the synthesiser needs to play one note per channel and legato.
+
+    /** The next start is a legato move of the sounding note, not a new note. */
+    void setLegatoStart() noexcept                 { legatoStart = true; }
+    /** Fades the voice out over 10 ms for a new note; order says which fade came first. */
+    void fadeOut (juce::uint64 order) noexcept;
+    bool isFadingOut() const noexcept              { return fadingOut; }
+    juce::uint64 getFadeOutOrder() const noexcept  { return fadeOutOrder; }
+    float getVelocity() const noexcept             { return velocity; }
+
+    /** True while the voice still adds anything to the output. */
+    bool isSounding() const noexcept;
+
+    //==============================================================================
+    /** Any thread: the read position as of the end of the last block. */
+    double getReadPosition() const noexcept override { return publishedPosition.load (std::memory_order_relaxed); }
+
+    float getCurrentRatio() const noexcept          { return currentRatio; }
+    float getTargetRatio() const noexcept           { return targetRatio; }
+    const HoldEnvelope& getVolumeEnvelope() const noexcept { return volumeEnvelope; }
+    const HoldEnvelope& getPitchEnvelope() const noexcept  { return pitchEnvelope; }
+    const HoldEnvelope& getFilterEnvelope() const noexcept { return filterEnvelope; }
+    const FilterProcessor& getFilter() const noexcept      { return filter; }
+    float getLastCutoff() const noexcept            { return lastCutoff; }
+    float getLoopGain() const noexcept              { return loopGain.getCurrentValue(); }
+    float getFadeOutGain() const noexcept           { return fadeOutGain.getCurrentValue(); }
+    const RenderedSample* getPlayedSample() const noexcept { return rendered.get(); }
+
+    static constexpr int rootNote = 60;
+
+private:
+    void pullSettings() noexcept;
+    void applySettings (const VoiceSettings& settings) noexcept;
+    double ratioFor (int note, int wheel) const noexcept;
+    float keytrackOffsetFor (int note) const noexcept;
+    float nextSample (float& left, float& right) noexcept;
+
+    const VoiceSettingsSource& settingsSource;
+    std::uint32_t seenVersion = 0;
+
+    int lastNote = -1;
+    int lastWheel = 8192;
+    RenderedSample::Ptr rendered;
+    double readPosition = 0.0;
+    std::atomic<double> publishedPosition { 0.0 };
+    HoldEnvelope volumeEnvelope, pitchEnvelope, filterEnvelope;
+    float loopFadeTime = 50.0f;
+    float currentRatio = 1.0f;
+    float volumeVelocity = 0.0f, volumeAmount = 100.0f;
+    float pitchVelocity = 0.0f, pitchAmount = 0.0f;
+    float filterVelocity = 0.0f, filterAmount = 0.0f;
+    bool glideOn = false;
+    float glideTime = 50.0f;
+    float targetRatio = 1.0f;
+    juce::VDQEnvelopeDetector glideSmoother { 1.0f, 44100.0 };
+    double pitch = 0.0, fine = 0.0;
+    bool loopOn = false;
+    bool fadingOut = false;
+    juce::uint64 fadeOutOrder = 0;
+    float velocity = 0.0f;
+    int loopStart = 0;
+    bool keytrack = false;
+    float keytrackOffset = 0.0f;
+    int filterType = 0;
+    float cutoff = 20000.0f;
+    float resonance = 0.707f;
+    bool legatoStart = false;
+    juce::LinearSmoothedValue<float> fadeOutGain { 0.0f };
+    FilterProcessor filter;
+    juce::LinearSmoothedValue<float> loopGain { 0.0f };
+    float metalDepthTarget = 0.0f;
+    float metalPhase = 0.0f;
+    float metalPhaseStep = 0.0f;
+    float metalFactor = 0.5f;
+    juce::LinearSmoothedValue<float> metalDepth { 0.0f };
+    float lastCutoff = 20000.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplerVoice)
+};
+
+} // namespace halvorand
