@@ -1,19 +1,37 @@
-// Cost of one block of the whole instrument, at the sizes hosts use.
+// Cost of one block of the whole instrument, at the sizes hosts use: idle, and with all five
+// voices playing the 808 with the filter envelope moving the cutoff every sample.
 
 #include "engine/VornalisHalvorandAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
-static void processBlock (benchmark::State& state)
+namespace
+{
+void run (benchmark::State& state, int voices)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto blockSize = (int) state.range (0);
 
     VornalisHalvorandAudioProcessor processor;
+    processor.setSamplePath (juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Samples/Factory")
+                                 .getChildFile (HalvorandProcessor::defaultSamplePath).getFullPathName());
+
+    // Notes that hold (sustain at full level, the sample looping) so every block is measured
+    // with the voices sounding.
+    for (const auto& [id, value] : { std::pair { "paramEnvelopeFilterAmount", 0.25f },
+                                     std::pair { "paramEnvelopeVolumeSustain", 1.0f },
+                                     std::pair { "paramSampleLoop", 0.5f } })
+        if (auto* parameter = processor.getParameterTree().getParameter (id))
+            parameter->setValueNotifyingHost (value);
+
     processor.prepareToPlay (48000.0, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
+    midi.ensureSize (256);
+
+    for (int v = 0; v < voices; ++v)
+        midi.addEvent (juce::MidiMessage::noteOn (v + 1, 48 + 5 * v, (juce::uint8) 100), 0);
 
     for (auto _ : state)
     {
@@ -24,7 +42,12 @@ static void processBlock (benchmark::State& state)
 
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
+} // namespace
 
-BENCHMARK (processBlock)->Arg (64)->Arg (512);
+static void idleBlock (benchmark::State& state)        { run (state, 0); }
+static void fiveVoicesBlock (benchmark::State& state)  { run (state, 5); }
+
+BENCHMARK (idleBlock)->Arg (64)->Arg (512);
+BENCHMARK (fiveVoicesBlock)->Arg (64)->Arg (512);
 
 BENCHMARK_MAIN();

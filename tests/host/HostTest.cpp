@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <pluginterfaces/base/ipluginbase.h>
 
 namespace
@@ -11,6 +13,24 @@ namespace
 // The module's binary lies in <bundle>/Contents/<architecture>/.
 const juce::File binary { BROLK_VST3_BINARY };
 const juce::File bundle = binary.getParentDirectory().getParentDirectory().getParentDirectory();
+
+/** Installs the factory presets and samples into the test's data folder, as the install
+    script does into the machine's, so the instrument starts with its 808. */
+class FactoryContent : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const auto root = juce::SystemStats::getEnvironmentVariable ("VDQ_DATA_ROOT", {});
+        ASSERT_TRUE (juce::File::isAbsolutePath (root));
+
+        const auto common = juce::File (root).getChildFile ("common").getChildFile ("Vornalis").getChildFile ("Vornalis Brolk");
+        ASSERT_TRUE (common.createDirectory());
+        ASSERT_TRUE (juce::File (BROLK_FACTORY_CONTENT).copyDirectoryTo (common));
+    }
+};
+
+const auto* const factoryContent = ::testing::AddGlobalTestEnvironment (new FactoryContent());
 
 std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
 {
@@ -137,19 +157,83 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, Vst3Render,
                           ::testing::Values (RenderCase { 44100.0, 32 }, RenderCase { 44100.0, 512 },
                                              RenderCase { 48000.0, 64 }, RenderCase { 48000.0, 1024 }));
 
+struct PitchCase
+{
+    int note;
+    double hertz;
+    double fromSeconds;   // a stretch after the 808's pitch drop, before the sample ends
+    double toSeconds;
+};
+
+class Vst3Pitch : public ::testing::TestWithParam<PitchCase> {};
+
+TEST_P (Vst3Pitch, NotesSoundAtTheirPitchWithinOneCent)
+{
+    constexpr double rate = 48000.0;
+    auto instance = load (rate, 512);
+    ASSERT_NE (instance, nullptr);
+
+    const auto& c = GetParam();
+    const auto result = brolk::host::playNote (*instance, c.note, rate, 512, c.toSeconds + 0.1, c.toSeconds + 0.05);
+    ASSERT_TRUE (result.finite);
+    ASSERT_GT (result.peak, 0.1f);
+
+    const auto start = (int) (c.fromSeconds * rate);
+    const auto length = (int) ((c.toSeconds - c.fromSeconds) * rate);
+    const auto measured = brolk::host::measureFrequency (result.audio.getReadPointer (0, start), length, rate);
+    const auto cents = 1200.0 * std::log2 (measured / c.hertz);
+
+    EXPECT_LT (std::abs (cents), 1.0) << measured << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P (Keyboard, Vst3Pitch,
+                          ::testing::Values (PitchCase { 48, 32.703195662574829, 1.0, 2.0 },
+                                             PitchCase { 60, 65.406391325149658, 0.5, 1.3 },
+                                             PitchCase { 72, 130.81278265029931, 0.3, 0.7 }));
+
 TEST (Vst3Module, SavesAndRestoresItsState)
 {
     auto first = load();
     ASSERT_NE (first, nullptr);
 
+    // The instrument's own 53 parameters come first; JUCE's wrapper adds the bypass and the
+    // MIDI controllers (which carry the pitch wheel into VST3) after them.
+    constexpr int ownParameters = 53;
+    ASSERT_GT (first->getParameters().size(), ownParameters);
+
+    // Every parameter away from its default, as automation would leave it.
+    for (int i = 0; i < ownParameters; ++i)
+    {
+        auto* parameter = first->getParameters()[i];
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+    }
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    block.clear();
+    first->prepareToPlay (48000.0, 512);
+    first->processBlock (block, midi);
+
     juce::MemoryBlock state;
     first->getStateInformation (state);
     ASSERT_GT (state.getSize(), 8u);
-    EXPECT_EQ (juce::String (static_cast<const char*> (state.getData()), 4), "VC2!");
 
     auto second = load();
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& before = first->getParameters();
+    const auto& after = second->getParameters();
+    ASSERT_EQ (after.size(), before.size());
+
+    for (int i = 0; i < ownParameters; ++i)
+    {
+        // The host keeps the value it sent; the instrument keeps it snapped to the parameter's
+        // steps. Both read the same.
+        EXPECT_EQ (after[i]->getText (after[i]->getValue(), 64), before[i]->getText (before[i]->getValue(), 64))
+            << after[i]->getName (64);
+        EXPECT_NE (after[i]->getValue(), after[i]->getDefaultValue()) << after[i]->getName (64);
+    }
 
     juce::MemoryBlock restored;
     second->getStateInformation (restored);

@@ -43,10 +43,10 @@ int main (int argc, char* argv[])
 
     const auto result = brolk::host::playNote (*instance, note, sampleRate, blockSize, 2.0);
     const auto peakDb = juce::Decibels::gainToDecibels (result.peak, -120.0f);
-    const auto pitch = result.audio.getNumSamples() > 0
-                         ? brolk::host::estimatePitch (result.audio.getReadPointer (0, (int) (0.2 * sampleRate)),
-                                                       (int) (0.4 * sampleRate), sampleRate)
-                         : 0.0;
+
+    // The pitch once the 808's drop has settled: from 0.4 s to 0.9 s, before the note-off.
+    const auto pitch = brolk::host::measureFrequency (result.audio.getReadPointer (0, (int) (0.4 * sampleRate)),
+                                                      (int) (0.5 * sampleRate), sampleRate);
 
     std::cout << "Played MIDI note " << note << " at " << sampleRate << " Hz: peak "
               << juce::String (peakDb, 1) << " dBFS";

@@ -39,14 +39,14 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
 }
 
 RenderResult playNote (juce::AudioPluginInstance& instance, int note, double sampleRate,
-                       int blockSize, double seconds)
+                       int blockSize, double seconds, double noteOffSeconds)
 {
     instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance.prepareToPlay (sampleRate, blockSize);
 
     const auto channels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
     const auto totalSamples = (int) std::ceil (seconds * sampleRate);
-    const auto noteOffAt = totalSamples / 2;
+    const auto noteOffAt = noteOffSeconds < 0.0 ? totalSamples / 2 : (int) std::round (noteOffSeconds * sampleRate);
 
     RenderResult result;
     result.audio.setSize (instance.getTotalNumOutputChannels(), totalSamples);
@@ -87,56 +87,29 @@ RenderResult playNote (juce::AudioPluginInstance& instance, int note, double sam
     return result;
 }
 
-double estimatePitch (const float* samples, int numSamples, double sampleRate, double minimumHz, double maximumHz)
+double measureFrequency (const float* samples, int numSamples, double sampleRate)
 {
-    const auto minLag = juce::jmax (1, (int) std::floor (sampleRate / maximumHz));
-    const auto maxLag = juce::jmin (numSamples / 2, (int) std::ceil (sampleRate / minimumHz));
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
 
-    if (maxLag <= minLag + 2)
-        return 0.0;
-
-    // Silence, or next to it, has no pitch.
-    if (juce::FloatVectorOperations::findMaximum (samples, numSamples) - juce::FloatVectorOperations::findMinimum (samples, numSamples) < 1.0e-5f)
-        return 0.0;
-
-    auto correlation = [&] (int lag)
+    for (int i = 1; i < numSamples; ++i)
     {
-        double sum = 0.0, energyA = 0.0, energyB = 0.0;
-
-        for (int i = 0; i + lag < numSamples; ++i)
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
         {
-            sum += (double) samples[i] * samples[i + lag];
-            energyA += (double) samples[i] * samples[i];
-            energyB += (double) samples[i + lag] * samples[i + lag];
-        }
+            const auto position = (double) (i - 1) + (double) samples[i - 1] / ((double) samples[i - 1] - (double) samples[i]);
 
-        const auto norm = std::sqrt (energyA * energyB);
-        return norm > 0.0 ? sum / norm : 0.0;
-    };
+            if (crossings == 0)
+                first = position;
 
-    std::vector<double> values ((size_t) (maxLag + 2), 0.0);
-
-    for (int lag = minLag; lag <= maxLag + 1; ++lag)
-        values[(size_t) lag] = correlation (lag);
-
-    // The first peak that comes close to the best one is the period; later peaks are its multiples.
-    const auto best = *std::max_element (values.begin() + minLag, values.end());
-
-    for (int lag = minLag + 1; lag <= maxLag; ++lag)
-    {
-        const auto v = values[(size_t) lag];
-
-        if (v >= 0.9 * best && v >= values[(size_t) lag - 1] && v >= values[(size_t) lag + 1])
-        {
-            // Parabolic interpolation around the peak for a fractional lag.
-            const auto a = values[(size_t) lag - 1], b = v, c = values[(size_t) lag + 1];
-            const auto denominator = a - 2.0 * b + c;
-            const auto offset = denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0;
-            return sampleRate / ((double) lag + offset);
+            last = position;
+            ++crossings;
         }
     }
 
-    return 0.0;
+    if (crossings < 3 || last <= first)
+        return 0.0;
+
+    return (double) (crossings - 1) * sampleRate / (last - first);
 }
 
 } // namespace brolk::host

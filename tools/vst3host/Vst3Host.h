@@ -23,12 +23,14 @@ struct RenderResult
     juce::AudioBuffer<float> audio;
 };
 
-/** Plays one note for the given time (note-off after half of it) and returns what came out. */
+/** Plays one note for the given time and returns what came out. The note is released after
+    noteOffSeconds, or after half of the time when that is negative. */
 RenderResult playNote (juce::AudioPluginInstance& instance, int note, double sampleRate,
-                       int blockSize, double seconds);
+                       int blockSize, double seconds, double noteOffSeconds = -1.0);
 
-/** Fundamental frequency of a stretch of a channel, by autocorrelation; 0 when none is found. */
-double estimatePitch (const float* samples, int numSamples, double sampleRate,
-                      double minimumHz = 20.0, double maximumHz = 2000.0);
+/** Frequency of a steady tone from its rising zero crossings (interpolated between samples);
+    0 when the stretch holds fewer than three. Precise to a fraction of a cent over a few
+    dozen periods of a clean tone. */
+double measureFrequency (const float* samples, int numSamples, double sampleRate);
 
 } // namespace brolk::host
