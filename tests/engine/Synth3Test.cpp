@@ -116,6 +116,33 @@ TEST (Synth3, ARepeatedNoteRestartsFromSilenceOnAnotherVoice)
     EXPECT_TRUE (first->isFadingOut());
 }
 
+TEST (Synth3, WithEveryVoiceBusyANoteTakesItsChannelsVoiceInsteadOfSilencingIt)
+{
+    VoiceRig rig (44100.0, "synth-busy.wav", unitDc (48000));
+    auto& synth = rig.engine.synth;
+
+    for (int channel = 1; channel <= 5; ++channel)
+        synth.noteOn (channel, 59 + channel, 1.0f);
+
+    rig.render (1000);
+    ASSERT_EQ (rig.numActiveVoices(), 5);
+
+    synth.noteOn (5, 72, 1.0f);
+    auto* voice = rig.voicePlaying (72);
+    ASSERT_NE (voice, nullptr);
+    EXPECT_TRUE (voice->isPlayingChannel (5));
+    EXPECT_EQ (voice->getVolumeEnvelope().state, HoldEnvelope::attack);
+
+    rig.render (1000);
+    EXPECT_EQ (rig.numActiveVoices(), 5);
+    EXPECT_EQ (rig.voicePlaying (64), nullptr);
+
+    for (int note = 60; note <= 63; ++note)
+        EXPECT_NE (rig.voicePlaying (note), nullptr) << note;
+
+    EXPECT_NEAR (rig.out.getSample (0, 999), 5.0f, 1.0e-2f);
+}
+
 //==============================================================================
 // Glide on: monophonic legato.
 
@@ -348,6 +375,52 @@ TEST (Synth3Glide, ALegatoNoteMovesTheVoiceRevivedFromItsFade)
     rig.render (1000);
     EXPECT_EQ (rig.numActiveVoices(), 1);
     EXPECT_TRUE (voice->isVoiceActive());
+}
+
+TEST (Synth3Glide, SwitchingGlideOffMidGlideLandsTheNoteOnItsPitch)
+{
+    GlideRig rig ("glide-off-midway.wav");
+    auto& synth = rig.engine.synth;
+    synth.noteOn (1, 60, 1.0f);
+    rig.render (500);
+    synth.noteOn (1, 64, 1.0f);
+    rig.render (200);
+
+    auto* voice = rig.voicePlaying (64);
+    ASSERT_NE (voice, nullptr);
+    ASSERT_LT (voice->getCurrentRatio(), 0.99f * voice->getTargetRatio());
+
+    setGlide (rig, false);
+    rig.render (1);
+    EXPECT_FLOAT_EQ (voice->getCurrentRatio(), (float) semitones (4.0));
+}
+
+TEST (Synth3Glide, AKeyReleasedWhileGlideIsOffLeavesTheHeldNotes)
+{
+    GlideRig rig ("glide-released-off.wav");
+    auto& synth = rig.engine.synth;
+    synth.noteOn (1, 60, 1.0f);
+    rig.render (500);
+
+    setGlide (rig, false);
+    synth.noteOff (1, 60, 1.0f, true);
+    EXPECT_TRUE (synth.getHeldNotes().empty());
+    rig.render (1000);
+
+    synth.noteOn (2, 65, 1.0f); // another channel, held
+    rig.render (500);
+    auto* other = rig.voicePlaying (65);
+    ASSERT_NE (other, nullptr);
+
+    // With nothing held in legato, the next note is a new note; the other channel's note stays.
+    setGlide (rig, true);
+    synth.noteOn (1, 67, 1.0f);
+    auto* voice = rig.voicePlaying (67);
+    ASSERT_NE (voice, nullptr);
+    EXPECT_NE (voice, other);
+    EXPECT_EQ (voice->getVolumeEnvelope().state, HoldEnvelope::attack);
+    EXPECT_EQ (rig.voicePlaying (65), other);
+    EXPECT_TRUE (other->isPlayingChannel (2));
 }
 
 //==============================================================================
