@@ -94,8 +94,13 @@ void SamplerVoice::applySettings (const VoiceSettings& s) noexcept
     filterType = s.filterType;
     filter.setType (filterType);
 
+    const bool wasGliding = glideOn;
     glideOn = s.glideOn;
     glideTime = s.glideTime;
+
+    // Switching glide off mid-glide lands the note on its pitch instead of leaving it detuned.
+    if (wasGliding && ! glideOn)
+        currentRatio = targetRatio;
 
     if (glideTime > 0.0f)
         glideSmoother.setTimeMs (glideTime);

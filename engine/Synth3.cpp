@@ -62,7 +62,12 @@ void Synth3::startNormally (int midiChannel, int midiNoteNumber, float velocity)
             continue;
 
         // The voice is chosen first, so that fading the others never leaves the note without one.
+        // With every voice busy, the channel's own sounding voice, which would only fade, takes it.
         auto* chosen = findFreeOrLongestFadedVoice (sound);
+
+        for (int i = 0; i < voices.size() && chosen == nullptr; ++i)
+            if (auto* voice = samplerVoice (i); voice != nullptr && voice->canPlaySound (sound) && voice->isPlayingChannel (midiChannel))
+                chosen = voice;
 
         for (int i = 0; i < voices.size(); ++i)
             if (auto* voice = samplerVoice (i); voice != nullptr && voice != chosen
@@ -127,25 +132,23 @@ void Synth3::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool 
 {
     const juce::ScopedLock sl (lock);
 
-    if (legato.load())
+    bool wasNewest = false;
+
+    // A released key leaves the list in either mode, so no stale entry outlives it.
+    if (removeHeldNote (midiChannel, midiNoteNumber, wasNewest) && legato.load())
     {
-        bool wasNewest = false;
+        // An older note leaving the list changes nothing that sounds.
+        if (! wasNewest)
+            return;
 
-        if (removeHeldNote (midiChannel, midiNoteNumber, wasNewest))
+        // Back to the note held before, at the level the voice already plays.
+        if (! heldNotes.empty())
         {
-            // An older note leaving the list changes nothing that sounds.
-            if (! wasNewest)
-                return;
-
-            // Back to the note held before, at the level the voice already plays.
-            if (! heldNotes.empty())
+            if (auto* voice = findNewestSoundingVoice())
             {
-                if (auto* voice = findNewestSoundingVoice())
-                {
-                    const auto [channel, note] = heldNotes.back();
-                    moveLegato (*voice, channel, note, voice->getVelocity());
-                    return;
-                }
+                const auto [channel, note] = heldNotes.back();
+                moveLegato (*voice, channel, note, voice->getVelocity());
+                return;
             }
         }
     }

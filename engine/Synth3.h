@@ -16,7 +16,8 @@ class SamplerVoice;
 
     Glide off: one note at a time per MIDI channel. A new note fades the channel's sounding
     voices out over 10 ms and starts on a free voice; when none is free it takes the voice
-    whose fade began first, so a quick chord still sounds.
+    whose fade began first, so a quick chord still sounds, and failing that the channel's own
+    voice. A released key always leaves the held notes, whichever the mode.
 
     Glide on (legato): monophonic. The held notes are kept, newest last; a note played while
     others are held moves the sounding voice to it (gliding), and releasing the newest note
