@@ -8,10 +8,10 @@ add_library(brolk::compile_options ALIAS brolk_compile_options)
 target_compile_options(brolk_compile_options INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-fast-math>)
 
+# A sanitizer build instruments every target, the plug-in module and the test host included.
 if(BROLK_SANITIZE)
-    target_compile_options(brolk_compile_options INTERFACE
-        -fsanitize=${BROLK_SANITIZE} -fno-omit-frame-pointer)
-    target_link_options(brolk_compile_options INTERFACE -fsanitize=${BROLK_SANITIZE})
+    add_compile_options(-fsanitize=${BROLK_SANITIZE} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${BROLK_SANITIZE})
 endif()
 
 # The JUCE settings of the product, in one place. Debian's JUCE ships without the bundled
