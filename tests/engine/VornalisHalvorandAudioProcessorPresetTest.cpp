@@ -196,3 +196,73 @@ INSTANTIATE_TEST_SUITE_P (Table, ForeignSamplePaths,
         ForeignSampleCase { "ClimbingAfterFactoryPreset", "x/Factory/../../../../secret.wav", false },
         ForeignSampleCase { "ClimbingAfterFactoryState", "x/Factory/../../../../secret.wav", true }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+struct UnusableSampleCase
+{
+    const char* name;
+    bool truncated;        // a real WAV cut short, else text with a .wav name
+    bool throughHostState; // else through a preset
+};
+
+class UnusableSampleFiles : public ::testing::TestWithParam<UnusableSampleCase> {};
+
+TEST_P (UnusableSampleFiles, LeaveTheSoundAsItWas)
+{
+    InstalledDataRoot root;
+    const auto& c = GetParam();
+
+    const auto installed = root.samplesFolder().getChildFile ("Factory").getChildFile (defaultSample);
+    installed.getParentDirectory().createDirectory();
+    ASSERT_TRUE (juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Samples/Factory").getChildFile (defaultSample).copyFileTo (installed));
+
+    VornalisHalvorandAudioProcessor processor;
+    const auto before = processor.getRenderedSample();
+    ASSERT_GT (before.getNumSamples(), 44100);
+
+    const auto unusable = root.samplesFolder().getChildFile ("User/unusable.wav");
+    unusable.getParentDirectory().createDirectory();
+
+    if (c.truncated)
+    {
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (installed.loadFileAsData (whole));
+        ASSERT_TRUE (unusable.replaceWithData (whole.getData(), whole.getSize() / 3));
+    }
+    else
+    {
+        ASSERT_TRUE (unusable.replaceWithText ("this is not audio"));
+    }
+
+    auto xml = juce::XmlDocument::parse (root.factoryPreset());
+    xml->getChildByAttribute ("id", "additional_data")->setAttribute ("SAMPLE_PATH_TAG", unusable.getFullPathName());
+
+    if (c.throughHostState)
+    {
+        juce::MemoryBlock chunk;
+        VDQ::StateChunk::write (*xml, chunk);
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    }
+    else
+    {
+        const auto file = root.presetsFolder().getChildFile ("User/Unusable.vornalis");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (xml->writeTo (file));
+        processor.getPresetManager().loadPreset (file, false);
+    }
+
+    const auto after = processor.getRenderedSample();
+    ASSERT_EQ (after.getNumSamples(), before.getNumSamples());
+    ASSERT_EQ (after.getNumChannels(), before.getNumChannels());
+
+    for (int channel = 0; channel < after.getNumChannels(); ++channel)
+        for (int i = 0; i < after.getNumSamples(); i += 97)
+            ASSERT_EQ (after.getSample (channel, i), before.getSample (channel, i)) << channel << " " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, UnusableSampleFiles,
+    ::testing::Values (UnusableSampleCase { "TextThroughPreset", false, false },
+                       UnusableSampleCase { "TextThroughState", false, true },
+                       UnusableSampleCase { "TruncatedThroughPreset", true, false },
+                       UnusableSampleCase { "TruncatedThroughState", true, true }),
+    [] (const auto& info) { return std::string (info.param.name); });
