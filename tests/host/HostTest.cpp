@@ -94,11 +94,9 @@ TEST (Vst3Module, ItsClassIdCarriesTheMakerAndPluginCodes)
         foundComponent = true;
         EXPECT_STREQ (info.name, "Vornalis Brolk");
 
-        // The component's class id ends with the maker code and the plug-in code.
+        // JUCE's component class id: two fixed words, then the maker and plug-in codes.
         const auto cid = juce::String::toHexString (info.cid, 16, 0);
-        EXPECT_TRUE (cid.endsWithIgnoreCase (juce::String::toHexString ("VornBrlk", 8, 0))
-                     || cid.contains (juce::String::toHexString ("Vorn", 4, 0)))
-            << cid;
+        EXPECT_EQ (cid, "abcdef019182faeb" + juce::String::toHexString ("VornBrlk", 8, 0)) << cid;
     }
 
     EXPECT_TRUE (foundComponent);
