@@ -18,7 +18,9 @@ struct HoldEnvelope
     void setLengths (float attackSamples, float holdSamples, float decaySamples, float newSustainLevel,
                      float releaseSamples) noexcept;
 
-    void noteOn() noexcept   { state = attack; output = 0.0f; }
+    /** Starts a note from silence with the whole hold, also when the previous note was
+        released in the middle of its hold. */
+    void noteOn() noexcept   { state = attack; output = 0.0f; holdCounter = (int) holdLength; }
     void noteOff() noexcept  { if (state != idle) state = release; }
     bool isIdle() const noexcept { return state == idle; }
 

@@ -293,6 +293,40 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceHoldChange, ::testing::Values (
     HoldChangeCase { "Zero",       0.0f,  1001 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+TEST (SamplerVoice, ANoteAfterOneReleasedInItsHoldGetsTheWholeHold)
+{
+    VoiceRig rig (44100.0, "voice-rehold.wav", unitDc (1000));
+    rig.engine.volumeEnvelope.attack = 0.0f;
+    rig.engine.volumeEnvelope.hold = 0.1f; // 4410 samples
+    rig.engine.volumeEnvelope.release = 0.01f;
+    rig.engine.applyVoiceSettings();
+
+    auto& envelope = rig.voice (0).getVolumeEnvelope();
+    const auto holdSamples = [&rig, &envelope]
+    {
+        int attack = 0, hold = 0;
+
+        for (; envelope.state != HoldEnvelope::hold && attack < 100; ++attack)
+            rig.render (1);
+
+        for (; envelope.state == HoldEnvelope::hold && hold < 20000; ++hold)
+            rig.render (1);
+
+        return hold;
+    };
+
+    // The first note is released 4000 samples into its hold and fades out completely.
+    rig.engine.synth.noteOn (1, 60, 1.0f);
+    rig.render (4000);
+    ASSERT_EQ (envelope.state, HoldEnvelope::hold);
+    rig.engine.synth.noteOff (1, 60, 0.0f, true);
+    rig.render (20000);
+    ASSERT_TRUE (envelope.isIdle());
+
+    rig.engine.synth.noteOn (1, 60, 1.0f);
+    EXPECT_EQ (holdSamples(), 4410);
+}
+
 //==============================================================================
 // Loop, end of sample, and the cost of a finished voice.
 
