@@ -191,6 +191,7 @@ void SamplerVoice::startNote (int note, float noteVelocity, juce::SynthesiserSou
         loopStart = rendered != nullptr ? rendered->loopStart : 0;
         targetRatio = currentRatio = (float) ratioFor (note, wheel);
         readPosition = 0.0;
+        publishedPosition.store (0.0, std::memory_order_relaxed);
         metalPhase = 0.0f;
         loopGain.setCurrentAndTargetValue (1.0f);
     }
