@@ -26,11 +26,13 @@ struct HoldEnvelope
 
     float process() noexcept
     {
+        using Segment = juce::TargetRatioEnvelope;
+
         switch (state)
         {
             case attack:
-                output = attackBase + output * attackCoefficient;
-                if (output >= 1.0f) { output = 1.0f; state = hold; }
+                if (Segment::riseTowards (output, attackBase, attackCoefficient, 1.0f))
+                    state = hold;
                 break;
 
             case hold:
@@ -42,13 +44,13 @@ struct HoldEnvelope
                 break;
 
             case decay:
-                output = decayBase + output * decayCoefficient;
-                if (output <= sustainLevel) { output = sustainLevel; state = sustain; }
+                if (Segment::fallTowards (output, decayBase, decayCoefficient, sustainLevel))
+                    state = sustain;
                 break;
 
             case release:
-                output = releaseBase + output * releaseCoefficient;
-                if (output <= 0.0f) { output = 0.0f; state = idle; }
+                if (Segment::fallTowards (output, releaseBase, releaseCoefficient, 0.0f))
+                    state = idle;
                 break;
 
             case idle:

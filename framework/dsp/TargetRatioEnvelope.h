@@ -34,30 +34,41 @@ public:
     /** Ends a note with a tail: any sounding stage moves to release. */
     void noteOff() noexcept        { if (state != idle) state = release; }
 
+    /** One step of a rising segment towards goal; true once it has arrived (clamped there). */
+    static bool riseTowards (float& value, float base, float coefficient, float goal) noexcept
+    {
+        value = base + value * coefficient;
+
+        if (value < goal)
+            return false;
+
+        value = goal;
+        return true;
+    }
+
+    /** One step of a falling segment towards goal; true once it has arrived (clamped there). */
+    static bool fallTowards (float& value, float base, float coefficient, float goal) noexcept
+    {
+        value = base + value * coefficient;
+
+        if (value > goal)
+            return false;
+
+        value = goal;
+        return true;
+    }
+
     /** Advances one sample and returns the new output. */
     float process() noexcept
     {
         switch (state)
         {
-            case attack:
-                output = attackBase + output * attackCoef;
-                if (output >= 1.0f) { output = 1.0f; state = decay; }
-                break;
-
-            case decay:
-                output = decayBase + output * decayCoef;
-                if (output <= sustainLevel) { output = sustainLevel; state = sustain; }
-                break;
-
-            case release:
-                output = releaseBase + output * releaseCoef;
-                if (output <= 0.0f) { output = 0.0f; state = idle; }
-                break;
-
+            case attack:   if (riseTowards (output, attackBase, attackCoef, 1.0f)) state = decay; break;
+            case decay:    if (fallTowards (output, decayBase, decayCoef, sustainLevel)) state = sustain; break;
+            case release:  if (fallTowards (output, releaseBase, releaseCoef, 0.0f)) state = idle; break;
             case idle:
             case sustain:
-            default:
-                break;
+            default:       break;
         }
 
         return output;
