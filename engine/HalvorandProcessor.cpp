@@ -1,5 +1,5 @@
 #include "HalvorandProcessor.h"
-#include "SamplePath.h"
+#include "engine/sampler/SamplePath.h"
 #include "VornalisHalvorandAudioProcessor.h"
 
 HalvorandProcessor::HalvorandProcessor()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "BrazovHeatProcessor.h"
-#include "DigitalProcessor.h"
-#include "FilterProcessor.h"
-#include "NoiseProcessor.h"
-#include "SamplerEngine.h"
+#include "engine/effects/BrazovHeatProcessor.h"
+#include "engine/effects/DigitalProcessor.h"
+#include "engine/sampler/FilterProcessor.h"
+#include "engine/effects/NoiseProcessor.h"
+#include "engine/sampler/SamplerEngine.h"
 #include "ScopeRing.h"
-#include "WidthProcessor_V2.h"
+#include "engine/effects/WidthProcessor_V2.h"
 
 #include "framework/core/VDQProcessorBase.h"
 #include "framework/dsp/GainProcessor.h"

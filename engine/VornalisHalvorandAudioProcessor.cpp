@@ -1,6 +1,6 @@
 #include "VornalisHalvorandAudioProcessor.h"
 #include "ParameterLayout.h"
-#include "PlaybackPosition.h"
+#include "engine/sampler/PlaybackPosition.h"
 #include "ProductStateKeys.h"
 
 #include "framework/core/VDQDataFolders.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HalvorandProcessor.h"
-#include "SampleRenderedCallback.h"
+#include "engine/sampler/SampleRenderedCallback.h"
 
 #include "framework/core/VDQAudioProcessorBase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VDQStereoizerProcessor.h"
+#include "framework/dsp/VDQStereoizerProcessor.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "engine/SamplePath.h"
+#include "engine/sampler/SamplePath.h"
 
 #include <gtest/gtest.h>
 

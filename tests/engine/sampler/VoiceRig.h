@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SampleFixtures.h"
-#include "engine/SamplerEngine.h"
-#include "engine/SamplerVoice.h"
+#include "engine/sampler/SamplerEngine.h"
+#include "engine/sampler/SamplerVoice.h"
 
 #include <cmath>
 #include <vector>

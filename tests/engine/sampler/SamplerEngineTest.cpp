@@ -1,5 +1,5 @@
 #include "SampleFixtures.h"
-#include "engine/SamplerEngine.h"
+#include "engine/sampler/SamplerEngine.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "SampleFixtures.h"
-#include "engine/SampleFile.h"
+#include "engine/sampler/SampleFile.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

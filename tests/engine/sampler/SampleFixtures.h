@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SamplerSound.h"
+#include "engine/sampler/SamplerSound.h"
 #include "support/TestSignals.h"
 
 #include <cstdlib>

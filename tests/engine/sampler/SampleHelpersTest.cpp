@@ -1,5 +1,5 @@
 #include "SampleFixtures.h"
-#include "engine/PlaybackPosition.h"
+#include "engine/sampler/PlaybackPosition.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 
 #include <gtest/gtest.h>

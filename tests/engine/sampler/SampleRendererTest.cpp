@@ -1,5 +1,5 @@
 #include "SampleFixtures.h"
-#include "engine/SampleRenderer.h"
+#include "engine/sampler/SampleRenderer.h"
 
 #include <gtest/gtest.h>
 
