@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+namespace juce
+{
+
+/**
+    A whole-sample delay with feedback, in the stereoizer's comb filters. The buffer (188200
+    samples, enough for more than 1.9 s at 96 kHz) is made at construction, so changing the delay
+    never allocates.
+*/
+class FeedbackDelayLine
+{
+public:
+    static constexpr int defaultLength = 188200;
+
+    explicit FeedbackDelayLine (int length = defaultLength);
+
+    /** Clamped to [0, length]. A delay of 0 passes the input straight through. */
+    void setDelaySamples (int newDelay) noexcept;
+    int getDelaySamples() const noexcept     { return delay; }
+
+    /** Sets the delay from a time at the stored sample rate: floor (rate x ms / 1000). */
+    void setDelayMs (double milliseconds) noexcept;
+
+    void setSampleRate (int newSampleRate) noexcept { sampleRate = newSampleRate; }
+    int getSampleRate() const noexcept       { return sampleRate; }
+
+    void setFeedback (double newFeedback) noexcept { feedback = newFeedback; }
+
+    double process (double x) noexcept;
+
+    /** Clears the buffer; the delay and the write position stay. */
+    void clear() noexcept;
+
+    int getLength() const noexcept           { return (int) buffer.size(); }
+
+private:
+    int sampleRate = 44100;
+    int delay = 70;
+    double feedback = 0.0;
+    double lastOutput = 0.0;
+    int writeIndex = 0;
+    std::vector<float> buffer;
+};
+
+} // namespace juce
