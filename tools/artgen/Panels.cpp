@@ -10,8 +10,6 @@ namespace artgen::panels
 
 namespace
 {
-    // Where the panels meet in the expanded window (design pixels): every plate keeps a 4 pixel gap
-    // of the editor's black to the window edge and to its neighbours.
     constexpr float plateCorner = 10.0f;
 
     const Rgba white { 1.0f, 1.0f, 1.0f, 1.0f };
@@ -89,6 +87,10 @@ namespace
                                      { { 0.0f, white.withAlpha (0.0f) }, { 0.6f, white.withAlpha (0.02f) }, { 1.0f, white.withAlpha (0.10f) } }));
     }
 
+    // The plates, in each picture's own design pixels. The editor puts the browser at x 0, the face
+    // at x 295 over the browser's last 5 columns (x -5 in the compact view) and the edit panel at
+    // y 695 under the face's and the browser's last 5 rows. These rectangles leave 4 pixels of the
+    // editor's black between neighbouring plates and along the window's edges in both views.
     juce::Rectangle<float> facePlate() { return { 9.0f, 4.0f, 892.0f, 692.0f }; }
     juce::Rectangle<float> browserPlate() { return { 4.0f, 4.0f, 296.0f, 692.0f }; }
     juce::Rectangle<float> editPlate() { return { 4.0f, 5.0f, 1192.0f, 295.0f }; }
