@@ -197,7 +197,14 @@ void VDQStereoizerProcessor::process (float**, float** output, int numSamples, i
 
         if (w > 0.0f)
         {
-            const auto scale = (double) std::pow (w / 100.0f, 1.5f);
+            // The power only changes while the amount ramps.
+            if (w != scaledAmount)
+            {
+                scaledAmount = w;
+                sideScale = (double) std::pow (w / 100.0f, 1.5f);
+            }
+
+            const auto scale = sideScale;
 
             // The fade scales the side only: the dry signal keeps its level while the side
             // signal comes in.

@@ -80,6 +80,8 @@ private:
     double sideGain = 1.5;
 
     juce::LinearSmoothedValue<float> amountSmoother { 0.0f };
+    float scaledAmount = 0.0f;   // the amount that sideScale = (amount / 100)^1.5 belongs to
+    double sideScale = 0.0;
     int amountRampSteps = 0;
 
     // Fades the side signal in after construction; never restarted.
