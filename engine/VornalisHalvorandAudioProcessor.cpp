@@ -310,6 +310,10 @@ void VornalisHalvorandAudioProcessor::prepareToPlay (double sampleRate, int samp
 
     engine.prepare (juce::dsp::ProcessSpec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), 2 });
 
+    // The noise stage delays everything it passes, at every setting: the host lines the
+    // instrument up with the rest of the song by this much.
+    setLatencySamples (engine.getNoise().getLatencySamples());
+
     for (auto& filter : outputMeterFilters)
     {
         filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeBandPass (getSampleRate() > 0.0 ? getSampleRate() : sampleRate,

@@ -18,6 +18,9 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    /** The delay that the stage adds at the prepared rate, in samples (see ErosionProcessor). */
+    int getLatencySamples() const noexcept              { return erosion.getLatencySamples(); }
+
     ErosionProcessor& getErosion() noexcept             { return erosion; }
     const ErosionProcessor& getErosion() const noexcept { return erosion; }
 

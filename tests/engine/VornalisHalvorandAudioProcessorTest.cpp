@@ -21,10 +21,12 @@ TEST (VornalisHalvorandAudioProcessor, TheFactoryMakesTheInstrument)
     EXPECT_EQ (processor->getName(), "Vornalis Brolk");
 }
 
-TEST (VornalisHalvorandAudioProcessor, HostInputPassesThroughTheChain)
+TEST (VornalisHalvorandAudioProcessor, HostInputPassesThroughTheChainLateByTheLatency)
 {
     VornalisHalvorandAudioProcessor processor;
     processor.prepareToPlay (48000.0, 256);
+    const auto latency = processor.getLatencySamples();
+    ASSERT_EQ (latency, 241);
 
     juce::AudioBuffer<float> buffer (2, 256);
     for (int i = 0; i < 256; ++i)
@@ -36,8 +38,10 @@ TEST (VornalisHalvorandAudioProcessor, HostInputPassesThroughTheChain)
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    EXPECT_NEAR (buffer.getSample (0, 100), 0.5f, 1.0e-6f);
-    EXPECT_NEAR (buffer.getSample (1, 100), -0.25f, 1.0e-6f);
+    EXPECT_EQ (buffer.getSample (0, latency - 1), 0.0f);
+    EXPECT_NEAR (buffer.getSample (0, latency), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (1, latency), -0.25f, 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (1, 255), -0.25f, 1.0e-6f);
 }
 
 TEST (VornalisHalvorandAudioProcessor, AnOutputWithoutInputIsClearedBeforeTheVoicesAdd)

@@ -237,3 +237,73 @@ TEST (Vst3Module, SavesAndRestoresItsState)
     second->getStateInformation (restored);
     EXPECT_EQ (restored, state);
 }
+
+struct LatencyCase
+{
+    const char* name;
+    double rate;
+    int latency;
+};
+
+std::ostream& operator<< (std::ostream& out, const LatencyCase& c) { return out << c.name; }
+
+class Vst3Latency : public ::testing::TestWithParam<LatencyCase> {};
+
+TEST_P (Vst3Latency, TheHostReadsTheNoiseStagesDelay)
+{
+    const auto& c = GetParam();
+    auto instance = load (c.rate, 512);
+    ASSERT_NE (instance, nullptr);
+
+    instance->prepareToPlay (c.rate, 512);
+
+    // The module learns its rate in prepare and tells the host that its latency changed
+    // (restartComponent), which a host handles on its message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (instance->getLatencySamples(), c.latency);
+    instance->releaseResources();
+}
+
+// Five milliseconds and one sample, in whole samples.
+INSTANTIATE_TEST_SUITE_P (Rates, Vst3Latency,
+                          ::testing::Values (LatencyCase { "At44k1", 44100.0, 221 }, LatencyCase { "At48k", 48000.0, 241 },
+                                             LatencyCase { "At96k", 96000.0, 481 }),
+                          [] (const ::testing::TestParamInfo<LatencyCase>& row) { return std::string (row.param.name); });
+
+namespace
+{
+/** RMS of left - right over the second quarter of the note: the side signal. */
+float sideOfNote (juce::AudioPluginInstance& instance, float widthParameter)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (64) == "Width - Width")
+            parameter->setValueNotifyingHost (parameter->getValueForText (juce::String (widthParameter)));
+
+    constexpr double rate = 48000.0;
+    const auto result = brolk::host::playNote (instance, 60, rate, 512, 0.8);
+    EXPECT_TRUE (result.finite);
+    EXPECT_GT (result.peak, 0.05f);
+
+    double sum = 0.0;
+    const auto from = (int) (0.2 * rate), to = (int) (0.4 * rate);
+
+    for (int i = from; i < to; ++i)
+    {
+        const auto d = (double) result.audio.getSample (0, i) - (double) result.audio.getSample (1, i);
+        sum += d * d;
+    }
+
+    return (float) std::sqrt (sum / (to - from));
+}
+} // namespace
+
+TEST (Vst3Module, WidthAboveTheMiddleSpreadsThe808AndTheBottomKeepsItMono)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    // The 808 is one channel: without widening left and right are the same.
+    EXPECT_EQ (sideOfNote (*instance, -100.0f), 0.0f);
+    EXPECT_EQ (sideOfNote (*instance, 0.0f), 0.0f);
+    EXPECT_GT (sideOfNote (*instance, 100.0f), 0.01f);
+}
