@@ -42,14 +42,24 @@ TEST (HalvorandProcessor, TheScopeTapsTheChainBeforeTheOutputGain)
     engine.copyScope (scope);
     ASSERT_EQ (scope.getNumChannels(), 2);
     ASSERT_EQ (scope.getNumSamples(), 512);
-    EXPECT_EQ (scope.findMinMax (0, 0, 512), juce::Range<float> (0.5f, 0.5f));
-    EXPECT_EQ (scope.findMinMax (1, 0, 512), juce::Range<float> (0.5f, 0.5f));
+    // At the default settings the chain before the gain is transparent but for the rounding
+    // of the heat stage's oversampling filters.
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto range = scope.findMinMax (channel, 0, 512);
+        EXPECT_NEAR (range.getStart(), 0.5f, 1.0e-6f);
+        EXPECT_NEAR (range.getEnd(), 0.5f, 1.0e-6f);
+    }
 }
 
 TEST (HalvorandProcessor, TheScopeRingWritesFromPositionOneAndWraps)
 {
     HalvorandProcessor engine;
     engine.prepare (spec (512));
+
+    // The numbered samples must arrive as they are: the heat stage's oversampling filters
+    // would smear them.
+    engine.getHeat().setEnabledWithoutFade (false);
 
     // Values 1, 2, 3, ... in blocks of 300: value v lands at v mod 512, so the first lap's
     // 1 .. 88 are overwritten by 513 .. 600.
@@ -150,7 +160,8 @@ TEST (HalvorandProcessor, TheEditorCanCopyTheScopeWhileTheAudioThreadWrites)
         }
     });
 
-    auto noise = brolk::test::noise (2, 256, 42, 1.0f);
+    // Half scale: the heat stage's filters let white noise peak somewhat above its input.
+    auto noise = brolk::test::noise (2, 256, 42, 0.5f);
 
     for (int block = 0; block < 2000; ++block)
     {

@@ -36,8 +36,9 @@ TEST (VornalisHalvorandAudioProcessor, HostInputPassesThroughTheChain)
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    EXPECT_NEAR (buffer.getSample (0, 100), 0.5f, 1.0e-6f);
-    EXPECT_NEAR (buffer.getSample (1, 100), -0.25f, 1.0e-6f);
+    // Once the heat stage's oversampling filters have settled on the step.
+    EXPECT_NEAR (buffer.getSample (0, 255), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (1, 255), -0.25f, 1.0e-6f);
 }
 
 TEST (VornalisHalvorandAudioProcessor, AnOutputWithoutInputIsClearedBeforeTheVoicesAdd)
