@@ -212,3 +212,84 @@ TEST (HalvorandProcessor, ConstructionSetsTheStagesToTheirNeutralDefaults)
     EXPECT_FLOAT_EQ (sampler.filterEnvelope.attack.load(), 0.1f);
     EXPECT_EQ (sampler.volumeEnvelope.sustain.load(), 0.0f);
 }
+
+TEST (HalvorandProcessor, ConstructionConfiguresHeatAndPushAsNeutralStages)
+{
+    HalvorandProcessor engine;
+
+    auto& heat = engine.getHeat();
+    EXPECT_EQ (heat.getDrive(), 0.0f);
+    EXPECT_EQ (heat.getMode(), 0);
+    EXPECT_EQ (heat.getDriveGain(), 1.0f);
+    EXPECT_EQ (heat.getTanhCurve().positiveThreshold, 1.0f);
+    EXPECT_EQ (heat.getTanhCurve().negativeThreshold, 0.1f);
+
+    auto& push = engine.getPush();
+    auto& wideband = push.getWideband();
+    EXPECT_EQ (push.getPush(), 0.0f);
+    EXPECT_EQ (wideband.getThresholdLinear(), 1.0f);
+    EXPECT_EQ (wideband.getAmount(), 1.0f);
+    EXPECT_EQ (wideband.getCompressor().getCurve().ratio, 1.0f);
+    EXPECT_EQ (wideband.getCompressor().getCurve().slope, 0.0f);
+    EXPECT_EQ (wideband.getCompressor().getGainComputer().getTargetThreshold(), 0.0f);
+
+    auto& envelope = wideband.getCompressor().getEnvelope().getChannelEnvelope (0);
+    EXPECT_EQ (envelope.getAttackTime(), 1.0f);
+    EXPECT_EQ (envelope.getReleaseTime(), 40.0f);
+
+    // The three-band compressor: kept in step, silent in the mix, its bands at full push.
+    auto& ott = push.getOTT();
+    EXPECT_EQ (ott.getMix(), 0.0f);
+
+    for (int band = 0; band < halvorand::dsp::MultibandOTTProcessor::numBands; ++band)
+    {
+        auto& stage = ott.getMultiband().getBand (band);
+        EXPECT_EQ (stage.getThresholdDecibels(), 0.0f) << band;
+        EXPECT_EQ (stage.getAmount(), 0.0f) << band;
+        EXPECT_EQ (stage.getCompressor().getEnvelope().getChannelEnvelope (0).getReleaseTime(), 200.0f) << band;
+    }
+}
+
+TEST (HalvorandProcessor, ATenDecibelSquareAtFullHeatAndPushStaysBoundedForSeconds)
+{
+    constexpr double rate = 48000.0;
+    HalvorandProcessor engine;
+    engine.getHeat().setDrive (100.0f);
+    engine.getPush().setPush (100.0f);
+    engine.prepare (spec (512, rate));
+
+    // +10 dBFS, two seconds.
+    juce::AudioBuffer<float> square (2, (int) (2.0 * rate));
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < square.getNumSamples(); ++i)
+            square.setSample (c, i, (i / 240) % 2 == 0 ? 3.1622777f : -3.1622777f);
+
+    auto maximumPeak = 0.0f, settledPeak = 0.0f;
+
+    for (int offset = 0; offset < square.getNumSamples(); offset += 512)
+    {
+        const auto length = juce::jmin (512, square.getNumSamples() - offset);
+        juce::AudioBuffer<float> block (2, length);
+
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, square, c, offset, length);
+
+        run (engine, block);
+        ASSERT_TRUE (brolk::test::allFinite (block)) << offset;
+
+        const auto peak = juce::jmax (block.getMagnitude (0, 0, length), block.getMagnitude (1, 0, length));
+        maximumPeak = juce::jmax (maximumPeak, peak);
+
+        if (offset >= (int) (0.1 * rate))
+            settledPeak = juce::jmax (settledPeak, peak);
+    }
+
+    // Heat holds the square near 1.5; Push lifts an onset by at most 1 / (1 - c) (c its 1 ms
+    // attack coefficient, about 8.2 at 48 kHz) and then keeps a hundredth of each dB over.
+    // Only the few samples at each edge, where the oversampling filters ring, pass the 1 ms
+    // envelopes a little above that.
+    EXPECT_LT (maximumPeak, 8.2f);
+    EXPECT_LT (settledPeak, 1.2f);
+    EXPECT_GT (settledPeak, 0.95f);
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 juce::AudioProcessor::BusesLayout monoInStereoOut()
@@ -102,4 +104,48 @@ TEST (VornalisHalvorandAudioProcessor, ProcessBlockAllocatesNothing)
     }
 
     EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (VornalisHalvorandAudioProcessor, ANonFiniteHostInputNeverReachesTheOutputAndTheNextNotePlays)
+{
+    VornalisHalvorandAudioProcessor processor;
+    processor.setSamplePath (juce::File (BROLK_RESOURCES_DIR).getChildFile ("factory/Samples/Factory")
+                                 .getChildFile (HalvorandProcessor::defaultSamplePath).getFullPathName());
+    processor.getParameterTree().getParameter ("paramDrive")->setValueNotifyingHost (0.5f);
+    processor.getParameterTree().getParameter ("paramPush")->setValueNotifyingHost (0.5f);
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    buffer.clear();
+    buffer.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (1, 20, std::numeric_limits<float>::infinity());
+    buffer.setSample (0, 30, -std::numeric_limits<float>::infinity());
+    processor.processBlock (buffer, midi);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << c << " " << i;
+
+    auto peak = 0.0f;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+        processor.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << block;
+
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512));
+    }
+
+    EXPECT_GT (peak, 0.3f);
 }
