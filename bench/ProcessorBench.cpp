@@ -1,5 +1,6 @@
-// Cost of one block of the whole instrument, at the sizes hosts use: idle, and with all five
-// voices playing the 808 with the filter envelope moving the cutoff every sample.
+// Cost of one block of the whole instrument, at the sizes hosts use: idle, with all five
+// voices playing the 808 with the filter envelope moving the cutoff every sample, and the
+// same with Heat and Push fully on.
 
 #include "engine/VornalisHalvorandAudioProcessor.h"
 
@@ -7,7 +8,7 @@
 
 namespace
 {
-void run (benchmark::State& state, int voices)
+void run (benchmark::State& state, int voices, float heatAndPush = 0.0f)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto blockSize = (int) state.range (0);
@@ -20,7 +21,9 @@ void run (benchmark::State& state, int voices)
     // with the voices sounding.
     for (const auto& [id, value] : { std::pair { "paramEnvelopeFilterAmount", 0.25f },
                                      std::pair { "paramEnvelopeVolumeSustain", 1.0f },
-                                     std::pair { "paramSampleLoop", 0.5f } })
+                                     std::pair { "paramSampleLoop", 0.5f },
+                                     std::pair { "paramDrive", heatAndPush },
+                                     std::pair { "paramPush", heatAndPush } })
         if (auto* parameter = processor.getParameterTree().getParameter (id))
             parameter->setValueNotifyingHost (value);
 
@@ -46,8 +49,10 @@ void run (benchmark::State& state, int voices)
 
 static void idleBlock (benchmark::State& state)        { run (state, 0); }
 static void fiveVoicesBlock (benchmark::State& state)  { run (state, 5); }
+static void fiveVoicesHeatAndPushBlock (benchmark::State& state)  { run (state, 5, 1.0f); }
 
 BENCHMARK (idleBlock)->Arg (64)->Arg (512);
 BENCHMARK (fiveVoicesBlock)->Arg (64)->Arg (512);
+BENCHMARK (fiveVoicesHeatAndPushBlock)->Arg (64)->Arg (512);
 
 BENCHMARK_MAIN();

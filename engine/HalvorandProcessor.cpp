@@ -4,7 +4,34 @@
 
 HalvorandProcessor::HalvorandProcessor()
 {
+    // Push: the three-band compressor is kept in step but never run; the wideband one runs
+    // with a 1 ms attack and a 40 ms release towards 0 dBFS.
+    auto& ott = push.getOTT();
+    ott.getInputGain().setGainDecibels (0.0f);
+    ott.getOutputGain().setGainDecibels (0.0f);
+
+    auto& multiband = ott.getMultiband();
+
+    for (int band = 0; band < halvorand::dsp::MultibandOTTProcessor::numBands; ++band)
+        multiband.getBand (band).setThreshold (0.0f);
+
+    multiband.setBandGain (0, 0.0f);
+    multiband.setBandGain (1, 0.0f);
+
+    for (int band = 0; band < halvorand::dsp::MultibandOTTProcessor::numBands; ++band)
+        multiband.getBand (band).setAmount (0.995f);
+
+    for (int band = 0; band < halvorand::dsp::MultibandOTTProcessor::numBands; ++band)
+        multiband.getBand (band).setAmount (0.0f);
+
+    ott.setTime (0.0f);
+
+    auto& wideband = push.getWideband();
+    wideband.setThreshold (0.0f);
+    wideband.setAttack (1.0f);
+    wideband.setRelease (40.0f);
     push.setPush (0.0f);
+
     heat.setDrive (0.0f);
 
     width.setWidth (50.0f);

@@ -310,9 +310,9 @@ void VornalisHalvorandAudioProcessor::prepareToPlay (double sampleRate, int samp
 
     engine.prepare (juce::dsp::ProcessSpec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), 2 });
 
-    // The noise stage delays everything it passes, at every setting: the host lines the
-    // instrument up with the rest of the song by this much.
-    setLatencySamples (engine.getNoise().getLatencySamples());
+    // The heat stage's oversampling filters and the noise stage delay everything they pass, at
+    // every setting: the host lines the instrument up with the rest of the song by this much.
+    setLatencySamples (engine.getHeat().getLatencySamples() + engine.getNoise().getLatencySamples());
 
     for (auto& filter : outputMeterFilters)
     {

@@ -1,15 +1,211 @@
 #include "BrazovHeatProcessor.h"
 
+#include "framework/dsp/VDQSampleGuard.h"
+
+#include <cmath>
+
 namespace halvorand
 {
 
-BrazovHeatProcessor::BrazovHeatProcessor() = default;
+namespace
+{
+/** Runs fn (offset, length) over the block in pieces of at most the given size. */
+template <typename Function>
+void inPieces (int numSamples, int pieceSize, Function&& fn)
+{
+    for (int offset = 0; offset < numSamples; offset += pieceSize)
+        fn (offset, juce::jmin (pieceSize, numSamples - offset));
+}
+} // namespace
+
+BrazovHeatProcessor::BrazovHeatProcessor()
+{
+    // The curve-3 parameters the instrument sets: thresholds 1.0 and 0.1, slopes 10^0.
+    tanhCurve.positiveThreshold = 1.0f;
+    tanhCurve.negativeThreshold = 0.1f;
+    tanhCurve.positiveSlope = 1.0f;
+    tanhCurve.negativeSlope = 1.0f;
+
+    // Ready before the first prepare, for blocks of the base's default size.
+    oversamplingBlockSize = juce::jmax (1, maximumBlockSize);
+    oversampling.initProcessing ((size_t) oversamplingBlockSize);
+    alignedDryOversampling.initProcessing ((size_t) oversamplingBlockSize);
+
+    applyPendingDrive();
+}
 
 BrazovHeatProcessor::~BrazovHeatProcessor() = default;
 
-void BrazovHeatProcessor::process (float**, float**, int, int, int)
+float BrazovHeatProcessor::gainForDrive (float drivePercent) noexcept
 {
-    // Blocks run in place: leaving the output untouched passes the signal through.
+    const auto decibels = drivePercent * 10.0f / 100.0f;
+    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+float BrazovHeatProcessor::softClip (float x, float amount) noexcept
+{
+    const auto h = 0.5f * amount;
+    const auto k = (h + h) / (1.0f - h);
+    return (k + 1.0f) * x / (std::abs (x) * k + 1.0f);
+}
+
+float BrazovHeatProcessor::quadraticSoftClip (float d) noexcept
+{
+    constexpr auto third = 0.33333334f;
+    constexpr auto twoThirds = 0.6666667f;
+
+    if (d > twoThirds)
+        return 0.5f;
+
+    if (d > third)
+        return 0.5f * (3.0f - (2.0f - 3.0f * d) * (2.0f - 3.0f * d)) / 3.0f;
+
+    if (d < -twoThirds)
+        return -0.5f;
+
+    if (d < -third)
+        return -0.5f * (3.0f - (3.0f * d + 2.0f) * (3.0f * d + 2.0f)) / 3.0f;
+
+    return 2.0f * d * 0.5f;
+}
+
+float BrazovHeatProcessor::exponentialClip (float d) noexcept
+{
+    return d > 0.0f ? 1.0f - std::exp (-d) : std::exp (d) - 1.0f;
+}
+
+void BrazovHeatProcessor::applyPendingDrive() noexcept
+{
+    const auto requested = drive.load();
+
+    if (requested == appliedDrive)
+        return;
+
+    appliedDrive = requested;
+
+    // A value outside the parameter's range (or no number at all) is held to the range: the
+    // curve's k grows without bound as the amount nears 2.
+    const auto percent = std::isnan (requested) ? 0.0f : juce::jlimit (0.0f, 100.0f, requested);
+
+    driveGain = gainForDrive (percent);
+    tanhDriveGain = driveGain;
+    driveAmount.setTargetValue (percent / 100.0f);
+}
+
+void BrazovHeatProcessor::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    juce::VDQProcessorBase::prepare (spec);
+    tanhCurve.prepare (spec);
+
+    oversamplingBlockSize = juce::jmax (1, (int) spec.maximumBlockSize);
+    oversampling.initProcessing ((size_t) oversamplingBlockSize);
+    alignedDryOversampling.initProcessing ((size_t) oversamplingBlockSize);
+
+    applyPendingDrive();
+
+    // 10 ms worth of steps at the base rate (the float 0.01 widened): the ramp jumps to its
+    // target here.
+    driveAmount.reset ((int) std::floor ((double) 0.01f * spec.sampleRate));
+}
+
+void BrazovHeatProcessor::reset()
+{
+    juce::VDQProcessorBase::reset();
+    tanhCurve.reset();
+    oversampling.reset();
+    alignedDryOversampling.reset();
+}
+
+float BrazovHeatProcessor::shapeSample (float x, float amount) const noexcept
+{
+    switch (mode)
+    {
+        case 0:  return softClip (x, amount);
+        case 1:  return quadraticSoftClip (driveGain * x);
+        case 2:  return exponentialClip (driveGain * x);
+        case 3:  return tanhCurve.shape (tanhDriveGain * x);
+        default: return x;
+    }
+}
+
+void BrazovHeatProcessor::shape (juce::dsp::AudioBlock<float>& upsampled) noexcept
+{
+    const auto channels = (int) upsampled.getNumChannels();
+    const auto samples = (int) upsampled.getNumSamples();
+
+    if (! driveAmount.isSmoothing())
+    {
+        // A steady drive: one curve for the whole block, channel by channel.
+        const auto amount = driveAmount.getTargetValue();
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* data = upsampled.getChannelPointer ((size_t) c);
+
+            for (int i = 0; i < samples; ++i)
+                data[i] = shapeSample (data[i], amount);
+        }
+
+        return;
+    }
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const auto amount = driveAmount.getNextValue();
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* data = upsampled.getChannelPointer ((size_t) c);
+            data[i] = shapeSample (data[i], amount);
+        }
+    }
+}
+
+void BrazovHeatProcessor::process (float**, float** output, int numSamples, int, int numOutputChannels)
+{
+    applyPendingDrive();
+
+    jassert (numOutputChannels <= maximumChannels);
+    const auto channels = juce::jmin (numOutputChannels, maximumChannels);
+
+    if (numSamples <= 0 || channels <= 0)
+        return;
+
+    // A NaN or infinity would stay in the oversampling filters for good: it is silence here.
+    VDQ::clearNonFiniteSamples (output, channels, numSamples);
+
+    inPieces (numSamples, oversamplingBlockSize, [&] (int offset, int length)
+    {
+        juce::dsp::AudioBlock<float> block (output, (size_t) channels, (size_t) offset, (size_t) length);
+        auto upsampled = oversampling.processSamplesUp (block);
+        shape (upsampled);
+        oversampling.processSamplesDown (block);
+    });
+
+    // Enormous finite input can still overflow inside the filters: start them again.
+    if (VDQ::clearNonFiniteSamples (output, channels, numSamples))
+        oversampling.reset();
+}
+
+void BrazovHeatProcessor::processAlignedDry (float**, float** output, int numSamples, int, int numOutputChannels)
+{
+    jassert (numOutputChannels <= maximumChannels);
+    const auto channels = juce::jmin (numOutputChannels, maximumChannels);
+
+    if (numSamples <= 0 || channels <= 0)
+        return;
+
+    VDQ::clearNonFiniteSamples (output, channels, numSamples);
+
+    inPieces (numSamples, oversamplingBlockSize, [&] (int offset, int length)
+    {
+        juce::dsp::AudioBlock<float> block (output, (size_t) channels, (size_t) offset, (size_t) length);
+        alignedDryOversampling.processSamplesUp (block);
+        alignedDryOversampling.processSamplesDown (block);
+    });
+
+    if (VDQ::clearNonFiniteSamples (output, channels, numSamples))
+        alignedDryOversampling.reset();
 }
 
 } // namespace halvorand

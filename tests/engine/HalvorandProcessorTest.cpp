@@ -42,14 +42,24 @@ TEST (HalvorandProcessor, TheScopeTapsTheChainBeforeTheOutputGain)
     engine.copyScope (scope);
     ASSERT_EQ (scope.getNumChannels(), 2);
     ASSERT_EQ (scope.getNumSamples(), 512);
-    EXPECT_EQ (scope.findMinMax (0, 0, 512), juce::Range<float> (0.5f, 0.5f));
-    EXPECT_EQ (scope.findMinMax (1, 0, 512), juce::Range<float> (0.5f, 0.5f));
+    // At the default settings the chain before the gain is transparent but for the rounding
+    // of the heat stage's oversampling filters.
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto range = scope.findMinMax (channel, 0, 512);
+        EXPECT_NEAR (range.getStart(), 0.5f, 1.0e-6f);
+        EXPECT_NEAR (range.getEnd(), 0.5f, 1.0e-6f);
+    }
 }
 
 TEST (HalvorandProcessor, TheScopeRingWritesFromPositionOneAndWraps)
 {
     HalvorandProcessor engine;
     engine.prepare (spec (512));
+
+    // The numbered samples must arrive as they are: the heat stage's oversampling filters
+    // would smear them.
+    engine.getHeat().setEnabledWithoutFade (false);
 
     // Values 1, 2, 3, ... in blocks of 300: value v lands at v mod 512, so the first lap's
     // 1 .. 88 are overwritten by 513 .. 600.
@@ -150,7 +160,8 @@ TEST (HalvorandProcessor, TheEditorCanCopyTheScopeWhileTheAudioThreadWrites)
         }
     });
 
-    auto noise = brolk::test::noise (2, 256, 42, 1.0f);
+    // Half scale: the heat stage's filters let white noise peak somewhat above its input.
+    auto noise = brolk::test::noise (2, 256, 42, 0.5f);
 
     for (int block = 0; block < 2000; ++block)
     {
@@ -200,4 +211,85 @@ TEST (HalvorandProcessor, ConstructionSetsTheStagesToTheirNeutralDefaults)
     EXPECT_FLOAT_EQ (sampler.pitchEnvelope.decay.load(), 0.02f);
     EXPECT_FLOAT_EQ (sampler.filterEnvelope.attack.load(), 0.1f);
     EXPECT_EQ (sampler.volumeEnvelope.sustain.load(), 0.0f);
+}
+
+TEST (HalvorandProcessor, ConstructionConfiguresHeatAndPushAsNeutralStages)
+{
+    HalvorandProcessor engine;
+
+    auto& heat = engine.getHeat();
+    EXPECT_EQ (heat.getDrive(), 0.0f);
+    EXPECT_EQ (heat.getMode(), 0);
+    EXPECT_EQ (heat.getDriveGain(), 1.0f);
+    EXPECT_EQ (heat.getTanhCurve().positiveThreshold, 1.0f);
+    EXPECT_EQ (heat.getTanhCurve().negativeThreshold, 0.1f);
+
+    auto& push = engine.getPush();
+    auto& wideband = push.getWideband();
+    EXPECT_EQ (push.getPush(), 0.0f);
+    EXPECT_EQ (wideband.getThresholdLinear(), 1.0f);
+    EXPECT_EQ (wideband.getAmount(), 1.0f);
+    EXPECT_EQ (wideband.getCompressor().getCurve().ratio, 1.0f);
+    EXPECT_EQ (wideband.getCompressor().getCurve().slope, 0.0f);
+    EXPECT_EQ (wideband.getCompressor().getGainComputer().getTargetThreshold(), 0.0f);
+
+    auto& envelope = wideband.getCompressor().getEnvelope().getChannelEnvelope (0);
+    EXPECT_EQ (envelope.getAttackTime(), 1.0f);
+    EXPECT_EQ (envelope.getReleaseTime(), 40.0f);
+
+    // The three-band compressor: kept in step, silent in the mix, its bands at full push.
+    auto& ott = push.getOTT();
+    EXPECT_EQ (ott.getMix(), 0.0f);
+
+    for (int band = 0; band < halvorand::dsp::MultibandOTTProcessor::numBands; ++band)
+    {
+        auto& stage = ott.getMultiband().getBand (band);
+        EXPECT_EQ (stage.getThresholdDecibels(), 0.0f) << band;
+        EXPECT_EQ (stage.getAmount(), 0.0f) << band;
+        EXPECT_EQ (stage.getCompressor().getEnvelope().getChannelEnvelope (0).getReleaseTime(), 200.0f) << band;
+    }
+}
+
+TEST (HalvorandProcessor, ATenDecibelSquareAtFullHeatAndPushStaysBoundedForSeconds)
+{
+    constexpr double rate = 48000.0;
+    HalvorandProcessor engine;
+    engine.getHeat().setDrive (100.0f);
+    engine.getPush().setPush (100.0f);
+    engine.prepare (spec (512, rate));
+
+    // +10 dBFS, two seconds.
+    juce::AudioBuffer<float> square (2, (int) (2.0 * rate));
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < square.getNumSamples(); ++i)
+            square.setSample (c, i, (i / 240) % 2 == 0 ? 3.1622777f : -3.1622777f);
+
+    auto maximumPeak = 0.0f, settledPeak = 0.0f;
+
+    for (int offset = 0; offset < square.getNumSamples(); offset += 512)
+    {
+        const auto length = juce::jmin (512, square.getNumSamples() - offset);
+        juce::AudioBuffer<float> block (2, length);
+
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, square, c, offset, length);
+
+        run (engine, block);
+        ASSERT_TRUE (brolk::test::allFinite (block)) << offset;
+
+        const auto peak = juce::jmax (block.getMagnitude (0, 0, length), block.getMagnitude (1, 0, length));
+        maximumPeak = juce::jmax (maximumPeak, peak);
+
+        if (offset >= (int) (0.1 * rate))
+            settledPeak = juce::jmax (settledPeak, peak);
+    }
+
+    // Heat holds the square near 1.5; Push lifts an onset by at most 1 / (1 - c) (c its 1 ms
+    // attack coefficient, about 8.2 at 48 kHz) and then keeps a hundredth of each dB over.
+    // Only the few samples at each edge, where the oversampling filters ring, pass the 1 ms
+    // envelopes a little above that.
+    EXPECT_LT (maximumPeak, 8.2f);
+    EXPECT_LT (settledPeak, 1.2f);
+    EXPECT_GT (settledPeak, 0.95f);
 }

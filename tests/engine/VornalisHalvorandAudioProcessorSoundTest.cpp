@@ -89,7 +89,7 @@ std::ostream& operator<< (std::ostream& out, const LatencyCase& c) { return out 
 
 class ProcessorLatency : public ::testing::TestWithParam<LatencyCase> {};
 
-TEST_P (ProcessorLatency, IsTheNoiseStagesDelayAtThePreparedRate)
+TEST_P (ProcessorLatency, IsTheDelayOfTheChainAtThePreparedRate)
 {
     const auto& c = GetParam();
     VornalisHalvorandAudioProcessor processor;
@@ -97,29 +97,36 @@ TEST_P (ProcessorLatency, IsTheNoiseStagesDelayAtThePreparedRate)
     // A host may prepare again at another rate: the latency follows.
     for (const auto rate : { 96000.0, c.sampleRate })
     {
-        processor.prepareToPlay (rate, 512);
-        EXPECT_EQ (processor.getLatencySamples(), rate == c.sampleRate ? c.latency : 481);
+        processor.prepareToPlay (rate, 4096);
+        EXPECT_EQ (processor.getLatencySamples(), rate == c.sampleRate ? c.latency : 483);
     }
 
-    // An impulse at the input comes out that many samples later.
-    juce::AudioBuffer<float> buffer (2, 1024);
-    buffer.clear();
-    buffer.setSample (0, 0, 1.0f);
-    buffer.setSample (1, 0, 1.0f);
+    // A bass tone at the input comes out that many samples later: of the nearby delays, the
+    // reported one lines the output up with the input best.
+    const auto input = brolk::test::sine (2, 4096, 60.0, c.sampleRate, 0.5f);
+    auto buffer = input;
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    int loudest = 0;
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, loudest)))
-            loudest = i;
+    auto misalignment = [&] (int delay)
+    {
+        double sum = 0.0;
+        for (int i = 2048; i < 4096; ++i)
+            sum += std::abs ((double) buffer.getSample (0, i) - (double) input.getSample (0, i - delay));
+        return sum;
+    };
 
-    EXPECT_EQ (loudest, c.latency);
+    int best = c.latency;
+    for (int delay = c.latency - 3; delay <= c.latency + 3; ++delay)
+        if (misalignment (delay) < misalignment (best))
+            best = delay;
+
+    EXPECT_EQ (best, c.latency);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ProcessorLatency,
-                          ::testing::Values (LatencyCase { "At44k1", 44100.0, 221 }, LatencyCase { "At48k", 48000.0, 241 },
-                                             LatencyCase { "At96k", 96000.0, 481 }),
+                          ::testing::Values (LatencyCase { "At44k1", 44100.0, 223 }, LatencyCase { "At48k", 48000.0, 243 },
+                                             LatencyCase { "At96k", 96000.0, 483 }),
                           [] (const ::testing::TestParamInfo<LatencyCase>& row) { return std::string (row.param.name); });
 
 TEST (VornalisHalvorandAudioProcessorSound, WidthSpreadsThe808OnlyAboveTheMiddle)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 juce::AudioProcessor::BusesLayout monoInStereoOut()
@@ -24,12 +26,12 @@ TEST (VornalisHalvorandAudioProcessor, TheFactoryMakesTheInstrument)
 TEST (VornalisHalvorandAudioProcessor, HostInputPassesThroughTheChainLateByTheLatency)
 {
     VornalisHalvorandAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 256);
+    processor.prepareToPlay (48000.0, 1024);
     const auto latency = processor.getLatencySamples();
-    ASSERT_EQ (latency, 241);
+    ASSERT_EQ (latency, 243);
 
-    juce::AudioBuffer<float> buffer (2, 256);
-    for (int i = 0; i < 256; ++i)
+    juce::AudioBuffer<float> buffer (2, 1024);
+    for (int i = 0; i < 1024; ++i)
     {
         buffer.setSample (0, i, 0.5f);
         buffer.setSample (1, i, -0.25f);
@@ -38,10 +40,14 @@ TEST (VornalisHalvorandAudioProcessor, HostInputPassesThroughTheChainLateByTheLa
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    EXPECT_EQ (buffer.getSample (0, latency - 1), 0.0f);
-    EXPECT_NEAR (buffer.getSample (0, latency), 0.5f, 1.0e-6f);
-    EXPECT_NEAR (buffer.getSample (1, latency), -0.25f, 1.0e-6f);
-    EXPECT_NEAR (buffer.getSample (1, 255), -0.25f, 1.0e-6f);
+    // The erosion delay holds everything back; the oversampling filters add their own delay.
+    const auto erosionDelay = processor.getEngine().getNoise().getLatencySamples();
+    EXPECT_EQ (buffer.getSample (0, erosionDelay - 1), 0.0f);
+    EXPECT_NE (buffer.getSample (0, erosionDelay), 0.0f);
+
+    // Once the heat stage's oversampling filters have settled on the step.
+    EXPECT_NEAR (buffer.getSample (0, 1023), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (1, 1023), -0.25f, 1.0e-6f);
 }
 
 TEST (VornalisHalvorandAudioProcessor, AnOutputWithoutInputIsClearedBeforeTheVoicesAdd)
@@ -105,4 +111,48 @@ TEST (VornalisHalvorandAudioProcessor, ProcessBlockAllocatesNothing)
     }
 
     EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (VornalisHalvorandAudioProcessor, ANonFiniteHostInputNeverReachesTheOutputAndTheNextNotePlays)
+{
+    VornalisHalvorandAudioProcessor processor;
+    processor.setSamplePath (juce::File (BROLK_RESOURCES_DIR).getChildFile ("factory/Samples/Factory")
+                                 .getChildFile (HalvorandProcessor::defaultSamplePath).getFullPathName());
+    processor.getParameterTree().getParameter ("paramDrive")->setValueNotifyingHost (0.5f);
+    processor.getParameterTree().getParameter ("paramPush")->setValueNotifyingHost (0.5f);
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    buffer.clear();
+    buffer.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (1, 20, std::numeric_limits<float>::infinity());
+    buffer.setSample (0, 30, -std::numeric_limits<float>::infinity());
+    processor.processBlock (buffer, midi);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << c << " " << i;
+
+    auto peak = 0.0f;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+        processor.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << block;
+
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512));
+    }
+
+    EXPECT_GT (peak, 0.3f);
 }

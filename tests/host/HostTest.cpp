@@ -249,7 +249,7 @@ std::ostream& operator<< (std::ostream& out, const LatencyCase& c) { return out 
 
 class Vst3Latency : public ::testing::TestWithParam<LatencyCase> {};
 
-TEST_P (Vst3Latency, TheHostReadsTheNoiseStagesDelay)
+TEST_P (Vst3Latency, TheHostReadsTheChainsDelay)
 {
     const auto& c = GetParam();
     auto instance = load (c.rate, 512);
@@ -264,10 +264,10 @@ TEST_P (Vst3Latency, TheHostReadsTheNoiseStagesDelay)
     instance->releaseResources();
 }
 
-// Five milliseconds and one sample, in whole samples.
+// Five milliseconds and one sample of erosion delay, and two of the oversampling filters.
 INSTANTIATE_TEST_SUITE_P (Rates, Vst3Latency,
-                          ::testing::Values (LatencyCase { "At44k1", 44100.0, 221 }, LatencyCase { "At48k", 48000.0, 241 },
-                                             LatencyCase { "At96k", 96000.0, 481 }),
+                          ::testing::Values (LatencyCase { "At44k1", 44100.0, 223 }, LatencyCase { "At48k", 48000.0, 243 },
+                                             LatencyCase { "At96k", 96000.0, 483 }),
                           [] (const ::testing::TestParamInfo<LatencyCase>& row) { return std::string (row.param.name); });
 
 namespace
@@ -306,4 +306,108 @@ TEST (Vst3Module, WidthAboveTheMiddleSpreadsThe808AndTheBottomKeepsItMono)
     EXPECT_EQ (sideOfNote (*instance, -100.0f), 0.0f);
     EXPECT_EQ (sideOfNote (*instance, 0.0f), 0.0f);
     EXPECT_GT (sideOfNote (*instance, 100.0f), 0.01f);
+}
+
+//==============================================================================
+namespace
+{
+/** Sets one of the instrument's parameters (found by its name) to a normalised value, as a
+    host's automation does. */
+void setParameter (juce::AudioPluginInstance& instance, const juce::String& name, float normalised)
+{
+    for (auto* parameter : instance.getParameters())
+    {
+        if (parameter->getName (64) == name)
+        {
+            parameter->setValueNotifyingHost (normalised);
+            return;
+        }
+    }
+
+    ADD_FAILURE() << "no parameter named " << name;
+}
+
+/** RMS of a stretch of the left channel. */
+double rmsOf (const juce::AudioBuffer<float>& audio, double rate, double fromSeconds, double toSeconds)
+{
+    const auto from = (int) (fromSeconds * rate), to = (int) (toSeconds * rate);
+    double sum = 0.0;
+
+    for (int i = from; i < to; ++i)
+        sum += (double) audio.getSample (0, i) * audio.getSample (0, i);
+
+    return std::sqrt (sum / (to - from));
+}
+
+/** Amplitude of one frequency over a stretch of the left channel (Goertzel, Hann window). */
+double toneAmplitude (const juce::AudioBuffer<float>& audio, double rate, double fromSeconds, double toSeconds, double frequency)
+{
+    const auto from = (int) (fromSeconds * rate), length = (int) ((toSeconds - fromSeconds) * rate);
+    const auto coefficient = 2.0 * std::cos (juce::MathConstants<double>::twoPi * frequency / rate);
+    double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto window = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / (length - 1));
+        const auto s0 = window * audio.getSample (0, from + i) + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+        windowSum += window;
+    }
+
+    return 2.0 * std::sqrt (juce::jmax (0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) / windowSum;
+}
+
+brolk::host::RenderResult playWith (const juce::String& parameter, float normalised, double seconds, double noteOff)
+{
+    constexpr double rate = 48000.0;
+    auto instance = load (rate, 512);
+
+    if (instance == nullptr)
+        return {};
+
+    setParameter (*instance, parameter, normalised);
+    return brolk::host::playNote (*instance, 60, rate, 512, seconds, noteOff);
+}
+} // namespace
+
+TEST (Vst3Module, DriveGivesANoteMoreHighHarmonics)
+{
+    constexpr double rate = 48000.0;
+    constexpr double fundamental = 65.406391325149658; // note 60 on the 808
+    const auto clean = playWith ("Drive", 0.0f, 1.2, 1.1);
+    const auto driven = playWith ("Drive", 1.0f, 1.2, 1.1);
+    ASSERT_TRUE (clean.finite && driven.finite);
+    ASSERT_GT (clean.peak, 0.1f);
+
+    // The 5th, 7th and 9th harmonics against the fundamental, on the body of the note.
+    const auto highHarmonics = [] (const brolk::host::RenderResult& r)
+    {
+        double sum = 0.0;
+
+        for (const auto harmonic : { 5, 7, 9 })
+            sum += toneAmplitude (r.audio, rate, 0.3, 1.0, fundamental * harmonic);
+
+        return sum / toneAmplitude (r.audio, rate, 0.3, 1.0, fundamental);
+    };
+
+    EXPECT_GT (highHarmonics (driven), 4.0 * highHarmonics (clean)) << highHarmonics (clean) << " -> " << highHarmonics (driven);
+    EXPECT_GT (toneAmplitude (driven.audio, rate, 0.3, 1.0, fundamental * 3) / toneAmplitude (driven.audio, rate, 0.3, 1.0, fundamental),
+               toneAmplitude (clean.audio, rate, 0.3, 1.0, fundamental * 3) / toneAmplitude (clean.audio, rate, 0.3, 1.0, fundamental));
+}
+
+TEST (Vst3Module, PushRaisesTheTailOfADecayingNote)
+{
+    constexpr double rate = 48000.0;
+    const auto plain = playWith ("Push", 0.0f, 2.0, 1.9);
+    const auto pushed = playWith ("Push", 1.0f, 2.0, 1.9);
+    ASSERT_TRUE (plain.finite && pushed.finite);
+
+    // The 808 has lost most of its level by the end of the held note; Push pulls it back up.
+    const auto tailGain = rmsOf (pushed.audio, rate, 1.4, 1.85) / rmsOf (plain.audio, rate, 1.4, 1.85);
+    EXPECT_GT (20.0 * std::log10 (tailGain), 6.0) << tailGain;
+
+    // The head of the note, already near full scale, is lifted far less than the tail.
+    const auto headGain = rmsOf (pushed.audio, rate, 0.05, 0.3) / rmsOf (plain.audio, rate, 0.05, 0.3);
+    EXPECT_LT (headGain, tailGain);
 }

@@ -1,0 +1,138 @@
+#include "WidebandOTTProcessor.h"
+
+#include "framework/dsp/VDQSampleGuard.h"
+
+#include <cmath>
+
+namespace halvorand::dsp
+{
+
+WidebandOTTProcessor::WidebandOTTProcessor()
+    : amounts ((size_t) stateChannels)
+{
+    // The follower is usable before the first prepare, at the base's default settings.
+    follower.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
+    follower.prepare (juce::dsp::ProcessSpec { sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) stateChannels });
+
+    setThreshold (0.0f);
+    setAmount (0.0f);
+    setAttack (1.0f);
+    setRelease (200.0f);
+}
+
+WidebandOTTProcessor::~WidebandOTTProcessor() = default;
+
+void WidebandOTTProcessor::setAmount (float amount) noexcept
+{
+    if (std::isnan (amount))
+        return;
+
+    for (auto& smoother : amounts)
+        smoother.setTargetValue (juce::jlimit (0.0f, 1.0f, amount));
+
+    // The downward part's ratio R runs from 1 (neutral) to 0.01; read as 1/R : 1 above the
+    // threshold, the slope is 1 - R: every decibel over the threshold gives away a fraction
+    // 1 - R of itself. (The classic slope 1 - 1/R would turn R < 1 into an expander that
+    // raises every over by up to 99 dB per dB.)
+    const auto ratio = (double) amount * 0.99 + 0.01;
+    auto& curve = compressor.getCurve();
+    curve.ratio = (float) ratio;
+    curve.slope = (float) (1.0 - ratio);
+}
+
+void WidebandOTTProcessor::setAttack (float ms) noexcept
+{
+    follower.setAttackTime (ms);
+    compressor.setAttack (ms);
+}
+
+void WidebandOTTProcessor::setRelease (float ms) noexcept
+{
+    follower.setReleaseTime (ms);
+    compressor.setRelease (ms);
+}
+
+void WidebandOTTProcessor::setThreshold (float decibels) noexcept
+{
+    if (std::isnan (decibels))
+        return;
+
+    thresholdDecibels = decibels;
+    thresholdLinear = decibels <= -100.0f ? 0.0f : std::pow (10.0f, decibels * 0.05f);
+    compressor.setThreshold (decibels);
+}
+
+void WidebandOTTProcessor::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    juce::VDQProcessorBase::prepare (spec);
+
+    stateChannels = juce::jmax (2, (int) spec.numChannels);
+
+    // JUCE's follower: new coefficients for the rate, every state 0.
+    follower.prepare (juce::dsp::ProcessSpec { spec.sampleRate, spec.maximumBlockSize, (juce::uint32) stateChannels });
+    compressor.prepare (spec);
+
+    const auto target = amounts.front().getTargetValue();
+    amounts.resize ((size_t) stateChannels);
+
+    for (auto& smoother : amounts)
+    {
+        smoother.setCurrentAndTargetValue (target);
+        smoother.reset ((int) std::floor (spec.sampleRate * (double) 0.01f));
+    }
+}
+
+void WidebandOTTProcessor::reset()
+{
+    juce::VDQProcessorBase::reset();
+
+    // After a reset the follower starts at full scale: the upward gain starts at unity and
+    // rises as the envelope releases, instead of leaping on the first quiet samples.
+    follower.reset (1.0f);
+    compressor.reset();
+}
+
+float WidebandOTTProcessor::upwardGain (float threshold, float envelope, float amount) noexcept
+{
+    if (! (threshold > envelope))
+        return 1.0f;
+
+    return juce::jmax (0.0f, std::pow (threshold / (envelope + 9.9999997e-07f), 1.0f - amount));
+}
+
+void WidebandOTTProcessor::process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels)
+{
+    jassert (numOutputChannels <= stateChannels);
+    const auto channels = juce::jmin (numOutputChannels, stateChannels);
+
+    if (numSamples <= 0 || channels <= 0)
+        return;
+
+    const auto threshold = thresholdLinear;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto& amount = amounts[(size_t) c];
+        const auto* in = input[c];
+        auto* out = output[c];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto d = amount.getNextValue();
+
+            // A NaN or infinity would stay in the follower for good: it counts as silence.
+            auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
+            const auto envelope = follower.processSample (c, x);
+
+            // (An amount of 1 gives the exponent 0: a gain of exactly 1, skipped.)
+            if (threshold > envelope && d != 1.0f)
+                x *= juce::jmax (0.0f, std::pow (threshold / (envelope + 9.9999997e-07f), 1.0f - d));
+
+            out[i] = x;
+        }
+    }
+
+    compressor.processBlock (input, output, numSamples, juce::jmin (numInputChannels, channels), channels);
+}
+
+} // namespace halvorand::dsp

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "framework/dsp/Compressor.h"
+
+#include <vector>
+
+namespace halvorand::dsp
+{
+
+/**
+    Upward and downward compression of the whole band, towards a threshold.
+
+    Upward: a peak follower (attack/release ballistics) tracks every channel; a sample whose
+    envelope e lies below the threshold T is lifted by (T / (e + 1e-6))^(1 - d), with d the
+    channel's smoothed amount. Downward: an ap::dsp::BasicCompressor on the result, whose ratio
+    follows the amount from 1:1 (amount 1) to 100:1 (amount 0).
+
+    So amount 1 is neutral (the output equals the input sample for sample) and amount 0 pulls
+    every sample to the threshold from below and holds it there from above.
+
+    Thread contract: the setters belong to the thread that processes (or come before prepare);
+    an owner that takes settings from other threads hands them over itself. prepare() sizes
+    everything; processing allocates nothing.
+*/
+class WidebandOTTProcessor : public juce::VDQProcessorBase
+{
+public:
+    WidebandOTTProcessor();
+    ~WidebandOTTProcessor() override;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    using juce::VDQProcessorBase::prepare;
+    void reset() override;
+    void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
+    using juce::VDQProcessorBase::process;
+
+    /** 1 = neutral, 0 = full compression both ways. The upward part takes the amount clamped
+        to 0..1 (ramped over 10 ms once prepared); the compressor gets the ratio
+        R = amount x 0.99 + 0.01 as R:1 downwards above the threshold. A NaN is ignored. */
+    void setAmount (float amount) noexcept;
+
+    /** The follower's and the compressor's attack and release, in milliseconds. */
+    void setAttack (float ms) noexcept;
+    void setRelease (float ms) noexcept;
+
+    /** The threshold of both parts, in dB (0 dB = full scale). */
+    void setThreshold (float decibels) noexcept;
+
+    float getThresholdDecibels() const noexcept      { return thresholdDecibels; }
+    float getThresholdLinear() const noexcept        { return thresholdLinear; }
+    float getAmount() const noexcept                 { return amounts.front().getTargetValue(); }
+
+    ap::dsp::BasicCompressor& getCompressor() noexcept              { return compressor; }
+    const juce::dsp::BallisticsFilter<float>& getFollower() const noexcept { return follower; }
+
+    /** The upward gain of a sample with envelope e: (T / (e + 1e-6))^(1 - d) below T, else 1. */
+    static float upwardGain (float threshold, float envelope, float amount) noexcept;
+
+private:
+    float thresholdLinear = 1.0f;
+    float thresholdDecibels = 0.0f;
+    int stateChannels = 2;
+    ap::dsp::BasicCompressor compressor;
+    std::vector<juce::LinearSmoothedValue<float>> amounts;
+    juce::dsp::BallisticsFilter<float> follower;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidebandOTTProcessor)
+};
+
+} // namespace halvorand::dsp

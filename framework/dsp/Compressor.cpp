@@ -1,0 +1,637 @@
+#include "Compressor.h"
+#include "VDQSampleGuard.h"
+
+#include <cmath>
+
+namespace ap::dsp
+{
+
+namespace
+{
+/** Steps of the compressor's 10 ms ramps: the float 0.01 widened, as every ramp of the
+    framework (440 at 44.1 kHz, 479 at 48 kHz). */
+int tenMillisecondSteps (double rate) noexcept
+{
+    return (int) std::floor (rate * (double) 0.01f);
+}
+
+/** exp (ln 0.1 / (time x rate)): a one-pole coefficient that falls to 10 % within the time. */
+float tenPercentCoefficient (float ms, double rate) noexcept
+{
+    if (ms <= 0.0f || rate <= 0.0)
+        return 0.0f;
+
+    return (float) std::exp ((double) std::log (0.1f) / ((double) ms / 1000.0 * rate));
+}
+} // namespace
+
+//==============================================================================
+CompressorGainComputer::CompressorGainComputer()
+    : thresholds (2)
+{
+    setCurve (std::make_unique<ClassicGainComputerCurve>());
+    setEnvelope (std::make_unique<StereoAREnvelope>());
+    gainSmoothingStates.resize (2, 0.0f);
+}
+
+CompressorGainComputer::~CompressorGainComputer() = default;
+
+juce::dsp::ProcessSpec CompressorGainComputer::currentSpec() const noexcept
+{
+    return { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize), (juce::uint32) juce::jmax (1, numChannels) };
+}
+
+void CompressorGainComputer::preparePart (juce::VDQProcessorBase* part)
+{
+    if (part != nullptr)
+        part->prepare (currentSpec());
+}
+
+void CompressorGainComputer::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    juce::VDQProcessorBase::prepare (spec);
+
+    // One threshold per channel, all with the same target.
+    const auto channels = juce::jmax<size_t> (2, (size_t) spec.numChannels);
+    const auto target = thresholds.front().getTargetValue();
+    thresholds.resize (channels);
+
+    for (auto& threshold : thresholds)
+    {
+        threshold.reset (tenMillisecondSteps (sampleRate));
+        threshold.setCurrentAndTargetValue (target);
+    }
+
+    preparePart (curveBlock);
+    preparePart (envelopeBlock);
+    preparePart (extraStageBlock);
+
+    gainSmoothingStates.assign (channels, 0.0f);
+    gainSmoothingCoefficient = tenPercentCoefficient (gainSmoothingTime, sampleRate);
+}
+
+void CompressorGainComputer::reset()
+{
+    juce::VDQProcessorBase::reset();
+
+    for (auto* part : { curveBlock, envelopeBlock, extraStageBlock })
+        if (part != nullptr)
+            part->reset();
+
+    std::fill (gainSmoothingStates.begin(), gainSmoothingStates.end(), 0.0f);
+}
+
+void CompressorGainComputer::setThreshold (float decibels) noexcept
+{
+    if (! std::isfinite (decibels))
+        return;
+
+    for (auto& threshold : thresholds)
+        threshold.setTargetValue (decibels);
+}
+
+float CompressorGainComputer::getCurrentThreshold (int channel) const noexcept
+{
+    return thresholds[(size_t) juce::jlimit (0, (int) thresholds.size() - 1, channel)].getCurrentValue();
+}
+
+void CompressorGainComputer::setGainSmoothingTime (float ms) noexcept
+{
+    gainSmoothingTime = ms > 0.0f ? ms : 0.0f;
+    gainSmoothingCoefficient = tenPercentCoefficient (gainSmoothingTime, sampleRate);
+}
+
+void CompressorGainComputer::setCurve (std::unique_ptr<GainComputerCurve> newCurve)
+{
+    curve = std::move (newCurve);
+    curveBlock = dynamic_cast<juce::VDQProcessorBase*> (curve.get());
+    preparePart (curveBlock);
+}
+
+void CompressorGainComputer::setEnvelope (std::unique_ptr<EnvelopeBase> newEnvelope)
+{
+    envelope = std::move (newEnvelope);
+    envelopeBlock = dynamic_cast<juce::VDQProcessorBase*> (envelope.get());
+    preparePart (envelopeBlock);
+}
+
+void CompressorGainComputer::setExtraStage (std::unique_ptr<GainComputerStage> newStage)
+{
+    extraStage = std::move (newStage);
+    extraStageBlock = dynamic_cast<juce::VDQProcessorBase*> (extraStage.get());
+    preparePart (extraStageBlock);
+}
+
+float CompressorGainComputer::levelDecibels (float x) noexcept
+{
+    if (! (x > 0.0f))
+        return -100.0f;
+
+    return juce::jmax (-100.0f, 20.0f * std::log10 (x));
+}
+
+float CompressorGainComputer::gainFromReduction (float reductionDb) noexcept
+{
+    // No change is the common case (below the threshold): 10^0 without the pow.
+    if (reductionDb == 0.0f)
+        return 1.0f;
+
+    const auto decibels = -reductionDb;
+
+    if (! (decibels > -100.0f))
+        return 0.0f;
+
+    return std::pow (10.0f, juce::jmin (decibels, 100.0f) * 0.05f);
+}
+
+void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& gainBuffer,
+                                           int numDetectorChannels, int numSamples) noexcept
+{
+    const auto channels = juce::jmin (numDetectorChannels, (int) thresholds.size(), gainBuffer.getNumChannels());
+    jassert (channels == numDetectorChannels);
+    jassert (numSamples <= gainBuffer.getNumSamples());
+
+    const auto a = gainSmoothingCoefficient;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* in = detector.getReadPointer (c);
+        auto* out = gainBuffer.getWritePointer (c);
+        auto& threshold = thresholds[(size_t) c];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto over = levelDecibels (in[i]) - threshold.getNextValue();
+            auto g = curve != nullptr ? curve->computeGain (c, over) : over;
+
+            if (gainSmoothingTime > 0.0f)
+            {
+                auto& state = gainSmoothingStates[(size_t) c];
+                state = g * g * (1.0f - a) + a * state;
+
+                if (! std::isfinite (state))
+                    state = 0.0f;
+
+                g = std::sqrt (state);
+            }
+
+            if (envelope != nullptr)
+            {
+                envelope->setChannelState (c, over);
+                g = envelope->processSample (c, g);
+            }
+
+            if (extraStage != nullptr)
+                g = extraStage->process (c, g, over);
+
+            out[i] = gainFromReduction (g);
+        }
+    }
+}
+
+//==============================================================================
+CompressorSidechain::CompressorSidechain()
+{
+    monitor.setSize (2, maximumBlockSize);
+    monitor.clear();
+}
+
+CompressorSidechain::~CompressorSidechain() = default;
+
+void CompressorSidechain::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    juce::VDQProcessorBase::prepare (spec);
+    gainComputer.prepare (spec);
+
+    if (filter != nullptr)
+        filter->prepare (spec);
+
+    sidechainGain.reset (tenMillisecondSteps (sampleRate));
+    sidechainGain.setCurrentAndTargetValue (sidechainGain.getTargetValue());
+
+    monitor.setSize (juce::jmax (1, (int) spec.numChannels), juce::jmax (1, (int) spec.maximumBlockSize));
+    monitor.clear();
+    monitorChannels = monitorSamples = 0;
+
+    rmsCoefficient = tenPercentCoefficient (rmsTime, sampleRate);
+}
+
+void CompressorSidechain::reset()
+{
+    juce::VDQProcessorBase::reset();
+    gainComputer.reset();
+
+    if (filter != nullptr)
+        filter->reset();
+
+    rmsState = 0.0f;
+}
+
+void CompressorSidechain::setSidechainGain (float linearGain) noexcept
+{
+    if (std::isfinite (linearGain))
+        sidechainGain.setTargetValue (linearGain);
+}
+
+void CompressorSidechain::setRmsTime (float ms) noexcept
+{
+    rmsTime = ms > 0.0f ? ms : 0.0f;
+    rmsCoefficient = tenPercentCoefficient (rmsTime, sampleRate);
+}
+
+void CompressorSidechain::setFilter (std::unique_ptr<juce::VDQProcessorBase> newFilter)
+{
+    filter = std::move (newFilter);
+
+    if (filter != nullptr)
+        filter->prepare (juce::dsp::ProcessSpec { sampleRate, (juce::uint32) juce::jmax (1, maximumBlockSize),
+                                                  (juce::uint32) juce::jmax (1, numChannels) });
+}
+
+void CompressorSidechain::processSidechain (juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& gains,
+                                            int channels, int numSamples) noexcept
+{
+    jassert (channels <= signal.getNumChannels() && numSamples <= signal.getNumSamples());
+    auto** data = const_cast<float**> (signal.getArrayOfWritePointers());
+
+    if (sidechainGain.isSmoothing() || sidechainGain.getTargetValue() != 1.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto g = sidechainGain.getNextValue();
+
+            for (int c = 0; c < channels; ++c)
+                data[c][i] *= g;
+        }
+    }
+
+    if (filter != nullptr)
+        filter->processBlock (data, data, numSamples, channels, channels);
+
+    monitorChannels = juce::jmin (channels, monitor.getNumChannels());
+    monitorSamples = juce::jmin (numSamples, monitor.getNumSamples());
+
+    for (int c = 0; c < monitorChannels; ++c)
+        monitor.copyFrom (c, 0, data[c], monitorSamples);
+
+    if (rmsTime > 0.0f)
+    {
+        // One mean-square state runs through every channel and sample.
+        const auto a = rmsCoefficient;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = data[c][i];
+                rmsState = x * x * (1.0f - a) + a * rmsState;
+
+                if (! std::isfinite (rmsState))
+                    rmsState = 0.0f;
+
+                data[c][i] = std::sqrt (rmsState);
+            }
+        }
+    }
+    else
+    {
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::abs (data[c], data[c], numSamples);
+    }
+
+    // Stereo link: both channels follow the louder one, so the image does not move.
+    if (channels == 2)
+    {
+        juce::FloatVectorOperations::max (data[0], data[0], data[1], numSamples);
+        juce::FloatVectorOperations::copy (data[1], data[0], numSamples);
+    }
+
+    gainComputer.computeGains (signal, gains, channels, numSamples);
+}
+
+//==============================================================================
+Compressor::Compressor()
+{
+    allocateBuffers (numChannels, maximumBlockSize);
+    gainStage = std::make_unique<CompressorVCAGainStage>();
+}
+
+Compressor::~Compressor() = default;
+
+void Compressor::allocateBuffers (int channels, int samples)
+{
+    channels = juce::jmax (1, channels);
+    samples = juce::jmax (1, samples);
+
+    for (auto* buffer : { &sidechainBuffer, &gains, &gainsCopy, &previousOutput })
+    {
+        buffer->setSize (channels, samples);
+        buffer->clear();
+    }
+
+    for (auto* pointers : { &inputPiece, &outputPiece, &sidechainPiece })
+        pointers->assign ((size_t) channels, nullptr);
+
+    lastBlockLength = samples;
+}
+
+void Compressor::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    juce::VDQProcessorBase::prepare (spec);
+    allocateBuffers ((int) spec.numChannels, (int) spec.maximumBlockSize);
+
+    if (preProcessor != nullptr)
+        preProcessor->prepare (spec);
+
+    sidechain.prepare (spec);
+
+    if (auto* block = dynamic_cast<juce::VDQProcessorBase*> (gainStage.get()))
+        block->prepare (spec);
+
+    for (auto* smoother : { &inputGain, &outputGain, &mix })
+    {
+        smoother->reset (tenMillisecondSteps (sampleRate));
+        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+    }
+}
+
+void Compressor::reset()
+{
+    juce::VDQProcessorBase::reset();
+    sidechain.reset();
+
+    if (auto* block = dynamic_cast<juce::VDQProcessorBase*> (gainStage.get()))
+        block->reset();
+}
+
+void Compressor::setThreshold (float decibels)
+{
+    getGainComputer().setThreshold (decibels);
+}
+
+void Compressor::setInputGain (float linearGain) noexcept
+{
+    if (std::isfinite (linearGain))
+        inputGain.setTargetValue (linearGain);
+}
+
+void Compressor::setOutputGain (float linearGain) noexcept
+{
+    if (std::isfinite (linearGain))
+        outputGain.setTargetValue (linearGain);
+}
+
+void Compressor::setMix (float wetAmount) noexcept
+{
+    if (std::isfinite (wetAmount))
+        mix.setTargetValue (wetAmount);
+}
+
+void Compressor::setPreProcessor (std::unique_ptr<juce::VDQProcessorBase> newPreProcessor)
+{
+    preProcessor = std::move (newPreProcessor);
+
+    if (preProcessor != nullptr)
+        preProcessor->prepare (juce::dsp::ProcessSpec { sampleRate, (juce::uint32) sidechainBuffer.getNumSamples(),
+                                                        (juce::uint32) sidechainBuffer.getNumChannels() });
+}
+
+void Compressor::setGainStage (std::unique_ptr<CompressorGainStageBase> newGainStage)
+{
+    gainStage = std::move (newGainStage);
+
+    if (auto* block = dynamic_cast<juce::VDQProcessorBase*> (gainStage.get()))
+        block->prepare (juce::dsp::ProcessSpec { sampleRate, (juce::uint32) sidechainBuffer.getNumSamples(),
+                                                 (juce::uint32) sidechainBuffer.getNumChannels() });
+}
+
+void Compressor::process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels)
+{
+    processWithSidechain (input, output, nullptr, numSamples, numInputChannels, numOutputChannels, 0);
+}
+
+void Compressor::processWithSidechain (float** input, float** output, float** sidechainChannels, int numSamples,
+                                       int numInputChannels, int numOutputChannels, int numSidechainChannels)
+{
+    // The per-channel state exists for the prepared channels only.
+    jassert (numOutputChannels <= sidechainBuffer.getNumChannels());
+    const auto channels = juce::jmin (numOutputChannels, sidechainBuffer.getNumChannels());
+    const auto inputs = input != nullptr ? juce::jlimit (0, channels, numInputChannels) : 0;
+    const auto sidechains = sidechainChannels != nullptr ? juce::jlimit (0, channels, numSidechainChannels) : 0;
+
+    if (numSamples <= 0 || channels <= 0)
+        return;
+
+    // A block longer than the prepared maximum runs in pieces.
+    const auto capacity = sidechainBuffer.getNumSamples();
+
+    for (int offset = 0; offset < numSamples; offset += capacity)
+    {
+        const auto length = juce::jmin (capacity, numSamples - offset);
+
+        for (int c = 0; c < channels; ++c)
+            outputPiece[(size_t) c] = output[c] + offset;
+
+        for (int c = 0; c < inputs; ++c)
+            inputPiece[(size_t) c] = input[c] + offset;
+
+        for (int c = 0; c < sidechains; ++c)
+            sidechainPiece[(size_t) c] = sidechainChannels[c] + offset;
+
+        processPiece (inputPiece.data(), outputPiece.data(), sidechainPiece.data(), length, inputs, channels, sidechains);
+    }
+}
+
+void Compressor::processPiece (float** input, float** output, float** sidechainChannels, int n,
+                               int numInputChannels, int c, int k) noexcept
+{
+    // The previous block's output (the feedback side chain) only lines up with blocks of the
+    // same length: a new length starts it from silence.
+    if (n != lastBlockLength)
+    {
+        previousOutput.clear();
+        lastBlockLength = n;
+    }
+
+    // A NaN or infinity would settle in the envelopes; it is silence from here on.
+    VDQ::clearNonFiniteSamples (output, c, n);
+
+    if (inputGain.isSmoothing() || inputGain.getTargetValue() != 1.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto g = inputGain.getNextValue();
+
+            for (int ch = 0; ch < c; ++ch)
+                output[ch][i] *= g;
+        }
+    }
+
+    if (preProcessor != nullptr)
+        preProcessor->processBlock (input, output, n, numInputChannels, c);
+
+    fillSidechain (output, sidechainChannels, n, c, k);
+    sidechain.processSidechain (sidechainBuffer, gains, c, n);
+    applyMixAndRange (c, n);
+
+    for (int ch = 0; ch < c; ++ch)
+        gainsCopy.copyFrom (ch, 0, gains, ch, 0, n);
+
+    updateMeter (n);
+
+    juce::dsp::AudioBlock<float> block (output, (size_t) c, (size_t) n);
+    gainStage->applyGain (block, gains);
+
+    if (outputGain.isSmoothing() || outputGain.getTargetValue() != 1.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto g = outputGain.getNextValue();
+
+            for (int ch = 0; ch < c; ++ch)
+                output[ch][i] *= g;
+        }
+    }
+
+    if (autoMakeup)
+    {
+        const auto decibels = autoMakeupGain() * mix.getTargetValue() * makeupAmount;
+        const auto factor = decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+
+        for (int ch = 0; ch < c; ++ch)
+            juce::FloatVectorOperations::multiply (output[ch], factor, n);
+    }
+
+    for (int ch = 0; ch < c; ++ch)
+        previousOutput.copyFrom (ch, 0, output[ch], n);
+
+    if (listen)
+        listenToMonitor (output, n, c);
+
+    // Gains up to +100 dB may still take an enormous sample beyond the float range.
+    VDQ::clearNonFiniteSamples (output, c, n);
+}
+
+void Compressor::fillSidechain (float** output, float** sidechainChannels, int n, int c, int k) noexcept
+{
+    for (int ch = 0; ch < c; ++ch)
+    {
+        auto* destination = sidechainBuffer.getWritePointer (ch);
+        juce::FloatVectorOperations::clear (destination, n);
+
+        if (sidechainMode == 0)
+        {
+            if (! externalSidechain)
+                juce::FloatVectorOperations::copy (destination, output[ch], n);
+            else if (ch < k)
+                juce::FloatVectorOperations::copy (destination, sidechainChannels[ch], n);
+        }
+        else if (! externalSidechain)
+        {
+            juce::FloatVectorOperations::copy (destination, previousOutput.getReadPointer (ch), n);
+        }
+    }
+
+    // An external side chain is not ours to clean; its copy is.
+    if (externalSidechain)
+        VDQ::clearNonFiniteSamples (sidechainBuffer.getArrayOfWritePointers(), c, n);
+}
+
+void Compressor::applyMixAndRange (int c, int n) noexcept
+{
+    const auto limited = range != -1.0f;
+    const auto floorGain = -range <= -100.0f ? 0.0f : std::pow (10.0f, -range * 0.05f);
+
+    if (! limited && ! mix.isSmoothing() && mix.getTargetValue() == 1.0f)
+    {
+        // 1 + 1 x (g - 1), as the general loop computes it.
+        for (int ch = 0; ch < c; ++ch)
+        {
+            auto* g = gains.getWritePointer (ch);
+
+            for (int i = 0; i < n; ++i)
+                g[i] = 1.0f + (g[i] - 1.0f);
+        }
+
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto m = mix.getNextValue();
+
+        for (int ch = 0; ch < c; ++ch)
+        {
+            auto g = gains.getSample (ch, i);
+
+            if (limited)
+                g = juce::jmax (g, floorGain);
+
+            gains.setSample (ch, i, 1.0f + m * (g - 1.0f));
+        }
+    }
+}
+
+void Compressor::updateMeter (int n) noexcept
+{
+    const auto minimum = juce::FloatVectorOperations::findMinimum (gains.getReadPointer (0), n);
+    meter.exchange (CompressorGainComputer::levelDecibels (minimum));
+}
+
+void Compressor::listenToMonitor (float** output, int n, int c) noexcept
+{
+    const auto& monitor = sidechain.getMonitor();
+    const auto monitorChannels = sidechain.getMonitorChannels();
+
+    if (n <= 0 || monitorChannels <= 0)
+        return;
+
+    juce::FloatVectorOperations::copy (output[0], monitor.getReadPointer (0), n);
+
+    if (c == 2)
+        juce::FloatVectorOperations::copy (output[1], monitor.getReadPointer (monitorChannels >= 2 ? 1 : 0), n);
+}
+
+//==============================================================================
+BasicCompressor::BasicCompressor()
+{
+    auto newCurve = std::make_unique<ClassicGainComputerCurve>();
+    classicCurve = newCurve.get();
+    getGainComputer().setCurve (std::move (newCurve));
+
+    auto newEnvelope = std::make_unique<StereoBasicEnvelope>();
+    basicEnvelope = newEnvelope.get();
+    getGainComputer().setEnvelope (std::move (newEnvelope));
+
+    setGainStage (std::make_unique<CompressorVCAGainStage>());
+
+    setAttack (10.0f);
+    setRelease (100.0f);
+    classicCurve->ratio = 1.0f;
+    classicCurve->kneeWidth = 0.0f;
+}
+
+BasicCompressor::~BasicCompressor() = default;
+
+void BasicCompressor::setAttack (float ms) noexcept
+{
+    basicEnvelope->setAttack (ms);
+}
+
+void BasicCompressor::setRelease (float ms) noexcept
+{
+    basicEnvelope->setRelease (ms);
+}
+
+float BasicCompressor::autoMakeupGain()
+{
+    const auto threshold = getGainComputer().getCurrentThreshold (0);
+    const auto ratio = classicCurve->ratio;
+
+    if (ratio == 0.0f)
+        return 0.0f;
+
+    return std::abs (juce::jmin (threshold, 0.0f)) * (1.0f - 1.0f / ratio) * 0.5f;
+}
+
+} // namespace ap::dsp
