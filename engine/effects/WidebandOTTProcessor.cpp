@@ -126,7 +126,16 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
 
             // (An amount of 1 gives the exponent 0: a gain of exactly 1, skipped.)
             if (threshold > envelope && d != 1.0f)
-                x *= juce::jmax (0.0f, std::pow (threshold / (envelope + 9.9999997e-07f), 1.0f - d));
+            {
+                const auto lift = juce::jmax (0.0f, std::pow (threshold / (envelope + 9.9999997e-07f), 1.0f - d));
+
+                // After silence the follower lags an onset by its attack, and the full lift of
+                // the quiet envelope would throw the first samples far over full scale (8 times at
+                // 48 kHz, more at higher rates) before the downward part can react. The upward
+                // part lifts towards the threshold and never past it.
+                const auto magnitude = std::abs (x);
+                x *= magnitude * lift > threshold ? juce::jmax (1.0f, threshold / magnitude) : lift;
+            }
 
             out[i] = x;
         }

@@ -285,11 +285,10 @@ TEST (HalvorandProcessor, ATenDecibelSquareAtFullHeatAndPushStaysBoundedForSecon
             settledPeak = juce::jmax (settledPeak, peak);
     }
 
-    // Heat holds the square near 1.5; Push lifts an onset by at most 1 / (1 - c) (c its 1 ms
-    // attack coefficient, about 8.2 at 48 kHz) and then keeps a hundredth of each dB over.
-    // Only the few samples at each edge, where the oversampling filters ring, pass the 1 ms
-    // envelopes a little above that.
-    EXPECT_LT (maximumPeak, 8.2f);
+    // Heat holds the square near 1.5 and Push's upward part never lifts past full scale; Push
+    // then keeps a hundredth of each dB over. Only the few samples at each edge, where the
+    // oversampling filters ring, pass the 1 ms envelopes a little above that.
+    EXPECT_LT (maximumPeak, 1.75f);
     EXPECT_LT (settledPeak, 1.2f);
     EXPECT_GT (settledPeak, 0.95f);
 }

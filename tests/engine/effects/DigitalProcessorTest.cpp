@@ -120,11 +120,10 @@ TEST_P (PushOnLoudSquares, Push100HoldsThemNearFullScaleForSeconds)
 
     ASSERT_TRUE (brolk::test::allFinite (out));
 
-    // The bound: an onset after silence is lifted by at most 1 / (1 - c), c the follower's
-    // 1 ms attack coefficient (about 8.2 at 48 kHz), and an over passes until the compressor's
-    // 1 ms attack has caught it; after that Push 100 keeps a hundredth of every decibel over.
-    const auto onsetLift = 1.0 / (1.0 - std::exp (-juce::MathConstants<double>::twoPi * 1000.0 / rate));
-    EXPECT_LE (brolk::test::peakOf (out), juce::jmax ((double) peak, onsetLift));
+    // The bound: the upward part never lifts a sample past full scale, and an over passes until
+    // the compressor's 1 ms attack has caught it; after that Push 100 keeps a hundredth of every
+    // decibel over.
+    EXPECT_LE (brolk::test::peakOf (out), juce::jmax (peak, 1.0f));
 
     const auto settled = std::pow (10.0f, 0.01f * decibels (peak) / 20.0f);
     EXPECT_NEAR (brolk::test::peakOf (out, (int) (0.1 * rate)), settled, 0.01f);
@@ -153,11 +152,37 @@ TEST (WidebandOTTProcessor, AfterResetTheFollowerStartsAtFullScaleAfterPrepareAt
     reset.stage.reset();
     const auto afterReset = reset.run (brolk::test::dc (2, 8, 0.1f));
 
-    // From silence the first samples get the largest lift; from full scale hardly any, and
-    // the lift grows as the envelope releases.
-    EXPECT_GT (afterPrepare.getSample (0, 0), 1.0f);
+    // From silence the first samples get the largest lift, up to full scale; from full scale
+    // hardly any, and the lift grows as the envelope releases.
+    EXPECT_FLOAT_EQ (afterPrepare.getSample (0, 0), 1.0f);
     EXPECT_NEAR (afterReset.getSample (0, 0), 0.1f, 0.001f);
     EXPECT_GT (afterReset.getSample (0, 7), afterReset.getSample (0, 0));
+}
+
+TEST (DigitalProcessor, Push100LiftsANoteAfterSilenceToFullScaleAndNoFurther)
+{
+    // The follower lags an onset by its 1 ms attack: with the whole lift of the quiet envelope
+    // the first samples of the 808 would come out 8 times over full scale at 48 kHz, 31 times
+    // at 192 kHz.
+    for (const auto sampleRate : { 48000.0, 96000.0, 192000.0 })
+    {
+        const auto note = brolk::test::factory808();
+        juce::AudioBuffer<float> material (2, note.getNumSamples() + 4800);
+        material.clear();
+
+        for (int c = 0; c < 2; ++c)
+            material.copyFrom (c, 4800, note, juce::jmin (c, note.getNumChannels() - 1), 0, note.getNumSamples());
+
+        PushStage push (100.0f, 512, sampleRate);
+        const auto out = push.run (material);
+
+        ASSERT_TRUE (brolk::test::allFinite (out));
+        EXPECT_LE (brolk::test::peakOf (out), 1.0f) << sampleRate;
+
+        // It is still lifted: the tail of the note is far louder than the 808's own.
+        const auto tailStart = 4800 + note.getNumSamples() / 2;
+        EXPECT_GT (brolk::test::peakOf (out, tailStart, 4800), 4.0f * brolk::test::peakOf (material, tailStart, 4800)) << sampleRate;
+    }
 }
 
 TEST (DigitalProcessor, APushChangeRampsWithoutAClick)
