@@ -14,7 +14,7 @@ std::vector<RemakeDefaultLookAndFeel*>& installedLooks()
     return looks;
 }
 
-juce::Font boldFontOrFallback (juce::Typeface::Ptr typeface)
+juce::Font boldFontOrFallback (const juce::Typeface::Ptr& typeface)
 {
     return typeface != nullptr ? juce::Font (typeface) : juce::Font (14.0f, juce::Font::bold);
 }
@@ -213,7 +213,9 @@ void RemakeDefaultLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindo
     if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
         iconSize = juce::jmin (iconSize, textArea.getHeight() + 50);
 
-    const juce::Rectangle<float> iconArea { (float) (-iconSize / 10), (float) (-iconSize / 10), (float) iconSize, (float) iconSize };
+    // The icon sticks out over the top left corner by a tenth of its size (whole pixels).
+    const auto overhang = iconSize / 10;
+    const juce::Rectangle<float> iconArea { (float) -overhang, (float) -overhang, (float) iconSize, (float) iconSize };
     const auto type = alert.getAlertType();
     auto textLeft = b.getX();
 

@@ -259,7 +259,7 @@ void stackBlurSingleChannel (juce::Image& image, int radius)
     const auto h = bitmap.height;
     const auto n = (size_t) juce::jmax (w, h);
 
-    std::vector<float> storage ((size_t) (queueLength + 4) * n);
+    std::vector<float> storage (((size_t) queueLength + 4) * n);
     std::vector<float*> queue ((size_t) queueLength);
 
     for (size_t i = 0; i < queue.size(); ++i)
@@ -296,11 +296,13 @@ void stackBlurSingleChannel (juce::Image& image, int radius)
             juce::FloatVectorOperations::copy (queue[(size_t) i], queue[0], count);
 
         juce::FloatVectorOperations::multiply (sumOut, queue[0], (float) (r + 1), count);
-        juce::FloatVectorOperations::multiply (stackSum, queue[0], (float) ((r + 1) * (r + 2) / 2), count);
+        // 1 + 2 + ... + (r + 1): the weights of the first pixel replicated over the left half.
+        const auto leftWeights = (r + 1) * (r + 2) / 2;
+        juce::FloatVectorOperations::multiply (stackSum, queue[0], (float) leftWeights, count);
 
         for (int i = 1; i <= r; ++i)
         {
-            auto* line = queue[(size_t) (r + i)];
+            auto* line = queue[(size_t) r + (size_t) i];
             readLine (juce::jmin (i, length - 1), line);
             juce::FloatVectorOperations::add (sumIn, line, count);
             juce::FloatVectorOperations::addWithMultiply (stackSum, line, (float) (r + 1 - i), count);

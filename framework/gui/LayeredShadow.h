@@ -42,7 +42,7 @@ public:
 
     /** Masks beyond this many device pixels in either direction are not made: no shadow of a
         plug-in window needs one, and a runaway shape must not allocate gigabytes. */
-    static constexpr int maximumMaskSize = 8192;
+    static constexpr int maximumMaskSize = 4096;
 
     juce::Colour colour;
     int radius = 0;

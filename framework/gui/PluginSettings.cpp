@@ -8,7 +8,7 @@
 namespace
 {
 // A settings file holds two attributes; anything much larger is not one of ours.
-constexpr juce::int64 maximumSettingsFileSize = 64 * 1024;
+constexpr juce::int64 maximumSettingsFileSize = 65536;
 constexpr int maximumNestingDepth = 16;
 
 bool isRegularFile (const juce::File& file)

@@ -165,17 +165,19 @@ void VDQLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, int
     const auto vertical = style == juce::Slider::LinearVertical || style == juce::Slider::LinearBarVertical
                        || style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical;
 
+    // Half a thumb in whole pixels, as the track's ends are computed.
+    const auto halfWidth = thumb.x / 2, halfHeight = thumb.y / 2;
     juce::Rectangle<float> area;
 
     if (vertical)
     {
         const auto centre = getTrackPosition (sliderPos, y, height, thumb.y, trackMargin);
-        area = { (float) (x + thumbOffset), centre - (float) (thumb.y / 2), (float) thumb.x, (float) thumb.y };
+        area = { (float) (x + thumbOffset), centre - (float) halfHeight, (float) thumb.x, (float) thumb.y };
     }
     else
     {
         const auto centre = getTrackPosition (sliderPos, x, width, thumb.x, trackMargin);
-        area = { centre - (float) (thumb.x / 2), (float) (y + thumbOffset), (float) thumb.x, (float) thumb.y };
+        area = { centre - (float) halfWidth, (float) (y + thumbOffset), (float) thumb.x, (float) thumb.y };
     }
 
     VDQ::drawImageWithin (g, thumbImage, area);

@@ -236,6 +236,11 @@ std::ostream& operator<< (std::ostream& out, const BlurCase& c) { return out << 
 
 class StackBlur : public ::testing::TestWithParam<BlurCase> {};
 
+size_t indexOf (int x, int y, int width)
+{
+    return (size_t) y * (size_t) width + (size_t) x;
+}
+
 /** The blur as the kernel defines it: each pass a direct convolution with weights
     1, 2, ..., r + 1, ..., 2, 1 over edge-replicated pixels, scaled by 1 / (r + 1)^2 in float
     and truncated. */
@@ -258,10 +263,10 @@ std::vector<int> directBlur (std::vector<int> pixels, int w, int h, int radius)
                 {
                     const auto sx = horizontal ? juce::jlimit (0, w - 1, x + k) : x;
                     const auto sy = horizontal ? y : juce::jlimit (0, h - 1, y + k);
-                    sum += (long) (r + 1 - std::abs (k)) * pixels[(size_t) (sy * w + sx)];
+                    sum += (long) (r + 1 - std::abs (k)) * pixels[indexOf (sx, sy, w)];
                 }
 
-                out[(size_t) (y * w + x)] = (int) ((float) sum * mul);
+                out[indexOf (x, y, w)] = (int) ((float) sum * mul);
             }
         }
 
@@ -280,7 +285,7 @@ TEST_P (StackBlur, MatchesADirectConvolutionWithTheTriangularKernel)
     juce::Random random (4242 + w * 31 + radius);
 
     juce::Image image (juce::Image::SingleChannel, w, h, true);
-    std::vector<int> pixels ((size_t) (w * h));
+    std::vector<int> pixels ((size_t) w * (size_t) h);
 
     // Noise with a few solid blocks, so that both fine detail and flat areas are covered.
     for (int y = 0; y < h; ++y)
@@ -288,7 +293,7 @@ TEST_P (StackBlur, MatchesADirectConvolutionWithTheTriangularKernel)
         for (int x = 0; x < w; ++x)
         {
             const auto value = (x / 7 + y / 5) % 3 == 0 ? 255 : random.nextInt (256);
-            pixels[(size_t) (y * w + x)] = value;
+            pixels[indexOf (x, y, w)] = value;
             image.setPixelAt (x, y, juce::Colour ((juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) value));
         }
     }
@@ -300,9 +305,9 @@ TEST_P (StackBlur, MatchesADirectConvolutionWithTheTriangularKernel)
 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (image.getPixelAt (x, y).getAlpha() != expected[(size_t) (y * w + x)] && ++mismatches < 5)
+            if (image.getPixelAt (x, y).getAlpha() != expected[indexOf (x, y, w)] && ++mismatches < 5)
                 ADD_FAILURE() << name << " at " << x << ", " << y << ": " << (int) image.getPixelAt (x, y).getAlpha()
-                              << " instead of " << expected[(size_t) (y * w + x)];
+                              << " instead of " << expected[indexOf (x, y, w)];
 
     EXPECT_EQ (mismatches, 0);
 }
