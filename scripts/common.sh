@@ -9,6 +9,7 @@ BROLK_PACKAGES=(
     juce-modules-source juce-tools
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
 )
 
 as_root() {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The product's look for everything that is not a knob: scroll bars, popup menus and
+    combo-box lists, alert windows, tooltips, text editors and plain text buttons, all in the
+    product font on dark translucent panels.
+
+    Each editor owns one and installs it as the desktop's default look-and-feel, so that menus,
+    alerts and tooltips of the whole plug-in take it. When the one installed is destroyed while
+    another editor is open, the desktop passes to the look of the editor installed most
+    recently before it, never to a destroyed one; when the last goes, JUCE's own default
+    returns.
+
+    Message thread only.
+*/
+class RemakeDefaultLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    RemakeDefaultLookAndFeel();
+    ~RemakeDefaultLookAndFeel() override;
+
+    /** Makes this the desktop's default look-and-feel (every desktop component is told). */
+    void installAsDesktopDefault();
+
+    //==============================================================================
+    void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
+                        int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    juce::Font getPopupMenuFont() override;
+    int getPopupMenuBorderSize() override { return 10; }
+
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+    int getAlertWindowButtonHeight() override { return 30; }
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+
+    //==============================================================================
+    static constexpr float popupMenuFontHeight = 21.96f;
+
+private:
+    juce::Font font;
+    juce::Font boldFont;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemakeDefaultLookAndFeel)
+};

@@ -1,0 +1,68 @@
+#include "editor/look/ProductResources.h"
+#include "support/GuiTestSupport.h"
+
+#include "BinaryData.h"
+
+using namespace halvorand::gui;
+
+TEST (ProductResources, HoldBothCutsOfTheProductFont)
+{
+    for (const auto* file : { ProductResources::textFontFile, ProductResources::boldFontFile })
+    {
+        const auto data = ProductResources::get (file);
+        ASSERT_TRUE (data.isValid()) << file;
+        EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (data.data), 4), juce::String::fromUTF8 ("\0\1\0\0", 4)) << file << " is a TrueType font";
+    }
+
+    const auto regular = ProductResources::createTextTypeface();
+    const auto bold = ProductResources::createBoldTypeface();
+    ASSERT_NE (regular, nullptr);
+    ASSERT_NE (bold, nullptr);
+    EXPECT_EQ (regular->getName(), "Montserrat");
+    EXPECT_EQ (regular->getStyle(), "Regular");
+    EXPECT_EQ (bold->getStyle(), "Bold");
+
+    // The font really draws: glyphs have outlines.
+    const auto font = ProductResources::createTextFont (20.0f);
+    EXPECT_GT (font.getStringWidthFloat ("Brolk"), 30.0f);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, "B", 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    EXPECT_FALSE (outline.isEmpty());
+}
+
+TEST (ProductResources, AreNamedTheJuceWayAfterTheirFiles)
+{
+    int size = 0;
+    EXPECT_EQ (BinaryData::getNamedResource ("MontserratRegular_ttf", size), BinaryData::MontserratRegular_ttf);
+    EXPECT_EQ (size, BinaryData::MontserratRegular_ttfSize);
+    EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename ("MontserratBold_ttf"), "Montserrat-Bold.ttf");
+}
+
+TEST (ProductResources, EveryEmbeddedPictureDecodes)
+{
+    // Whatever pictures are compiled in: each PNG decodes, each SVG becomes a drawing.
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String file = BinaryData::originalFilenames[i];
+
+        if (file.endsWithIgnoreCase (".png"))
+        {
+            EXPECT_TRUE (ProductResources::getImage (file).isValid()) << file;
+        }
+        else if (file.endsWithIgnoreCase (".svg"))
+        {
+            EXPECT_NE (ProductResources::getDrawable (file), nullptr) << file;
+        }
+    }
+}
+
+TEST (ProductResources, APictureThatIsNotCompiledInIsAbsentNotAFailure)
+{
+    EXPECT_FALSE (ProductResources::get ("no_such_picture.png").isValid());
+    EXPECT_FALSE (ProductResources::getImage ("no_such_picture.png").isValid());
+    EXPECT_TRUE (ProductResources::getText ("no_such_drawing.svg").isEmpty());
+    EXPECT_EQ (ProductResources::getDrawable ("no_such_drawing.svg"), nullptr);
+    EXPECT_EQ (ProductResources::getDrawable (ProductResources::textFontFile), nullptr) << "a font is no drawing";
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Helpers of the GUI tests: painting into images, reading pixels back, pumping the message
+// loop, and telling whether an X display is there for the tests that need one.
+namespace brolk::test
+{
+
+/** True when JUCE can reach an X display (the tests run under xvfb-run -a). */
+bool hasDisplay();
+
+/** A transparent ARGB image of a size with a graphics context at a scale on it: paint into
+    `graphics` in logical coordinates, read the pixels of `image` in device pixels. */
+struct Canvas
+{
+    Canvas (int logicalWidth, int logicalHeight, float scale = 1.0f, juce::Colour background = juce::Colour (0x00000000));
+
+    juce::Colour at (int deviceX, int deviceY) const          { return image.getPixelAt (deviceX, deviceY); }
+    juce::Colour atLogical (float x, float y) const;
+
+    juce::Image image;
+    float scale;
+    std::unique_ptr<juce::Graphics> graphics;
+};
+
+/** Paints a component (and its children) into an image at a scale. */
+juce::Image snapshot (juce::Component& component, float scale = 1.0f);
+
+/** The number of pixels in an area that satisfy a test. */
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test);
+
+/** Colours within a tolerance per channel (alpha included). */
+bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 8);
+
+/** A visibly red-dominated pixel: what a red glow leaves on a transparent or dark ground. */
+bool isReddish (juce::Colour colour);
+
+/** Any pixel that is not fully transparent. */
+bool isPainted (juce::Colour colour);
+
+/** Names the rows of a TEST_P table after their `name` field. */
+struct CaseName
+{
+    template <typename Param>
+    std::string operator() (const ::testing::TestParamInfo<Param>& row) const { return row.param.name; }
+};
+
+/** Runs the message loop until the condition holds or the time is up; returns the condition. */
+bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs);
+
+/** Runs the message loop for a while. */
+void runMessageLoopFor (int milliseconds);
+
+/** With BROLK_GUI_TEST_IMAGES naming a folder, writes the image there as <name>.png, so that
+    a failing pixel test can be looked at. */
+void keepImageIfAsked (const juce::Image& image, const juce::String& name);
+
+/** A PNG file in memory with the image's pixels. */
+juce::MemoryBlock encodePng (const juce::Image& image);
+
+} // namespace brolk::test
+
+/** Skips a test that needs an X server when there is none (its reason is printed). */
+#define BROLK_REQUIRE_DISPLAY()                                                                   \
+    if (! brolk::test::hasDisplay())                                                              \
+        GTEST_SKIP() << "needs an X display: run the GUI tests under xvfb-run -a"

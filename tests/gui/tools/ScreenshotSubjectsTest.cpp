@@ -1,0 +1,62 @@
+#include "ScreenshotSubjects.h"
+#include "support/GuiTestSupport.h"
+
+using namespace brolk::screenshot;
+
+TEST (ScreenshotSubjects, EachDrawsAtEveryStandardScaleAtItsDesignSizeTimesTheScale)
+{
+    for (const auto& subject : getSubjects())
+    {
+        const auto component = subject.create ({});
+        ASSERT_NE (component, nullptr) << subject.name;
+        const auto design = component->getLocalBounds();
+        ASSERT_FALSE (design.isEmpty()) << subject.name;
+
+        for (const auto scale : getStandardScales())
+        {
+            const auto image = renderSubject (subject.name, scale);
+            ASSERT_TRUE (image.isValid()) << subject.name << " at " << scale;
+            EXPECT_NEAR (image.getWidth(), (float) design.getWidth() * scale, 1.0f) << subject.name << " at " << scale;
+            EXPECT_NEAR (image.getHeight(), (float) design.getHeight() * scale, 1.0f) << subject.name << " at " << scale;
+
+            // The sheets are opaque dark panels with light text and controls drawn on them.
+            EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 2).getAlpha(), 255) << subject.name;
+            EXPECT_GT (brolk::test::countPixels (image, image.getBounds(), [] (juce::Colour c) { return c.getBrightness() > 0.6f; }), 50)
+                << subject.name << " at " << scale;
+        }
+    }
+}
+
+TEST (ScreenshotSubjects, ATwiceAsLargePictureIsDrawnNotEnlarged)
+{
+    // Drawn at twice the size, a knob's value arc keeps a hard edge: its sharpest step from
+    // background to arc is as steep as at the design size, where an enlarged picture would
+    // spread it over two pixels.
+    auto steepestStep = [] (const juce::Image& image, int row)
+    {
+        auto steepest = 0;
+        for (int x = 1; x < image.getWidth(); ++x)
+            steepest = juce::jmax (steepest, std::abs ((int) image.getPixelAt (x, row).getRed() - (int) image.getPixelAt (x - 1, row).getRed()));
+        return steepest;
+    };
+
+    const auto one = renderSubject ("faders", 1.0f);
+    const auto two = renderSubject ("faders", 2.0f);
+    ASSERT_TRUE (one.isValid() && two.isValid());
+
+    // Across the 50 % vertical fader's value line, halfway up it.
+    const auto rowAtOne = 48 + 16 + 150, rowAtTwo = 2 * rowAtOne;
+    EXPECT_GE (steepestStep (two, rowAtTwo), steepestStep (one, rowAtOne) * 8 / 10);
+
+    // The measure tells the two apart: the design-size picture blown up is softer.
+    const auto enlarged = one.rescaled (one.getWidth() * 2, one.getHeight() * 2, juce::Graphics::highResamplingQuality);
+    EXPECT_LT (steepestStep (enlarged, rowAtTwo), steepestStep (two, rowAtTwo) * 8 / 10);
+}
+
+TEST (ScreenshotSubjects, UnknownSubjectsAndUnusableScalesDrawNothing)
+{
+    EXPECT_EQ (findSubject ("no-such-subject"), nullptr);
+    EXPECT_FALSE (renderSubject ("no-such-subject", 1.0f).isValid());
+    EXPECT_FALSE (renderSubject ("knobs", 0.0f).isValid());
+    EXPECT_FALSE (renderSubject ("knobs", std::numeric_limits<float>::quiet_NaN()).isValid());
+}

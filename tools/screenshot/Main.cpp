@@ -1,0 +1,145 @@
+// Draws a part of the GUI into PNG files, without a window (it runs headless as well as under
+// Xvfb):
+//
+//     brolk-screenshot --list
+//     brolk-screenshot <subject> [--scale S] [--set key=value ...] --out picture.png
+//     brolk-screenshot <subject> --standard-scales --out-dir folder
+//     brolk-screenshot --all --out-dir folder
+//
+// The scale multiplies the subject's design pixels (0.6 to 1.0 are the editor's five sizes, 2
+// a full-size window on a 2x display). --standard-scales and --all write
+// <subject>@<scale>.png for each of 0.6, 0.7, 0.8, 0.9, 1.0 and 2. Subjects are listed in
+// ScreenshotSubjects.cpp; --set passes settings that a subject reads (view, size, ...).
+
+#include "ScreenshotSubjects.h"
+
+#include <iostream>
+
+namespace
+{
+using namespace brolk::screenshot;
+
+int usage (int result)
+{
+    std::cerr << "usage: brolk-screenshot --list\n"
+                 "       brolk-screenshot <subject> [--scale S] [--set key=value ...] --out picture.png\n"
+                 "       brolk-screenshot <subject> --standard-scales --out-dir folder\n"
+                 "       brolk-screenshot --all --out-dir folder\n";
+    return result;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    if (! image.isValid())
+        return false;
+
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+juce::String scaleText (float scale)
+{
+    return juce::String (scale, 1);
+}
+
+bool render (const juce::String& subject, float scale, const SubjectOptions& options, const juce::File& file)
+{
+    const auto image = renderSubject (subject, scale, options);
+
+    if (! writePng (image, file))
+    {
+        std::cerr << "could not draw " << subject << " at " << scale << " into " << file.getFullPathName() << "\n";
+        return false;
+    }
+
+    std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+    return true;
+}
+
+int run (const juce::StringArray& args)
+{
+    if (args.isEmpty())
+        return usage (1);
+
+    if (args[0] == "--list")
+    {
+        for (const auto& subject : getSubjects())
+            std::cout << subject.name << ": " << subject.description << "\n";
+        return 0;
+    }
+
+    juce::StringArray subjects;
+    float scale = 1.0f;
+    bool standardScales = false;
+    SubjectOptions options;
+    juce::File out, outDir;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        auto next = [&] { return ++i < args.size() ? args[i] : juce::String(); };
+
+        if (arg == "--all")
+            for (const auto& subject : getSubjects())
+                subjects.add (subject.name);
+        else if (arg == "--scale")
+            scale = next().getFloatValue();
+        else if (arg == "--standard-scales")
+            standardScales = true;
+        else if (arg == "--set")
+        {
+            const auto pair = next();
+            options.set (pair.upToFirstOccurrenceOf ("=", false, false), pair.fromFirstOccurrenceOf ("=", false, false));
+        }
+        else if (arg == "--out")
+            out = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg == "--out-dir")
+            outDir = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (arg.startsWith ("--"))
+            return usage (1);
+        else
+            subjects.add (arg);
+    }
+
+    for (const auto& subject : subjects)
+    {
+        if (findSubject (subject) == nullptr)
+        {
+            std::cerr << "unknown subject " << subject << " (see --list)\n";
+            return 1;
+        }
+    }
+
+    if (subjects.isEmpty() || ! (scale > 0.0f && scale <= 8.0f))
+        return usage (1);
+
+    // One picture to a named file.
+    if (subjects.size() == 1 && ! standardScales && out != juce::File())
+        return render (subjects[0], scale, options, out) ? 0 : 1;
+
+    if (outDir == juce::File())
+        return usage (1);
+
+    const auto scales = standardScales || subjects.size() > 1 ? getStandardScales() : std::vector<float> { scale };
+    auto ok = true;
+
+    for (const auto& subject : subjects)
+        for (const auto s : scales)
+            ok = render (subject, s, options, outDir.getChildFile (subject + "@" + scaleText (s) + ".png")) && ok;
+
+    return ok ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    return run (args);
+}

@@ -1,0 +1,63 @@
+#include "ScreenshotSubjects.h"
+
+#include "LookSamples.h"
+
+namespace brolk::screenshot
+{
+
+namespace
+{
+template <typename ComponentType>
+std::function<std::unique_ptr<juce::Component> (const SubjectOptions&)> make()
+{
+    return [] (const SubjectOptions&) { return std::make_unique<ComponentType>(); };
+}
+} // namespace
+
+const std::vector<Subject>& getSubjects()
+{
+    static const std::vector<Subject> subjects {
+        { "knobs", "the edit pages' rotary knobs at 0, 50 and 100 %, centred, greyed out and disabled", make<KnobSamples>() },
+        { "arc-knobs", "the main face's four arc knobs at 0, 50, 75 and 100 %", make<ArcKnobSamples>() },
+        { "faders", "linear faders, vertical and horizontal, at 0, 50 and 100 % and centred", make<FaderSamples>() },
+        { "buttons", "text buttons and tabs off, on and under the mouse, and toggle switches", make<ButtonSamples>() },
+        { "bubbles", "value bubbles of the framework and of the product, and the hint bubble", make<BubbleSamples>() },
+        { "shadows", "layered shadows and glows: drop, glow, offset and inner", make<ShadowSamples>() },
+        { "menus", "the product's popup menu, scroll bar and size list", make<MenuSamples>() },
+        { "looks", "every sample sheet on one page", make<AllSamples>() },
+    };
+
+    return subjects;
+}
+
+const Subject* findSubject (const juce::String& name)
+{
+    for (const auto& subject : getSubjects())
+        if (subject.name == name)
+            return &subject;
+
+    return nullptr;
+}
+
+juce::Image renderSubject (const juce::String& name, float scale, const SubjectOptions& options)
+{
+    const auto* subject = findSubject (name);
+
+    if (subject == nullptr || ! std::isfinite (scale) || scale <= 0.0f)
+        return {};
+
+    auto component = subject->create (options);
+
+    if (component == nullptr || component->getLocalBounds().isEmpty())
+        return {};
+
+    return component->createComponentSnapshot (component->getLocalBounds(), true, scale);
+}
+
+const std::vector<float>& getStandardScales()
+{
+    static const std::vector<float> scales { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 2.0f };
+    return scales;
+}
+
+} // namespace brolk::screenshot

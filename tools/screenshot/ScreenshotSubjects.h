@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace brolk::screenshot
+{
+
+/** Settings of one picture beyond its scale, as "key=value" pairs from the command line (a
+    subject reads the keys it knows, e.g. view=compact or size=3 for the whole editor). */
+using SubjectOptions = juce::StringPairArray;
+
+/**
+    Something the screenshot tool can draw: a name, a line of description, and a factory that
+    builds the component at its design size. The component is painted without a window, so
+    anything drawn in its paint routines (and its children's) shows; what opens its own window
+    (menus, alerts) is drawn here by calling the look-and-feel directly.
+
+    To add a subject, append it to the list in ScreenshotSubjects.cpp.
+*/
+struct Subject
+{
+    juce::String name;
+    juce::String description;
+    std::function<std::unique_ptr<juce::Component> (const SubjectOptions&)> create;
+};
+
+/** Every subject, in the order the tool lists them. */
+const std::vector<Subject>& getSubjects();
+
+/** The subject of that name, or null. */
+const Subject* findSubject (const juce::String& name);
+
+/** Builds the subject's component and paints it at a scale (design pixels x scale = image
+    pixels). A null image when the subject is unknown or builds nothing. */
+juce::Image renderSubject (const juce::String& name, float scale, const SubjectOptions& options = {});
+
+/** The scales the editor offers (0.6 to 1.0) and a 2x display at full size. */
+const std::vector<float>& getStandardScales();
+
+} // namespace brolk::screenshot
