@@ -241,14 +241,17 @@ TEST (SamplerVoice, EnvelopeLengthsFollowANewSampleRateWithoutAParameterChange)
     rig.engine.synth.setCurrentPlaybackSampleRate (48000.0);
     rig.engine.synth.noteOn (1, 60, 1.0f);
 
+    // The first voice's release may still sound, so the note can start on another.
+    ASSERT_NE (rig.voicePlaying (60), nullptr);
+    auto& voice = *rig.voicePlaying (60);
     int attackSteps = 0;
 
-    for (auto& voice = rig.voice (0); voice.getVolumeEnvelope().state == HoldEnvelope::attack && attackSteps < 2000; ++attackSteps)
+    for (; voice.getVolumeEnvelope().state == HoldEnvelope::attack && attackSteps < 2000; ++attackSteps)
         rig.render (1);
 
-    EXPECT_FLOAT_EQ (rig.voice (0).getVolumeEnvelope().attackLength, 480.0f);
+    EXPECT_FLOAT_EQ (voice.getVolumeEnvelope().attackLength, 480.0f);
     EXPECT_EQ (attackSteps, referenceSteps (480.0f, 0.3f, 0.0f, 1.0f));
-    EXPECT_FLOAT_EQ (rig.voice (0).getVolumeEnvelope().releaseLength, 480.0f);
+    EXPECT_FLOAT_EQ (voice.getVolumeEnvelope().releaseLength, 480.0f);
 }
 
 struct HoldChangeCase
@@ -330,8 +333,11 @@ TEST (SamplerVoice, ANoteAfterOneReleasedInItsHoldGetsTheWholeHold)
 //==============================================================================
 // Loop, end of sample, and the cost of a finished voice.
 
-TEST (SamplerVoice, LoopDipsTheGainAroundTheLoopPointAndJumpsToTheLoopStart)
+TEST (SamplerVoice, ALoopJumpsFromItsEndToTheLoopStartAtFullLevel)
 {
+    // The rendering crossfades the region's end into its beginning, so the sample after the
+    // last one is the loop start: the voice goes on there, keeping any overshoot, and never
+    // reads past the end.
     constexpr int length = 48000;
     VoiceRig rig (48000.0, "voice-loop.wav", unitDc (length), 0.5);
     rig.engine.loopOn = true;
@@ -346,28 +352,36 @@ TEST (SamplerVoice, LoopDipsTheGainAroundTheLoopPointAndJumpsToTheLoopStart)
     rig.engine.synth.noteOn (1, 60, 1.0f);
     auto& voice = rig.voice (0);
 
-    rig.render (length - 2400);
+    rig.render (length - 1);
+    EXPECT_DOUBLE_EQ (voice.getReadPosition(), (double) length - 1.0);
     EXPECT_EQ (voice.getLoopGain(), 1.0f);
 
-    rig.render (1); // reads sample 45600: 2400 before the end
-    EXPECT_FLOAT_EQ (voice.getLoopGain(), 1.0f - 1.0f / 2400.0f);
-    EXPECT_NEAR (rig.out.getSample (0, 0), 1.0f - 1.0f / 2400.0f, 1.0e-3f);
-
-    rig.render (2399); // down to the last sample
-    EXPECT_EQ (voice.getLoopGain(), 0.0f);
-    EXPECT_DOUBLE_EQ (voice.getReadPosition(), (double) length);
-
-    rig.render (1); // past the end: back to the loop start
+    rig.render (1); // reads the last sample, then goes on at the loop start
     EXPECT_DOUBLE_EQ (voice.getReadPosition(), 12000.0);
-    EXPECT_FLOAT_EQ (voice.getLoopGain(), 1.0f / 2400.0f);
-
-    rig.render (2398);
-    EXPECT_LT (voice.getLoopGain(), 1.0f);
-    EXPECT_GT (voice.getLoopGain(), 0.99f);
-    rig.render (1);
     EXPECT_EQ (voice.getLoopGain(), 1.0f);
-    EXPECT_DOUBLE_EQ (voice.getReadPosition(), 12000.0 + 2399.0);
+    EXPECT_NEAR (rig.out.getSample (0, 0), 1.0f, 1.0e-3f);
+
+    rig.render (2400);
+    EXPECT_DOUBLE_EQ (voice.getReadPosition(), 12000.0 + 2400.0);
+    EXPECT_EQ (voice.getLoopGain(), 1.0f);
     EXPECT_TRUE (voice.isVoiceActive());
+}
+
+TEST (SamplerVoice, ALoopKeepsTheOvershootAtTheJump)
+{
+    constexpr int length = 1000;
+    VoiceRig rig (48000.0, "voice-loop-overshoot.wav", unitDc (length), 1.0);
+    rig.engine.loopOn = true;
+    rig.engine.pitchEnvelope.attack = 0.0f;
+    rig.engine.applyVoiceSettings();
+    ASSERT_EQ (rig.engine.getRendered()->loopStart, 500);
+
+    rig.engine.synth.noteOn (1, 79, 1.0f); // 19 semitones up: about 3 samples per sample
+    rig.render (400);
+
+    // However many jumps, the position is where an endless loop of 500 samples would be.
+    const auto travelled = 400.0 * (double) (float) semitones (19.0);
+    EXPECT_NEAR (rig.voice (0).getReadPosition(), 500.0 + std::fmod (travelled - 500.0, 500.0), 1.0e-6);
 }
 
 TEST (SamplerVoice, WithoutLoopTheVoiceStopsAtTheEndAndStaysActiveUntilReleased)
