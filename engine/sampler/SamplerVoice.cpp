@@ -331,9 +331,7 @@ float SamplerVoice::nextSample (float& left, float& right) noexcept
     const auto t = (float) (readPosition - (double) k);
     const auto* channel0 = buffer.getReadPointer (0);
     const auto* channel1 = buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1));
-    const auto next = loopStart;
-
-    const auto read = [k, t, length, looping, next] (const float* x)
+    const auto read = [k, t, length, looping, next = loopStart] (const float* x)
     {
         if (k >= 0 && k < length - 1)
             return (1.0f - t) * x[k] + t * x[k + 1];

@@ -145,12 +145,14 @@ TEST_P (SamplerVoiceFreshFilter, TheFirstNotePeaksWithinOneDecibelOfTheSample)
     EXPECT_LE (renderPeak (rig, 48000), samplePeak (rig) * decibelsToGain (1.0f));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceFreshFilter, ::testing::Values (
     FreshFilterCase { "LP12AfterTheCutoffWasLowered",  lp12, false, 100.0f, -1, 60 },
     FreshFilterCase { "LP24AfterTheCutoffWasLowered",  lp24, false, 100.0f, -1, 60 },
     FreshFilterCase { "KeytrackedLowNoteAfterAHighOne", lp12, true, 100.0f, 96, 48 },
     FreshFilterCase { "LP24KeytrackedAfterAHighOne",   lp24, true,  300.0f, 96, 36 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
 
 //==============================================================================
 // The cutoff moved during a note, as automation or a knob does. (Sweeps that open a filter onto
@@ -189,6 +191,7 @@ TEST_P (SamplerVoiceCutoffSweep, StaysWithinTheSamplePeakTimesTheResonanceGain)
     EXPECT_GT (peak, 0.0f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceCutoffSweep, ::testing::Values (
     SweepCase { "LP12Down",          lp12, 0.707f, 20000.0f, 100.0f },
     SweepCase { "LP24Down",          lp24, 0.707f, 20000.0f, 100.0f },
@@ -199,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceCutoffSweep, ::testing::Values (
     SweepCase { "BP12Down",          bp12, 1.5f,   5000.0f,  60.0f },
     SweepCase { "BP24ResonantDown",  bp24, 3.5f,   5000.0f,  60.0f }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
 
 //==============================================================================
 // A voice that has finished lets its filter ring out before it goes quiet.
@@ -248,10 +252,12 @@ TEST_P (SamplerVoiceRingOut, TheLastOutputSampleIsBelowMinus90DecibelsOfThePeak)
     EXPECT_FALSE (voice.isVoiceActive());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceRingOut, ::testing::Values (
     RingOutCase { "Released",          false },
     RingOutCase { "FadedForANewNote",  true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
 
 TEST (SamplerVoiceRingOut, ANewNoteTakesASilentVoiceBeforeOneThatStillRings)
 {
@@ -327,11 +333,13 @@ TEST_P (SamplerVoiceGlide, EndsWithinATenthOfACentOfItsTarget)
     EXPECT_NEAR (1200.0 * std::log2 (advance / steps), 0.0, 0.1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceGlide, ::testing::Values (
     GlideCase { "OneSecondAt48k",    48000.0, 1000.0f },
     GlideCase { "EightSecondsAt48k", 48000.0, 8000.0f },
     GlideCase { "EightSecondsAt96k", 96000.0, 8000.0f }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
 
 TEST (SamplerVoiceGlide, ALegatoNoteLandsOnItsPitchWhenGlideWentOffJustBefore)
 {
@@ -444,11 +452,13 @@ TEST_P (SamplerVoiceLoop, ALoopWithoutItsCrossfadeDipsToSilenceAtTheJumpTimedInT
     EXPECT_LT (largestStep (heard, 64, heard.getNumSamples()), 1.5f * (float) (playedRate / 2400.0));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Notes, SamplerVoiceLoop, ::testing::Values (
     LoopCase { "OctaveDown", 48 },
     LoopCase { "Root",       60 },
     LoopCase { "OctaveUp",   72 }),
     loopCaseName);
+// clang-format on
 
 TEST (SamplerVoiceLoop, ALoopShorterThanFiftyMillisecondsHoldsItsLevel)
 {
@@ -528,11 +538,13 @@ TEST_P (SamplerVoiceLevelChange, TakesAtLeastTwoMilliseconds)
     EXPECT_LT (largestStep (heard, 4700, 9600), moved / (0.002f * (float) rate));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceLevelChange, ::testing::Values (
     LevelChangeCase { "LegatoNoteAtHalfTheVelocity", LevelChangeCase::legatoVelocity },
     LevelChangeCase { "VolumeAmountHalved",          LevelChangeCase::volumeAmount },
     LevelChangeCase { "SustainRaisedDuringTheDecay", LevelChangeCase::sustainRaisedInDecay }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+// clang-format on
 
 //==============================================================================
 #if defined(__GLIBC__)
