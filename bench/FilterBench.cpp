@@ -1,7 +1,7 @@
-// Cost of the voice filter's per-sample path: parameters, coefficient update and both
-// channels, as each of the five voices runs it for every output sample.
+// Cost of the voice filter's per-sample step, as each of the five voices runs it for every
+// output sample: the product's own FilterProcessor::runSample, with a still or a moving cutoff.
 
-#include "framework/dsp/StereoFilterProcessor_V3.h"
+#include "engine/sampler/FilterProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +13,6 @@ namespace
 constexpr int blockSize = 512;
 constexpr double rate = 48000.0;
 
-struct FilterChoice
-{
-    int type, order;
-};
-
-// LP12, LP24, HP12, HP24, BP12, BP24.
-constexpr FilterChoice choices[] = { { 4, 1 }, { 4, 3 }, { 0, 1 }, { 0, 3 }, { 6, 0 }, { 6, 3 } };
-
 float sweep (int i) noexcept
 {
     return 200.0f + 4000.0f * (0.5f + 0.5f * std::sin ((float) i * 0.001f));
@@ -28,19 +20,16 @@ float sweep (int i) noexcept
 
 } // namespace
 
+// choice: the filter type as the parameter numbers it (LP12, LP24, HP12, HP24, BP12, BP24).
 static void filterVoicePath (benchmark::State& state)
 {
-    const auto choice = choices[state.range (0)];
+    const auto choice = (int) state.range (0);
     const bool moving = state.range (1) != 0;
 
-    VDQ::StereoFilterProcessor_V3 filter;
-    juce::FilterParameters p;
-    p.type = choice.type;
-    p.order = choice.order;
-    p.frequency = 2000.0f;
-    filter.setRampLength (0.01f);
-    filter.setParameters (p);
+    halvorand::FilterProcessor filter;
+    filter.setType (choice);
     filter.prepare (juce::dsp::ProcessSpec { rate, blockSize, 2 });
+    filter.restartAt (2000.0f);
 
     float left = 0.0f, right = 0.0f;
     int n = 0;
@@ -49,18 +38,11 @@ static void filterVoicePath (benchmark::State& state)
     {
         for (int i = 0; i < blockSize; ++i, ++n)
         {
-            p.frequency = moving ? sweep (n) : 2000.0f;
-            filter.setParameters (p);
-
-            if (filter.needsCoefficientUpdate())
-            {
-                filter.updateCoefficients();
-                filter.clearDirty();
-            }
-
-            const auto x = (float) ((n * 7919) % 1000) * 0.001f - 0.5f;
-            right += filter.processFilterSample (x, 1);
-            left += filter.processFilterSample (x, 0);
+            auto l = (float) ((n * 7919) % 1000) * 0.001f - 0.5f;
+            auto r = l;
+            filter.runSample (moving ? sweep (n) : 2000.0f, l, r);
+            left += l;
+            right += r;
         }
 
         benchmark::DoNotOptimize (left);

@@ -25,6 +25,9 @@ FilterProcessor::FilterProcessor (float rampSeconds)
     filter.setParameters (parametersFor (cutoff.load()));
     filter.setRampLength (rampSeconds);
     filter.resetSmoothing();
+
+    // The stereo filter is always enabled inside this block, so it never fades.
+    filter.setRunsSampleBySample (true);
 }
 
 FilterProcessor::~FilterProcessor() = default;
@@ -32,8 +35,14 @@ FilterProcessor::~FilterProcessor() = default;
 void FilterProcessor::setType (int newType) noexcept
 {
     // Other values keep the type there is.
-    if (newType >= 0 && newType < numTypes)
-        type.store (newType);
+    if (newType >= 0 && newType < numTypes && type.exchange (newType) != newType)
+        designChanged.store (true);
+}
+
+void FilterProcessor::setResonance (float quality) noexcept
+{
+    if (resonance.exchange (quality) != quality)
+        designChanged.store (true);
 }
 
 juce::FilterParameters FilterProcessor::parametersFor (float frequency) const noexcept
@@ -77,7 +86,10 @@ void FilterProcessor::process (float** input, float** output, int numSamples, in
 
 void FilterProcessor::runSample (float frequency, float& left, float& right) noexcept
 {
-    filter.setParameters (parametersFor (frequency));
+    if (designChanged.load (std::memory_order_relaxed) && designChanged.exchange (false))
+        filter.setParameters (parametersFor (frequency));
+    else
+        filter.setFrequencyTarget (frequency);
 
     if (filter.needsCoefficientUpdate())
     {
@@ -87,6 +99,19 @@ void FilterProcessor::runSample (float frequency, float& left, float& right) noe
 
     right = filter.processFilterSample (right, 1);
     left = filter.processFilterSample (left, 0);
+}
+
+void FilterProcessor::restartAt (float frequency) noexcept
+{
+    designChanged.store (false);
+    filter.reset();
+    filter.setParameters (parametersFor (frequency));
+    filter.resetSmoothing();
+}
+
+bool FilterProcessor::hasRungOut() const noexcept
+{
+    return filter.isQuieterThan (quietLevel);
 }
 
 } // namespace halvorand

@@ -30,16 +30,29 @@ public:
 
     void setCutoff (float hertz) noexcept       { cutoff.store (hertz); }
     void setType (int newType) noexcept;
-    void setResonance (float quality) noexcept  { resonance.store (quality); }
+    void setResonance (float quality) noexcept;
     float getCutoff() const noexcept            { return cutoff.load(); }
     int getType() const noexcept                { return type.load(); }
     float getResonance() const noexcept         { return resonance.load(); }
 
-    /** Audio thread: filters one stereo frame with the cutoff given (the envelope's, not the
-        stored one) and returns it in left and right. */
+    /** Audio thread, the voice's per-sample step: filters one stereo frame with the cutoff
+        given (the envelope's, not the stored one) and returns it in left and right. Only the
+        cutoff target moves per sample; a new type or Q reaches the filter at the next sample
+        after it was set. */
     void runSample (float frequency, float& left, float& right) noexcept;
 
+    /** Audio thread: a fresh note. Clears the filter and starts it settled at the frequency
+        given and the stored type and Q, so nothing glides over from the last note. */
+    void restartAt (float frequency) noexcept;
+
+    /** Audio thread: true once nothing the filter still holds is above -120 dB, so that
+        feeding it silence would add nothing audible. */
+    bool hasRungOut() const noexcept;
+
     const VDQ::StereoFilterProcessor_V3& getFilter() const noexcept { return filter; }
+
+    /** The level below which a filter fed silence counts as quiet (-120 dB). */
+    static constexpr float quietLevel = 1.0e-6f;
 
 private:
     /** The stereo filter's record for the stored type and Q and the given frequency. */
@@ -49,6 +62,7 @@ private:
     std::atomic<float> cutoff { 20000.0f };
     std::atomic<int> type { 0 };
     std::atomic<float> resonance { 0.707f };
+    std::atomic<bool> designChanged { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterProcessor)
 };

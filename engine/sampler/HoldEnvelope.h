@@ -2,6 +2,8 @@
 
 #include "framework/dsp/TargetRatioEnvelope.h"
 
+#include <algorithm>
+
 namespace halvorand
 {
 
@@ -44,8 +46,19 @@ struct HoldEnvelope
                 break;
 
             case decay:
-                if (Segment::fallTowards (output, decayBase, decayCoefficient, sustainLevel))
+                // A sustain raised above the level the decay has reached is approached over a
+                // few milliseconds instead of in one step.
+                if (output < sustainLevel)
+                {
+                    output = std::min (sustainLevel, output + sustainRiseStep);
+
+                    if (output >= sustainLevel)
+                        state = sustain;
+                }
+                else if (Segment::fallTowards (output, decayBase, decayCoefficient, sustainLevel))
+                {
                     state = sustain;
+                }
                 break;
 
             case release:
@@ -72,6 +85,7 @@ struct HoldEnvelope
     float sustainLevel = 1.0f;
     float attackBase = 1.3f, decayBase = 0.9999f, releaseBase = -0.0001f;
     int holdCounter = 0;
+    float sustainRiseStep = 1.0f;   // per sample; the owner sets it for its rate
 };
 
 } // namespace halvorand

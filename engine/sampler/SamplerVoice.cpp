@@ -11,6 +11,9 @@ namespace
     constexpr float maximumCutoff = 20000.0f;
     constexpr float minimumCutoff = 20.0f;
 
+    // Changes of velocity or Volume Amount reach the level over this time instead of at once.
+    constexpr double levelRampSeconds = 0.005;
+
     double noteFrequency (int note) noexcept
     {
         return 440.0 * std::pow (2.0, (note - 69) / 12.0);
@@ -23,6 +26,9 @@ SamplerVoice::SamplerVoice (const VoiceSettingsSource& settings)
     // The glide moves 99 % of the way within the glide time.
     glideSmoother.alternativeForm = true;
     glideSmoother.updateCoefficient();
+
+    // The voice drives its filter sample by sample and never fades it as a block.
+    filter.setRunsSampleBySample (true);
 }
 
 SamplerVoice::~SamplerVoice() = default;
@@ -45,8 +51,12 @@ void SamplerVoice::setCurrentPlaybackSampleRate (double newRate)
     const auto tenMilliseconds = (int) std::floor ((double) 0.01f * newRate);
     fadeOutGain.reset (tenMilliseconds);
     metalDepth.reset (tenMilliseconds);
-    loopGain.reset ((int) std::floor ((double) (loopFadeTime / 1000.0f) * newRate));
+    level.reset ((int) std::floor (levelRampSeconds * newRate));
     glideSmoother.setSampleRate (newRate);
+
+    const auto sustainRiseStep = (float) (1.0 / (levelRampSeconds * newRate));
+    for (auto* envelope : { &volumeEnvelope, &pitchEnvelope, &filterEnvelope })
+        envelope->sustainRiseStep = sustainRiseStep;
 
     // Envelope lengths are in samples: read the settings again at the new rate.
     seenVersion = 0;
@@ -77,6 +87,7 @@ void SamplerVoice::applySettings (const VoiceSettings& s) noexcept
     setEnvelope (volumeEnvelope, s.volume);
     volumeVelocity = s.volume.velocity / 100.0f;
     volumeAmount = s.volume.amount;
+    level.setTargetValue (levelFor (velocity));
 
     setEnvelope (pitchEnvelope, s.pitch);
     pitchVelocity = s.pitch.velocity / 100.0f;
@@ -133,9 +144,26 @@ float SamplerVoice::keytrackOffsetFor (int note) const noexcept
     return (float) noteFrequency (note) - (float) noteFrequency (rootNote);
 }
 
+float SamplerVoice::cutoffFor (float filterEnvelopeLevel) const noexcept
+{
+    // The filter follows its envelope and, with keytracking, the note (0 Hz offset at the root).
+    const auto amount = filterAmount / 100.0f;
+    auto frequency = (std::abs (amount) * amount + filterVelocity * velocity * filterVelocity) * filterEnvelopeLevel * maximumCutoff + cutoff;
+
+    if (keytrack)
+        frequency += keytrackOffset;
+
+    return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
+}
+
+float SamplerVoice::levelFor (float noteVelocity) const noexcept
+{
+    return ((noteVelocity - 1.0f) * volumeVelocity + 1.0f) * (volumeAmount / 100.0f);
+}
+
 void SamplerVoice::updatePitchRatio() noexcept
 {
-    targetRatio = (float) ratioFor (lastNote, lastWheel);
+    targetRatio = ratioFor (lastNote, lastWheel);
 
     if (! glideOn)
         currentRatio = targetRatio;
@@ -156,7 +184,7 @@ void SamplerVoice::fadeOut (juce::uint64 order) noexcept
     fadeOutGain.setTargetValue (0.0f);
 }
 
-bool SamplerVoice::isSounding() const noexcept
+bool SamplerVoice::isPlayingSample() const noexcept
 {
     if (isVoiceActive())
         return true;
@@ -165,41 +193,62 @@ bool SamplerVoice::isSounding() const noexcept
     return ! volumeEnvelope.isIdle() && ! fadedOut;
 }
 
+bool SamplerVoice::isSounding() const noexcept
+{
+    return isPlayingSample() || ! filter.hasRungOut();
+}
+
 //==============================================================================
 void SamplerVoice::startNote (int note, float noteVelocity, juce::SynthesiserSound* sound, int wheel)
 {
     pullSettings();
     lastWheel = wheel;
+    const bool noteMoves = note != lastNote;
+
+    velocity = noteVelocity;
+    lastNote = note;
+    keytrackOffset = keytrackOffsetFor (note);
+    setMetalFrequency (note);
 
     if (legatoStart)
     {
         legatoStart = false;
 
-        if (glideOn && note != lastNote)
-            targetRatio = (float) ratioFor (note, wheel);
+        // Lands on the new pitch also when glide went off just before the note (the
+        // synthesiser may still have been legato for it).
+        if (noteMoves)
+        {
+            targetRatio = ratioFor (note, wheel);
+
+            if (! glideOn)
+                currentRatio = targetRatio;
+        }
+
+        level.setTargetValue (levelFor (velocity));
     }
     else
     {
         volumeEnvelope.noteOn();
         pitchEnvelope.noteOn();
         filterEnvelope.noteOn();
-        filter.reset();
 
         if (auto* samplerSound = dynamic_cast<SamplerSound*> (sound))
             rendered = samplerSound->getRendered();
 
         loopStart = rendered != nullptr ? rendered->loopStart : 0;
-        targetRatio = currentRatio = (float) ratioFor (note, wheel);
+        loopIsCrossfaded = rendered != nullptr && rendered->region.loop > 0.0 && loopStart > 0;
+        loopHasJumped = false;
+        loopGain = 1.0f;
+        targetRatio = currentRatio = ratioFor (note, wheel);
         readPosition = 0.0;
         publishedPosition.store (0.0, std::memory_order_relaxed);
         metalPhase = 0.0f;
-        loopGain.setCurrentAndTargetValue (1.0f);
-    }
+        level.setCurrentAndTargetValue (levelFor (velocity));
 
-    velocity = noteVelocity;
-    lastNote = note;
-    keytrackOffset = keytrackOffsetFor (note);
-    setMetalFrequency (note);
+        // The filter starts settled where this note begins: nothing glides over from the
+        // cutoff, key or type of the voice's last note.
+        filter.restartAt (cutoffFor (filterEnvelope.output));
+    }
 
     fadingOut = false;
     fadeOutGain.setCurrentAndTargetValue (1.0f);
@@ -224,21 +273,44 @@ void SamplerVoice::stopNote (float, bool allowTailOff)
 void SamplerVoice::pitchWheelMoved (int newPitchWheelValue)
 {
     lastWheel = newPitchWheelValue;
-    targetRatio = currentRatio = (float) ratioFor (lastNote, lastWheel);
+    targetRatio = currentRatio = ratioFor (lastNote, lastWheel);
+}
+
+float SamplerVoice::loopGainAt (double position, int length) const noexcept
+{
+    // A sample rendered with its loop crossfade joins its end to the loop start seamlessly
+    // and plays on at full level. One without it (a note that started before the looped
+    // rendering arrived) dips to silence at the jump, the dip timed in the sample's own
+    // samples so that it lands on the jump at every pitch.
+    if (! loopOn || loopIsCrossfaded)
+        return 1.0f;
+
+    const auto loopLength = (double) (length - loopStart);
+    const auto dip = juce::jmin ((double) (loopFadeTime / 1000.0f) * getSampleRate(), loopLength / 2.0);
+
+    if (dip <= 0.0)
+        return 1.0f;
+
+    auto gain = juce::jlimit (0.0, 1.0, ((double) length - position) / dip);
+
+    if (loopHasJumped)
+        gain = juce::jmin (gain, juce::jlimit (0.0, 1.0, (position - (double) loopStart) / dip));
+
+    return (float) gain;
 }
 
 //==============================================================================
 float SamplerVoice::nextSample (float& left, float& right) noexcept
 {
     if (glideOn)
-        currentRatio = (currentRatio - targetRatio) * glideSmoother.getCoefficient() + targetRatio;
+        currentRatio = (currentRatio - targetRatio) * (double) glideSmoother.getCoefficient() + targetRatio;
 
     // Pitch envelope: up to two octaves up for a positive amount, down for a negative one.
     const auto p = pitchEnvelope.process();
     const auto pitchFactor = pitchAmount > 0.0f ? 1.0f + 3.0f * p * pitchAmount / 100.0f
                                                 : (1.0f - 0.75f * p) + (pitchAmount + 100.0f) * 0.75f * p / 100.0f;
 
-    auto rate = ((velocity - 1.0f) * pitchVelocity + 1.0f) * pitchFactor * currentRatio;
+    auto rate = ((velocity - 1.0f) * pitchVelocity + 1.0f) * pitchFactor * (float) currentRatio;
 
     if (metalDepthTarget > 0.0f || metalDepth.isSmoothing())
     {
@@ -250,37 +322,44 @@ float SamplerVoice::nextSample (float& left, float& right) noexcept
             metalPhase -= twoPi;
     }
 
-    // Linear interpolation between neighbours; nothing before the start or past the end.
+    // Linear interpolation between neighbours; nothing before the start or past the end. In a
+    // loop the last sample's neighbour is the loop start, where the voice goes on.
     const auto& buffer = rendered->buffer;
     const auto length = buffer.getNumSamples();
+    const bool looping = loopOn && loopStart < length;
     const auto k = (int) std::floor (readPosition);
     const auto t = (float) (readPosition - (double) k);
     const auto* channel0 = buffer.getReadPointer (0);
     const auto* channel1 = buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1));
-
-    const auto read = [k, t, length] (const float* x)
+    const auto read = [k, t, length, looping, next = loopStart] (const float* x)
     {
         if (k >= 0 && k < length - 1)
             return (1.0f - t) * x[k] + t * x[k + 1];
 
-        return k == length - 1 ? x[k] : 0.0f;
+        if (k != length - 1)
+            return 0.0f;
+
+        return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
     };
 
     left = read (channel0);
     right = read (channel1);
+    loopGain = loopGainAt (readPosition, length);
 
     readPosition += (double) rate;
 
-    if (loopOn && (float) k >= (float) length - loopFadeTime / 1000.0f * (float) getSampleRate()
-        && ! loopGain.isSmoothing() && loopGain.getTargetValue() != 0.0f)
-        loopGain.setTargetValue (0.0f);
-
-    if (k > length - 1)
+    // Past the end: a loop goes on from the loop start, keeping the overshoot, so it never
+    // reads past the end; without a loop the voice stays at the end and reads silence.
+    if (readPosition >= (double) length)
     {
-        if (loopOn)
+        if (looping)
         {
-            readPosition = (double) loopStart;
-            loopGain.setTargetValue (1.0f);
+            const auto loopLength = (double) (length - loopStart);
+
+            while (readPosition >= (double) length)
+                readPosition -= loopLength;
+
+            loopHasJumped = true;
         }
         else
         {
@@ -289,45 +368,56 @@ float SamplerVoice::nextSample (float& left, float& right) noexcept
     }
 
     const auto envelope = volumeEnvelope.process();
-    const auto loopLevel = loopGain.getNextValue();
     const auto fadeLevel = fadeOutGain.getNextValue();
-    const auto gain = ((velocity - 1.0f) * volumeVelocity + 1.0f) * (volumeAmount / 100.0f * envelope);
+    const auto gain = level.getNextValue() * envelope;
 
-    left *= gain * loopLevel * fadeLevel;
-    right *= gain * loopLevel * fadeLevel;
+    left *= gain * loopGain * fadeLevel;
+    right *= gain * loopGain * fadeLevel;
 
-    // The filter follows its envelope and, with keytracking, the note (0 Hz offset at the root).
-    const auto q = filterEnvelope.process();
-    const auto amount = filterAmount / 100.0f;
-    auto frequency = (std::abs (amount) * amount + filterVelocity * velocity * filterVelocity) * q * maximumCutoff + cutoff;
-
-    if (keytrack)
-        frequency += keytrackOffset;
-
-    return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
+    return cutoffFor (filterEnvelope.process());
 }
 
 void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    // A voice without a note whose sound has ended costs nothing.
-    if (! isSounding() || rendered == nullptr)
+    if (rendered == nullptr)
         return;
 
-    pullSettings();
-
     const auto numChannels = juce::jmin (2, output.getNumChannels());
+
+    const auto addFrame = [&output, numChannels] (int i, float left, float right)
+    {
+        if (numChannels > 1)
+            output.addSample (1, i, right);
+
+        if (numChannels > 0)
+            output.addSample (0, i, left);
+    };
+
+    if (! isPlayingSample())
+    {
+        // The note has ended, but a resonant filter still rings: feed it silence until it is
+        // quiet, so the voice never stops with a click. A quiet finished voice costs nothing.
+        if (filter.hasRungOut())
+            return;
+
+        for (int i = startSample; i < startSample + numSamples; ++i)
+        {
+            float left = 0.0f, right = 0.0f;
+            filter.runSample (lastCutoff, left, right);
+            addFrame (i, left, right);
+        }
+
+        return;
+    }
+
+    pullSettings();
 
     for (int i = startSample; i < startSample + numSamples; ++i)
     {
         float left = 0.0f, right = 0.0f;
         lastCutoff = nextSample (left, right);
         filter.runSample (lastCutoff, left, right);
-
-        if (numChannels > 1)
-            output.addSample (1, i, right);
-
-        if (numChannels > 0)
-            output.addSample (0, i, left);
+        addFrame (i, left, right);
     }
 
     publishedPosition.store (readPosition, std::memory_order_relaxed);

@@ -23,6 +23,11 @@ namespace halvorand
     through its VoiceSettingsSource: the voice reads them again at the start of a block or a
     note whenever their version has moved (and after a change of sample rate, so envelope
     lengths always match the rate).
+
+    Where its sound changes it does not click: a new note starts its filter settled at the
+    note's own cutoff; a note that has ended lets the filter ring out to -120 dB before the
+    voice goes quiet; a loop goes on from the loop start without reading past the end; and
+    changes of velocity, Volume Amount or a raised sustain reach the level over 5 ms.
 */
 class SamplerVoice : public juce::SynthesiserVoice,
                      public PlaybackPositionSource
@@ -56,21 +61,26 @@ public:
     juce::uint64 getFadeOutOrder() const noexcept  { return fadeOutOrder; }
     float getVelocity() const noexcept             { return velocity; }
 
-    /** True while the voice still adds anything to the output. */
+    /** True while the voice still adds anything to the output: its note, the tail of its
+        release or fade, or what its filter still rings out after them. */
     bool isSounding() const noexcept;
+
+    /** True while the note, its release tail or its fade still plays the sample (the
+        filter's ring-out aside). */
+    bool isPlayingSample() const noexcept;
 
     //==============================================================================
     /** Any thread: the read position as of the end of the last block. */
     double getReadPosition() const noexcept override { return publishedPosition.load (std::memory_order_relaxed); }
 
-    float getCurrentRatio() const noexcept          { return currentRatio; }
-    float getTargetRatio() const noexcept           { return targetRatio; }
+    double getCurrentRatio() const noexcept         { return currentRatio; }
+    double getTargetRatio() const noexcept          { return targetRatio; }
     const HoldEnvelope& getVolumeEnvelope() const noexcept { return volumeEnvelope; }
     const HoldEnvelope& getPitchEnvelope() const noexcept  { return pitchEnvelope; }
     const HoldEnvelope& getFilterEnvelope() const noexcept { return filterEnvelope; }
     const FilterProcessor& getFilter() const noexcept      { return filter; }
     float getLastCutoff() const noexcept            { return lastCutoff; }
-    float getLoopGain() const noexcept              { return loopGain.getCurrentValue(); }
+    float getLoopGain() const noexcept              { return loopGain; }
     float getFadeOutGain() const noexcept           { return fadeOutGain.getCurrentValue(); }
     const RenderedSample* getPlayedSample() const noexcept { return rendered.get(); }
 
@@ -81,6 +91,9 @@ private:
     void applySettings (const VoiceSettings& settings) noexcept;
     double ratioFor (int note, int wheel) const noexcept;
     float keytrackOffsetFor (int note) const noexcept;
+    float cutoffFor (float filterEnvelopeLevel) const noexcept;
+    float levelFor (float noteVelocity) const noexcept;
+    float loopGainAt (double position, int length) const noexcept;
     float nextSample (float& left, float& right) noexcept;
 
     const VoiceSettingsSource& settingsSource;
@@ -93,13 +106,14 @@ private:
     std::atomic<double> publishedPosition { 0.0 };
     HoldEnvelope volumeEnvelope, pitchEnvelope, filterEnvelope;
     float loopFadeTime = 50.0f;
-    float currentRatio = 1.0f;
+    // Double, so that a long glide still arrives: in float its last steps round to nothing.
+    double currentRatio = 1.0;
     float volumeVelocity = 0.0f, volumeAmount = 100.0f;
     float pitchVelocity = 0.0f, pitchAmount = 0.0f;
     float filterVelocity = 0.0f, filterAmount = 0.0f;
     bool glideOn = false;
     float glideTime = 50.0f;
-    float targetRatio = 1.0f;
+    double targetRatio = 1.0;
     juce::VDQEnvelopeDetector glideSmoother { 1.0f, 44100.0 };
     double pitch = 0.0, fine = 0.0;
     bool loopOn = false;
@@ -107,6 +121,8 @@ private:
     juce::uint64 fadeOutOrder = 0;
     float velocity = 0.0f;
     int loopStart = 0;
+    bool loopIsCrossfaded = false;   // the played sample joins its end to the loop start
+    bool loopHasJumped = false;      // since the fresh start
     bool keytrack = false;
     float keytrackOffset = 0.0f;
     int filterType = 0;
@@ -115,7 +131,8 @@ private:
     bool legatoStart = false;
     juce::LinearSmoothedValue<float> fadeOutGain { 0.0f };
     FilterProcessor filter;
-    juce::LinearSmoothedValue<float> loopGain { 0.0f };
+    float loopGain = 1.0f;
+    juce::LinearSmoothedValue<float> level { 0.0f };   // velocity and amount, ramped
     float metalDepthTarget = 0.0f;
     float metalPhase = 0.0f;
     float metalPhaseStep = 0.0f;

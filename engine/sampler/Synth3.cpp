@@ -21,6 +21,7 @@ SamplerVoice* Synth3::samplerVoice (int index) const
 
 SamplerVoice* Synth3::findFreeOrLongestFadedVoice (juce::SynthesiserSound* sound) const
 {
+    SamplerVoice* stillSounding = nullptr;
     SamplerVoice* longestFaded = nullptr;
 
     for (int i = 0; i < voices.size(); ++i)
@@ -30,14 +31,24 @@ SamplerVoice* Synth3::findFreeOrLongestFadedVoice (juce::SynthesiserSound* sound
         if (voice == nullptr || ! voice->canPlaySound (sound))
             continue;
 
+        // A free voice whose tail or filter still rings would be cut off by a new note: a
+        // silent one is taken first.
         if (! voice->isVoiceActive())
-            return voice;
+        {
+            if (! voice->isSounding())
+                return voice;
+
+            if (stillSounding == nullptr)
+                stillSounding = voice;
+
+            continue;
+        }
 
         if (voice->isFadingOut() && (longestFaded == nullptr || voice->getFadeOutOrder() < longestFaded->getFadeOutOrder()))
             longestFaded = voice;
     }
 
-    return longestFaded;
+    return stillSounding != nullptr ? stillSounding : longestFaded;
 }
 
 SamplerVoice* Synth3::findNewestSoundingVoice() const
@@ -167,16 +178,16 @@ void Synth3::allNotesOff (int midiChannel, bool allowTailOff)
     juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
 }
 
-void Synth3::setCurrentPlaybackSampleRate (double sampleRate)
+void Synth3::setCurrentPlaybackSampleRate (double newRate)
 {
-    juce::Synthesiser::setCurrentPlaybackSampleRate (sampleRate);
+    juce::Synthesiser::setCurrentPlaybackSampleRate (newRate);
 
     const juce::ScopedLock sl (lock);
     heldNotes.clear();
 
     // Also when the rate did not change: the voices re-time their ramps and envelopes.
     for (auto* voice : voices)
-        voice->setCurrentPlaybackSampleRate (sampleRate);
+        voice->setCurrentPlaybackSampleRate (newRate);
 }
 
 } // namespace halvorand

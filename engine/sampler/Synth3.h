@@ -15,9 +15,10 @@ class SamplerVoice;
     The instrument's synthesiser.
 
     Glide off: one note at a time per MIDI channel. A new note fades the channel's sounding
-    voices out over 10 ms and starts on a free voice; when none is free it takes the voice
-    whose fade began first, so a quick chord still sounds, and failing that the channel's own
-    voice. A released key always leaves the held notes, whichever the mode.
+    voices out over 10 ms and starts on a free voice, a silent one before one whose tail still
+    rings; when none is free it takes the voice whose fade began first, so a quick chord still
+    sounds, and failing that the channel's own voice. A released key always leaves the held
+    notes, whichever the mode.
 
     Glide on (legato): monophonic. The held notes are kept, newest last; a note played while
     others are held moves the sounding voice to it (gliding), and releasing the newest note
@@ -32,7 +33,7 @@ public:
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;
-    void setCurrentPlaybackSampleRate (double sampleRate) override;
+    void setCurrentPlaybackSampleRate (double newRate) override;
 
     /** Any thread: switches legato (glide) playing on or off. */
     void setLegato (bool shouldBeLegato) noexcept  { legato.store (shouldBeLegato); }

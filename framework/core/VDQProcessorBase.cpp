@@ -29,15 +29,24 @@ void VDQProcessorBase::prepare (double newSampleRate, int newMaximumBlockSize)
     sampleRate = newSampleRate;
     inverseSampleRate = 1.0 / newSampleRate;
     maximumBlockSize = newMaximumBlockSize;
-    ensureScratchSize (numChannels, maximumBlockSize);
+
+    if (! runsSampleBySample)
+        ensureScratchSize (numChannels, maximumBlockSize);
 
     bypassGain.reset (currentFadeSteps());
 }
 
 void VDQProcessorBase::prepare (const dsp::ProcessSpec& spec)
 {
-    dryDelay.prepare (spec);
-    dryPathPrepared = true;
+    // Only the inactive path runs the dry delay: a block without it would hold a delay line
+    // of 22000 samples per channel that nothing reads (processBypassed() then passes the
+    // signal as the zero delay would).
+    if (processInactivePath)
+    {
+        dryDelay.prepare (spec);
+        dryPathPrepared = true;
+    }
+
     numChannels = (int) spec.numChannels;
 
     prepare (spec.sampleRate, (int) spec.maximumBlockSize);

@@ -54,6 +54,12 @@ public:
     double getTempo() const noexcept              { return tempo; }
     bool isFading() const noexcept                { return bypassGain.isSmoothing(); }
 
+    /** For a block that its owner drives sample by sample and never fades through
+        processBlock(): prepare() then keeps the small crossfade scratch of construction
+        instead of sizing it to the block (a fade would still work, in short pieces).
+        Call before prepare(). */
+    void setRunsSampleBySample (bool shouldRunSampleBySample) noexcept { runsSampleBySample = shouldRunSampleBySample; }
+
     /** Number of ramp steps of a crossfade of the given length at the given rate. */
     static int fadeStepsFor (float fadeSeconds, double rate) noexcept;
 
@@ -85,6 +91,7 @@ private:
     std::atomic<int> pendingRequest { none };
     std::atomic<bool> requestedEnabled { true };
     bool dryPathPrepared = false;
+    bool runsSampleBySample = false;
 
     // Scratch space of the crossfade and of the inactive path, sized in prepare.
     AudioBuffer<float> mixBuffer, dryBuffer, wetBuffer;

@@ -8,9 +8,13 @@ namespace VDQ
 {
 
 StereoFilterProcessor_V3::Stage::Stage()
-    : coefficients (FilterDesign::makePassThrough()),
-      filters { Filter (coefficients), Filter (coefficients) }
+    : coefficients (FilterDesign::makePassThrough())
 {
+}
+
+float StereoFilterProcessor_V3::Section::peakState() const noexcept
+{
+    return (float) std::max ({ std::abs (x1), std::abs (x2), std::abs (y1), std::abs (y2) });
 }
 
 bool StereoFilterProcessor_V3::Design::operator== (const Design& other) const noexcept
@@ -21,6 +25,9 @@ bool StereoFilterProcessor_V3::Design::operator== (const Design& other) const no
 
 StereoFilterProcessor_V3::StereoFilterProcessor_V3()
 {
+    // The embedded dynamic EQ only ever runs sample by sample inside this block.
+    dynamicEQ.setRunsSampleBySample (true);
+
     dynamicEQ.setAttackMs (0.1f);
     dynamicEQ.setReleaseMs (40.0f);
     dynamicEQ.setThreshold (-20.0f);
@@ -56,8 +63,8 @@ void StereoFilterProcessor_V3::reset()
     juce::VDQProcessorBase::reset();
 
     for (auto& stage : stages)
-        for (auto& filter : stage.filters)
-            filter.reset();
+        for (auto& section : stage.sections)
+            section.reset();
 
     for (auto& follower : followers)
         follower.reset();
@@ -97,6 +104,21 @@ void StereoFilterProcessor_V3::setParameters (const juce::FilterParameters& newP
 
     if (isEnabled() != shouldBeEnabled)
         setEnabled (shouldBeEnabled);
+}
+
+void StereoFilterProcessor_V3::setFrequencyTarget (float hertz) noexcept
+{
+    if (hertz == parameters.frequency)
+        return;
+
+    parameters.frequency = hertz;
+    frequency.setTargetValue (hertz);
+
+    if (parameters.dynamic)
+    {
+        dynamicEQ.setFrequency (hertz);
+        dynamicEQ.setDirty();
+    }
 }
 
 void StereoFilterProcessor_V3::resetSmoothing() noexcept
@@ -236,19 +258,29 @@ bool StereoFilterProcessor_V3::runsSecondStage() const noexcept
     return (type == highPass || type == lowPass || type == bandPass) && (order == 2 || order == 3);
 }
 
+bool StereoFilterProcessor_V3::isQuieterThan (float level) const noexcept
+{
+    for (const auto& stage : stages)
+        for (const auto& section : stage.sections)
+            if (section.peakState() >= level)
+                return false;
+
+    return true;
+}
+
 float StereoFilterProcessor_V3::runStage (Stage& stage, float x, int channel) noexcept
 {
-    auto& filter = stage.filters[(size_t) channel];
+    auto& section = stage.sections[(size_t) channel];
 
-    // A filter whose design changes between first and second order starts from silence,
+    // A stage whose design changes between first and second order starts from silence,
     // as juce::dsp::IIR::Filter does when its coefficient order changes.
-    if (stage.filterOrder[(size_t) channel] != stage.designOrder)
+    if (stage.sectionOrder[(size_t) channel] != stage.designOrder)
     {
-        filter.reset();
-        stage.filterOrder[(size_t) channel] = stage.designOrder;
+        section.reset();
+        stage.sectionOrder[(size_t) channel] = stage.designOrder;
     }
 
-    return filter.processSample (x);
+    return section.process (stage.coefficients->getRawCoefficients(), x);
 }
 
 float StereoFilterProcessor_V3::processFilterSample (float x, int channel) noexcept

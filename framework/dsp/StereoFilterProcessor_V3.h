@@ -39,10 +39,16 @@ namespace VDQ
     with smoothed frequency, gain and Q, a choice of channels (left, right, both, mid, side),
     an optional transient/sustain split and an optional dynamic mode.
 
-    Voices drive it sample by sample: setParameters(), then updateCoefficients() while
-    needsCoefficientUpdate(), then processFilterSample() per channel. That path allocates
-    nothing: each stage owns one coefficient object made at construction and new designs are
-    assigned into it, and a design whose inputs did not change is not recomputed.
+    Voices drive it sample by sample: setParameters() when a setting changes, then per sample
+    setFrequencyTarget(), updateCoefficients() while needsCoefficientUpdate(), and
+    processFilterSample() per channel. That path allocates nothing: each stage owns one
+    coefficient object made at construction and new designs are assigned into it, and a design
+    whose inputs did not change is not recomputed.
+
+    The stages run in direct form I: its state holds past inputs and outputs, not values
+    weighted by the coefficients, so a cutoff that moves every sample (a voice's filter
+    envelope, a fast drop of the cutoff) changes the response without the bursts that the
+    transposed form (juce::dsp::IIR::Filter) gives when its coefficients move quickly.
 */
 class StereoFilterProcessor_V3 : public juce::VDQProcessorBase
 {
@@ -61,6 +67,10 @@ public:
 
     void setParameters (const juce::FilterParameters& newParameters);
     const juce::FilterParameters& getParameters() const noexcept { return parameters; }
+
+    /** The per-sample part of setParameters(): only the frequency moves, and the dynamic EQ
+        hears of it only while the dynamic mode is on. */
+    void setFrequencyTarget (float hertz) noexcept;
 
     /** Restarts the smoothers at their targets with the current ramp length. */
     void resetSmoothing() noexcept;
@@ -93,19 +103,45 @@ public:
 
     bool runsSecondStage() const noexcept;
 
+    /** True when no stage of either channel holds anything above the level given, so that
+        silence in gives (nearly) silence out from now on. */
+    bool isQuieterThan (float level) const noexcept;
+
 private:
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    using Filter = juce::dsp::IIR::Filter<float>;
 
-    /** One coefficient object shared by the stage's two channel filters. */
+    /** One channel of a biquad in direct form I, reading normalised coefficients
+        (b0, b1, b2, a1, a2). It sums and keeps its state in double: at low cutoffs the
+        feedback amplifies rounding by several orders of magnitude, which float would hear. */
+    struct Section
+    {
+        float process (const float* c, float input) noexcept
+        {
+            const auto x = (double) input;
+            const auto y = (double) c[0] * x + (double) c[1] * x1 + (double) c[2] * x2
+                         - (double) c[3] * y1 - (double) c[4] * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return (float) y;
+        }
+
+        void reset() noexcept  { x1 = x2 = y1 = y2 = 0.0; }
+        float peakState() const noexcept;
+
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    };
+
+    /** One coefficient object shared by the stage's two channels. */
     struct Stage
     {
         Stage();
 
         Coefficients::Ptr coefficients;
         int designOrder = 2;                  // 1 while a first-order design is held
-        std::array<Filter, 2> filters;
-        std::array<int, 2> filterOrder { 2, 2 };
+        std::array<Section, 2> sections;
+        std::array<int, 2> sectionOrder { 2, 2 };
     };
 
     struct Design

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceRate, ::testing::Values (
     RateCase { "PitchEnvelopeHalfDown", 60,  8192,  0.0f,   0.0f,  -50.0f,   0.0f, 1.0f,  0.0,            0.625 },
     RateCase { "FullVelocityHalfNote",  60,  8192,  0.0f,   0.0f,    0.0f, 100.0f, 0.5f,  0.0,            0.5 },
     RateCase { "HalfVelocityHalfNote",  60,  8192,  0.0f,   0.0f,    0.0f,  50.0f, 0.5f,  0.0,            0.75 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (SamplerVoice, ReadPositionStaysInTuneOverLongNotes)
 {
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceEnvelope, ::testing::Values (
     EnvelopeCase { "ReleaseFloor",    0.002f, 0.01f, 0.01f, 0.25f, 0.0f,  1.0f, 1.0f, 44100.0 },
     EnvelopeCase { "Scaled",          0.005f, 0.02f, 0.01f, 0.25f, 0.05f, 2.0f, 0.5f, 44100.0 },
     EnvelopeCase { "At48k",           0.01f,  0.005f, 0.1f, 0.0f,  0.01f, 1.0f, 1.0f, 48000.0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (SamplerVoice, EnvelopeLengthsFollowANewSampleRateWithoutAParameterChange)
 {
@@ -241,14 +241,17 @@ TEST (SamplerVoice, EnvelopeLengthsFollowANewSampleRateWithoutAParameterChange)
     rig.engine.synth.setCurrentPlaybackSampleRate (48000.0);
     rig.engine.synth.noteOn (1, 60, 1.0f);
 
+    // The first voice's release may still sound, so the note can start on another.
+    ASSERT_NE (rig.voicePlaying (60), nullptr);
+    auto& voice = *rig.voicePlaying (60);
     int attackSteps = 0;
 
-    for (auto& voice = rig.voice (0); voice.getVolumeEnvelope().state == HoldEnvelope::attack && attackSteps < 2000; ++attackSteps)
+    for (; voice.getVolumeEnvelope().state == HoldEnvelope::attack && attackSteps < 2000; ++attackSteps)
         rig.render (1);
 
-    EXPECT_FLOAT_EQ (rig.voice (0).getVolumeEnvelope().attackLength, 480.0f);
+    EXPECT_FLOAT_EQ (voice.getVolumeEnvelope().attackLength, 480.0f);
     EXPECT_EQ (attackSteps, referenceSteps (480.0f, 0.3f, 0.0f, 1.0f));
-    EXPECT_FLOAT_EQ (rig.voice (0).getVolumeEnvelope().releaseLength, 480.0f);
+    EXPECT_FLOAT_EQ (voice.getVolumeEnvelope().releaseLength, 480.0f);
 }
 
 struct HoldChangeCase
@@ -291,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceHoldChange, ::testing::Values (
     HoldChangeCase { "Longer",     0.2f,  4411 },
     HoldChangeCase { "Shorter",    0.01f, 1441 },  // 441 samples after the change
     HoldChangeCase { "Zero",       0.0f,  1001 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (SamplerVoice, ANoteAfterOneReleasedInItsHoldGetsTheWholeHold)
 {
@@ -330,8 +333,11 @@ TEST (SamplerVoice, ANoteAfterOneReleasedInItsHoldGetsTheWholeHold)
 //==============================================================================
 // Loop, end of sample, and the cost of a finished voice.
 
-TEST (SamplerVoice, LoopDipsTheGainAroundTheLoopPointAndJumpsToTheLoopStart)
+TEST (SamplerVoice, ALoopJumpsFromItsEndToTheLoopStartAtFullLevel)
 {
+    // The rendering crossfades the region's end into its beginning, so the sample after the
+    // last one is the loop start: the voice goes on there, keeping any overshoot, and never
+    // reads past the end.
     constexpr int length = 48000;
     VoiceRig rig (48000.0, "voice-loop.wav", unitDc (length), 0.5);
     rig.engine.loopOn = true;
@@ -346,28 +352,36 @@ TEST (SamplerVoice, LoopDipsTheGainAroundTheLoopPointAndJumpsToTheLoopStart)
     rig.engine.synth.noteOn (1, 60, 1.0f);
     auto& voice = rig.voice (0);
 
-    rig.render (length - 2400);
+    rig.render (length - 1);
+    EXPECT_DOUBLE_EQ (voice.getReadPosition(), (double) length - 1.0);
     EXPECT_EQ (voice.getLoopGain(), 1.0f);
 
-    rig.render (1); // reads sample 45600: 2400 before the end
-    EXPECT_FLOAT_EQ (voice.getLoopGain(), 1.0f - 1.0f / 2400.0f);
-    EXPECT_NEAR (rig.out.getSample (0, 0), 1.0f - 1.0f / 2400.0f, 1.0e-3f);
-
-    rig.render (2399); // down to the last sample
-    EXPECT_EQ (voice.getLoopGain(), 0.0f);
-    EXPECT_DOUBLE_EQ (voice.getReadPosition(), (double) length);
-
-    rig.render (1); // past the end: back to the loop start
+    rig.render (1); // reads the last sample, then goes on at the loop start
     EXPECT_DOUBLE_EQ (voice.getReadPosition(), 12000.0);
-    EXPECT_FLOAT_EQ (voice.getLoopGain(), 1.0f / 2400.0f);
-
-    rig.render (2398);
-    EXPECT_LT (voice.getLoopGain(), 1.0f);
-    EXPECT_GT (voice.getLoopGain(), 0.99f);
-    rig.render (1);
     EXPECT_EQ (voice.getLoopGain(), 1.0f);
-    EXPECT_DOUBLE_EQ (voice.getReadPosition(), 12000.0 + 2399.0);
+    EXPECT_NEAR (rig.out.getSample (0, 0), 1.0f, 1.0e-3f);
+
+    rig.render (2400);
+    EXPECT_DOUBLE_EQ (voice.getReadPosition(), 12000.0 + 2400.0);
+    EXPECT_EQ (voice.getLoopGain(), 1.0f);
     EXPECT_TRUE (voice.isVoiceActive());
+}
+
+TEST (SamplerVoice, ALoopKeepsTheOvershootAtTheJump)
+{
+    constexpr int length = 1000;
+    VoiceRig rig (48000.0, "voice-loop-overshoot.wav", unitDc (length), 1.0);
+    rig.engine.loopOn = true;
+    rig.engine.pitchEnvelope.attack = 0.0f;
+    rig.engine.applyVoiceSettings();
+    ASSERT_EQ (rig.engine.getRendered()->loopStart, 500);
+
+    rig.engine.synth.noteOn (1, 79, 1.0f); // 19 semitones up: about 3 samples per sample
+    rig.render (400);
+
+    // However many jumps, the position is where an endless loop of 500 samples would be.
+    const auto travelled = 400.0 * (double) (float) semitones (19.0);
+    EXPECT_NEAR (rig.voice (0).getReadPosition(), 500.0 + std::fmod (travelled - 500.0, 500.0), 1.0e-6);
 }
 
 TEST (SamplerVoice, WithoutLoopTheVoiceStopsAtTheEndAndStaysActiveUntilReleased)
@@ -471,7 +485,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceCutoff, ::testing::Values (
     CutoffCase { "FullVelocity",       60, 1000.0f,  false,   0.0f, 100.0f, 1.0f,  20000.0f },
     CutoffCase { "HalfVelocity",       60, 1000.0f,  false,   0.0f,  50.0f, 0.5f,  3500.0f },
     CutoffCase { "Floor",              48, 100.0f,   true,    0.0f,   0.0f, 1.0f,  20.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
 TEST (SamplerVoice, MetalSwingsTheRateAtAnEighthOfTheNoteFrequency)

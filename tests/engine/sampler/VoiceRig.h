@@ -23,6 +23,15 @@ struct VoiceRig
         engine.loadSample (writeFixture (fileName, content, rate).getFullPathName());
     }
 
+    /** The engine at `rate` with a sample file loaded as it is (resampled to the rate). */
+    VoiceRig (double rate, const juce::File& file, double loop = 0.0)
+    {
+        engine.setSampleRate (rate);
+        engine.synth.setCurrentPlaybackSampleRate (rate);
+        engine.getSound().setLoop (loop);
+        engine.loadSample (file.getFullPathName());
+    }
+
     /** Renders n samples with the MIDI given; the output stays in `out`. */
     void render (int n, const juce::MidiBuffer& midi = {})
     {
@@ -76,6 +85,12 @@ struct VoiceRig
 inline juce::AudioBuffer<float> unitDc (int samples)
 {
     return dc (2, samples, 1.0f);
+}
+
+/** The factory's 808: a bass that falls from high onto C2 and decays over about 2.5 s. */
+inline juce::File factory808()
+{
+    return juce::File (BROLK_RESOURCES_DIR).getChildFile ("factory/Samples/Factory/808s - Long/Vornalis - 808 Halves (C).wav");
 }
 
 inline double semitones (double steps)

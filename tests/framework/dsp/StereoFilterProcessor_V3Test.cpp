@@ -73,6 +73,36 @@ float measuredGainDecibels (int type, int order, double rate, float cutoff, floa
     return juce::Decibels::gainToDecibels (brolk::test::rms (buffer, 0, length / 2) / input);
 }
 
+/** The filter form the stages run: direct form I summed in double, over a JUCE coefficient
+    object of order 1 or 2. Like juce::dsp::IIR::Filter it starts from silence when the order
+    of its coefficients changes. */
+struct DirectFormOne
+{
+    float process (const Coefficients& coefficients, float input)
+    {
+        const auto* c = coefficients.getRawCoefficients();
+        const auto order = (int) coefficients.getFilterOrder();
+
+        if (order != lastOrder)
+        {
+            x1 = x2 = y1 = y2 = 0.0;
+            lastOrder = order;
+        }
+
+        const auto x = (double) input;
+        const auto y = order == 1 ? (double) c[0] * x + (double) c[1] * x1 - (double) c[2] * y1
+                                  : (double) c[0] * x + (double) c[1] * x1 + (double) c[2] * x2 - (double) c[3] * y1 - (double) c[4] * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return (float) y;
+    }
+
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    int lastOrder = 2;
+};
+
 // The product's six filter choices and the JUCE designs they must reproduce.
 struct ResponseCase
 {
@@ -128,8 +158,8 @@ TEST_P (FilterResponse, GainAtTheCutoffAndAnOctaveAwayMatchesJuceDesigns)
 TEST_P (FilterResponse, VoicePathEqualsARebuildOfJuceCoefficientsEverySample)
 {
     // A voice sweeps the cutoff every sample; the assigned coefficients must filter exactly as
-    // new objects from JUCE's factories would. The reference runs stage by stage with one
-    // coefficient object per stage design, as the factories hand them out.
+    // new objects from JUCE's factories would. The reference runs stage by stage in the same
+    // direct form with one coefficient object per stage design, as the factories hand them out.
     const auto& c = GetParam();
     const double rate = 44100.0;
     const float q = 1.2f;
@@ -144,7 +174,8 @@ TEST_P (FilterResponse, VoicePathEqualsARebuildOfJuceCoefficientsEverySample)
 
     using Make = juce::dsp::IIR::ArrayCoefficients<float>;
     const bool twoStages = c.order == 3 || c.order == 2;
-    juce::dsp::IIR::Filter<float> reference1, reference2;
+    DirectFormOne reference1, reference2;
+    Coefficients::Ptr coefficients1, coefficients2;
 
     const auto noise = brolk::test::noise (1, 8192, 7);
 
@@ -165,15 +196,15 @@ TEST_P (FilterResponse, VoicePathEqualsARebuildOfJuceCoefficientsEverySample)
             case 3:  first = second = Make::makeHighPass (rate, f, q); break;
             case 60: first = Make::makeBandPass (rate, f, q); break;
             case 63: first = second = Make::makeBandPass (rate, f, q); break;
-            case 40: { auto a = Make::makeFirstOrderLowPass (rate, f); reference1.coefficients = new Coefficients (a); firstOrder1 = true; break; }
-            case 0:  { auto a = Make::makeFirstOrderHighPass (rate, f); reference1.coefficients = new Coefficients (a); firstOrder1 = true; break; }
+            case 40: { auto a = Make::makeFirstOrderLowPass (rate, f); coefficients1 = new Coefficients (a); firstOrder1 = true; break; }
+            case 0:  { auto a = Make::makeFirstOrderHighPass (rate, f); coefficients1 = new Coefficients (a); firstOrder1 = true; break; }
             case 42:
             case 2:
             {
                 // The in-place Butterworth of stage 1 equals the filter's own; stage 2 is JUCE's.
                 first = c.type == 4 ? VDQ::FilterDesign::butterworthLowPass (f, rate) : VDQ::FilterDesign::butterworthHighPass (f, rate);
                 auto a = c.type == 4 ? Make::makeFirstOrderLowPass (rate, f) : Make::makeFirstOrderHighPass (rate, f);
-                reference2.coefficients = new Coefficients (a);
+                coefficients2 = new Coefficients (a);
                 firstOrder2 = true;
                 break;
             }
@@ -181,14 +212,14 @@ TEST_P (FilterResponse, VoicePathEqualsARebuildOfJuceCoefficientsEverySample)
         }
 
         if (! firstOrder1)
-            reference1.coefficients = new Coefficients (first);
+            coefficients1 = new Coefficients (first);
 
         if (twoStages && ! firstOrder2)
-            reference2.coefficients = new Coefficients (second);
+            coefficients2 = new Coefficients (second);
 
-        auto expected = reference1.processSample (noise.getSample (0, i));
+        auto expected = reference1.process (*coefficients1, noise.getSample (0, i));
         if (twoStages)
-            expected = reference2.processSample (expected);
+            expected = reference2.process (*coefficients2, expected);
 
         ASSERT_EQ (voiceStep (filter, p, target, noise.getSample (0, i)), expected) << c.name << " sample " << i;
     }
@@ -301,7 +332,8 @@ TEST (StereoFilterProcessor_V3, ChangingBetweenFirstAndSecondOrderRestartsTheSta
     auto p = parametersFor (4, 0, 800.0f);
     prepare (filter, rate, p);
 
-    juce::dsp::IIR::Filter<float> reference (Coefficients::makeFirstOrderLowPass (rate, 800.0f));
+    DirectFormOne reference;
+    auto coefficients = Coefficients::makeFirstOrderLowPass (rate, 800.0f);
     const auto noise = brolk::test::noise (1, 3000, 11);
 
     for (int i = 0; i < noise.getNumSamples(); ++i)
@@ -309,12 +341,12 @@ TEST (StereoFilterProcessor_V3, ChangingBetweenFirstAndSecondOrderRestartsTheSta
         if (i == 1000 || i == 2000)
         {
             p.order = i == 1000 ? 1 : 0;
-            reference.coefficients = p.order == 1 ? Coefficients::makeLowPass (rate, 800.0f, 0.707f)
-                                                  : Coefficients::makeFirstOrderLowPass (rate, 800.0f);
+            coefficients = p.order == 1 ? Coefficients::makeLowPass (rate, 800.0f, 0.707f)
+                                        : Coefficients::makeFirstOrderLowPass (rate, 800.0f);
         }
 
         const auto x = noise.getSample (0, i);
-        ASSERT_EQ (voiceStep (filter, p, 800.0f, x), reference.processSample (x)) << i;
+        ASSERT_EQ (voiceStep (filter, p, 800.0f, x), reference.process (*coefficients, x)) << i;
     }
 }
 
