@@ -1,4 +1,5 @@
 #include "framework/core/VDQXmlReading.h"
+#include "support/PresetTestProcessor.h"
 #include "support/ScopedDataRoot.h"
 
 #include <gtest/gtest.h>
@@ -84,3 +85,20 @@ INSTANTIATE_TEST_SUITE_P (Table, XmlFileReading,
         FileCase { "Missing", [] (const juce::File& f) { return f.getChildFile ("Missing.xml"); }, false },
         FileCase { "NoFile", [] (const juce::File&) { return juce::File(); }, false }),
     [] (const ::testing::TestParamInfo<FileCase>& param) { return std::string (param.param.name); });
+
+TEST (XmlFileReading, APresetNamedByAFifoIsNeitherValidNorLoaded)
+{
+    brolk::test::ScopedDataRoot root;
+    brolk::test::PresetTestProcessor processor;
+    const auto folder = root.presetsFolder().getChildFile ("User");
+    folder.createDirectory();
+    const auto pipe = fifo (folder).getSiblingFile ("Pipe.vdqpreset");
+    ASSERT_TRUE (folder.getChildFile ("Pipe.xml").moveFileTo (pipe));
+
+    EXPECT_FALSE (processor.getPresetManager().isValidPresetFile (pipe));
+    EXPECT_FALSE (processor.getPresetManager().isFactoryPreset (pipe));
+
+    const auto before = processor.getPresetManager().getCurrentPresetFile();
+    processor.getPresetManager().loadPreset (pipe, true);
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetFile(), before);
+}
