@@ -3,6 +3,88 @@
 #include "VDQStateKeys.h"
 #include "VDQXmlReading.h"
 
+#include <array>
+
+//==============================================================================
+/** Work that the audio thread hands to the message thread. */
+struct VDQAudioProcessorBase::PendingCommand
+{
+    enum Kind
+    {
+        addLearnedMapping,
+        loadPreset,
+        selectScene
+    };
+
+    Kind kind = loadPreset;
+    juce::VDQMidiMapping mapping;
+    bool replaceExistingMappings = false;
+    int group = 0;
+    int scene = 0;
+};
+
+/**
+    A queue from the audio thread (the single writer) to the message thread. The slots exist
+    from construction; the audio thread only copies into them (copying a juce::String shares
+    its text, and the slot's previous text was moved out, so nothing is allocated or freed
+    there). The message thread is woken through JUCE's AsyncUpdater, whose message is made
+    once; posting it is JUCE's only way from the audio thread to the message thread.
+*/
+class VDQAudioProcessorBase::MessageThreadCommands : private juce::AsyncUpdater
+{
+public:
+    explicit MessageThreadCommands (VDQAudioProcessorBase& processorToUse) : processor (processorToUse) {}
+
+    ~MessageThreadCommands() override { cancelPendingUpdate(); }
+
+    bool hasFreeSlot() const noexcept { return fifo.getFreeSpace() > 0; }
+
+    /** Audio thread. Returns false (dropping the command) when every slot is taken. */
+    template <typename Fill>
+    bool push (Fill&& fill) noexcept
+    {
+        const auto scope = fifo.write (1);
+
+        if (scope.blockSize1 + scope.blockSize2 != 1)
+            return false;
+
+        fill (slots[(size_t) (scope.blockSize1 == 1 ? scope.startIndex1 : scope.startIndex2)]);
+        triggerAsyncUpdate();
+        return true;
+    }
+
+    /** Message thread: runs every queued command in order. */
+    void runAll()
+    {
+        for (;;)
+        {
+            PendingCommand command;
+
+            {
+                const auto scope = fifo.read (1);
+
+                if (scope.blockSize1 + scope.blockSize2 != 1)
+                    return;
+
+                // Moving out leaves the slot's text empty for the audio thread's next copy.
+                auto& slot = slots[(size_t) (scope.blockSize1 == 1 ? scope.startIndex1 : scope.startIndex2)];
+                command = PendingCommand (std::move (slot));
+            }
+
+            processor.runPendingCommand (command);
+        }
+    }
+
+private:
+    void handleAsyncUpdate() override { runAll(); }
+
+    static constexpr int numSlots = 64;
+
+    VDQAudioProcessorBase& processor;
+    juce::AbstractFifo fifo { numSlots };
+    std::array<PendingCommand, (size_t) numSlots> slots;
+};
+
 VDQAudioProcessorBase::BusesProperties VDQAudioProcessorBase::defaultBuses()
 {
     return BusesProperties()
@@ -29,10 +111,14 @@ VDQAudioProcessorBase::VDQAudioProcessorBase (const BusesProperties& buses)
     liveModel = std::make_unique<juce::LiveModel> (juce::String(), productName, makerName);
     if (! liveModel->hasListener (this))
         liveModel->addListener (this);
+
+    messageThreadCommands = std::make_unique<MessageThreadCommands> (*this);
 }
 
 VDQAudioProcessorBase::~VDQAudioProcessorBase()
 {
+    messageThreadCommands.reset();
+
     liveModel->removeListener (this);
     midiMappingsModel->removeListener (this);
 
@@ -109,10 +195,17 @@ void VDQAudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
     additional.setProperty (VDQStateKeys::lastLiveSetFile, liveModel->getCurrentFile().getFullPathName(), nullptr);
     additional.setProperty (VDQStateKeys::lastMidiMappingsFile, midiMappingsModel->getCurrentFile().getFullPathName(), nullptr);
 
+    writeMidiMappingsToState (additional);
     saveAdditionalState (additional);
 
     if (const auto xml = copy.createXml())
         VDQ::StateChunk::write (*xml, destData);
+
+    if (liveSetsEnabled)
+        liveModel->save();
+
+    if (midiMappingsEnabled && ! mappingsStoredInState)
+        midiMappingsModel->save();
 }
 
 void VDQAudioProcessorBase::setStateInformation (const void* data, int sizeInBytes)
@@ -143,6 +236,14 @@ void VDQAudioProcessorBase::loadAdditionalState (juce::ValueTree additionalData)
     liveModel->selectScene ((int) additionalData.getProperty (VDQStateKeys::sceneGroup, 0),
                             (int) additionalData.getProperty (VDQStateKeys::scene, 0),
                             false);
+
+    if (midiMappingsEnabled)
+    {
+        if (mappingsStoredInState)
+            midiMappingsModel->fromValueTree (additionalData.getChildWithName (VDQStateKeys::midiTag));
+        else
+            midiMappingsModel->loadFromFile (absoluteFileOrNone (additionalData.getProperty (VDQStateKeys::lastMidiMappingsFile).toString()));
+    }
 
     lastGuiView = (int) additionalData.getProperty (VDQStateKeys::guiLastView, 0);
     setInputMode ((int) additionalData.getProperty (VDQStateKeys::inputMode, 0));
@@ -182,6 +283,10 @@ void VDQAudioProcessorBase::presetLoaded (juce::String presetPath, juce::ValueTr
 {
     additionalData.setProperty (VDQStateKeys::presetPath, presetPath, nullptr);
     additionalData.setProperty (VDQStateKeys::presetChanged, VDQStateKeys::notChanged, nullptr);
+
+    if (midiMappingsEnabled && mappingsStoredInState)
+        midiMappingsModel->fromValueTree (additionalData.getChildWithName (VDQStateKeys::midiTag));
+
     currentPresetPath = presetPath;
     presetManager->setCurrentPresetModified (false);
 }
@@ -192,7 +297,268 @@ void VDQAudioProcessorBase::parameterChanged (const juce::String&, float)
     presetManager->setCurrentPresetModified (true);
 }
 
-void VDQAudioProcessorBase::sceneSelected (int, int) {}
+void VDQAudioProcessorBase::sceneSelected (int sceneIndex, int groupIndex)
+{
+    if (! juce::LiveModel::isValidGroup (groupIndex) || ! juce::LiveModel::isValidScene (sceneIndex))
+        return;
+
+    const auto file = absoluteFileOrNone (liveModel->getScenePresetPath (groupIndex, sceneIndex));
+
+    if (file != juce::File())
+        presetManager->loadPreset (file, false);
+}
+
+void VDQAudioProcessorBase::mappingsChanged()
+{
+    writeMidiMappingsToState (getAdditionalData (parameters.state));
+}
+
+void VDQAudioProcessorBase::writeMidiMappingsToState (juce::ValueTree additionalData)
+{
+    if (! midiMappingsEnabled || ! mappingsStoredInState)
+        return;
+
+    auto midi = midiMappingsModel->toValueTree();
+    auto mappings = midi.getChild (0);
+    midi.removeChild (mappings, nullptr);
+
+    additionalData.removeChild (additionalData.getChildWithName (VDQStateKeys::midiTag), nullptr);
+
+    juce::ValueTree holder (VDQStateKeys::midiTag);
+    holder.appendChild (mappings, nullptr);
+    additionalData.appendChild (holder, nullptr);
+}
+
+//==============================================================================
+void VDQAudioProcessorBase::startMidiLearn (juce::VDQMidiMapping templateMapping, MidiLearnOptions options)
+{
+    midiLearnTemplate = templateMapping;
+    midiLearnRequest.publish (std::make_unique<MidiLearnRequest> (MidiLearnRequest { std::move (templateMapping), options }));
+    midiLearnArmed = true;
+}
+
+void VDQAudioProcessorBase::cancelMidiLearn()
+{
+    midiLearnRequest.withdraw();
+    midiLearnArmed = false;
+}
+
+void VDQAudioProcessorBase::processMidiMappings (juce::MidiBuffer& midi)
+{
+    // Both views end after every use of what they show (and of the texts shared with it).
+    const juce::VDQMidiMappingsModel::AudioThreadView mappingsView (*midiMappingsModel);
+    VDQ::AudioThreadHandOver<MidiLearnRequest>::ScopedRead learnView (midiLearnRequest);
+
+    const auto* list = mappingsView.get();
+    const juce::VDQMidiMapping* const first = list != nullptr ? list->data() : nullptr;
+    const juce::VDQMidiMapping* const last = list != nullptr ? list->data() + list->size() : nullptr;
+    const MidiLearnRequest* learning = learnView.get();
+
+    // Claims the armed request for this message; after that, the rest of the buffer is not learning.
+    const auto claim = [&]() -> const MidiLearnRequest*
+    {
+        const auto* request = messageThreadCommands->hasFreeSlot() ? learnView.take() : nullptr;
+        learning = nullptr;
+        return request;
+    };
+
+    for (const auto metadata : midi)
+    {
+        if (metadata.numBytes < 1)
+            continue;
+
+        const auto status = (int) metadata.data[0];
+        const auto data1 = metadata.numBytes > 1 ? (int) metadata.data[1] : 0;
+        const auto data2 = metadata.numBytes > 2 ? (int) metadata.data[2] : 0;
+        const auto kind = status & 0xf0;
+
+        if (kind == 0x90 && data2 > 0)
+        {
+            if (learning != nullptr)
+            {
+                if (const auto* request = claim())
+                    learnFrom (*request, juce::VDQMidiMapping::noteSignal, data1, data2);
+
+                continue;
+            }
+
+            for (auto* it = first; it != last; ++it)
+            {
+                const auto& mapping = *it;
+
+                if (mapping.signal != juce::VDQMidiMapping::noteSignal || mapping.number != data1)
+                    continue;
+
+                if (mapping.type == juce::VDQMidiMapping::parameterType)
+                    applyToParameter (mapping, mapping.customValue != -1 ? (float) mapping.customValue : (float) data2 / 126.0f);
+                else if (mapping.type == juce::VDQMidiMapping::liveCommandType)
+                    runLiveCommand (mapping);
+                else if (mapping.type == juce::VDQMidiMapping::presetType)
+                    messageThreadCommands->push ([&mapping] (PendingCommand& command)
+                                                 {
+                                                     command.kind = PendingCommand::loadPreset;
+                                                     command.mapping = mapping;
+                                                 });
+            }
+        }
+        else if (kind == 0x80 || kind == 0x90)
+        {
+            if (learning != nullptr)
+                continue;
+
+            for (auto* it = first; it != last; ++it)
+                if (it->signal == juce::VDQMidiMapping::noteSignal && it->number == data1
+                    && it->type == juce::VDQMidiMapping::parameterType && it->isMomentary)
+                    applyToParameter (*it, 0.0f);
+        }
+        else if (kind == 0xb0)
+        {
+            if (learning != nullptr)
+            {
+                if (const auto* request = claim())
+                    learnFrom (*request, juce::VDQMidiMapping::controllerSignal, data1, -1);
+
+                continue;
+            }
+
+            // The last mapping of the controller wins.
+            for (auto* it = last; it != first;)
+            {
+                --it;
+
+                if (it->signal != juce::VDQMidiMapping::controllerSignal || it->number != data1)
+                    continue;
+
+                if (it->type == juce::VDQMidiMapping::parameterType)
+                    applyToParameter (*it, it->customValue != -1 ? (float) it->customValue : (float) data2 / 126.0f);
+                else if (it->type == juce::VDQMidiMapping::liveCommandType)
+                    runLiveCommand (*it);
+
+                break;
+            }
+        }
+        else if (kind == 0xc0)
+        {
+            if (learning != nullptr)
+            {
+                // Only a live command is learned from a program change; anything else waits on.
+                if (learning->templateMapping.type == juce::VDQMidiMapping::liveCommandType)
+                    if (const auto* request = claim())
+                        learnFrom (*request, juce::VDQMidiMapping::programChangeSignal, data1, -1);
+
+                continue;
+            }
+
+            for (auto* it = last; it != first;)
+            {
+                --it;
+
+                if (it->signal != juce::VDQMidiMapping::programChangeSignal || it->number != data1)
+                    continue;
+
+                if (it->type == juce::VDQMidiMapping::liveCommandType)
+                    runLiveCommand (*it);
+
+                break;
+            }
+        }
+    }
+}
+
+void VDQAudioProcessorBase::applyToParameter (const juce::VDQMidiMapping& mapping, float normalisedValue) noexcept
+{
+    // A velocity or controller value of 127 (127 / 126) or a custom value above 1 gives the maximum.
+    if (auto* parameter = parameters.getParameter (mapping.data1))
+        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
+}
+
+void VDQAudioProcessorBase::learnFrom (const MidiLearnRequest& request, int signal, int number, int velocity) noexcept
+{
+    messageThreadCommands->push ([&] (PendingCommand& command)
+                                 {
+                                     command.kind = PendingCommand::addLearnedMapping;
+                                     command.mapping = request.templateMapping;
+                                     command.replaceExistingMappings = request.options.replaceExistingMappings;
+
+                                     if (signal == juce::VDQMidiMapping::noteSignal)
+                                     {
+                                         if (request.options.learnedNoteSetsCustomValue1)
+                                             command.mapping.customValue = 1;
+
+                                         command.mapping.value = velocity;
+                                     }
+
+                                     command.mapping.signal = signal;
+                                     command.mapping.number = number;
+                                 });
+}
+
+void VDQAudioProcessorBase::runLiveCommand (const juce::VDQMidiMapping& mapping) noexcept
+{
+    auto& live = *liveModel;
+
+    if (mapping.data1 == VDQStateKeys::liveScene)
+    {
+        const auto group = live.shownGroup.load();
+        messageThreadCommands->push ([&] (PendingCommand& command)
+                                     {
+                                         command.kind = PendingCommand::selectScene;
+                                         command.group = group;
+                                         command.scene = mapping.customValue;
+                                     });
+        return;
+    }
+
+    int step = 0;
+
+    if (mapping.data1 == VDQStateKeys::livePrevGroup)
+        step = -1;
+    else if (mapping.data1 == VDQStateKeys::liveNextGroup)
+        step = 1;
+    else
+        return;
+
+    const auto group = juce::jlimit (0, juce::LiveModel::numGroups - 1, live.shownGroup.load() + step);
+    live.shownGroup = group;
+    live.shownScene = group == live.selectedGroup.load() ? live.selectedScene.load() : -1;
+}
+
+void VDQAudioProcessorBase::runPendingCommand (PendingCommand& command)
+{
+    switch (command.kind)
+    {
+        case PendingCommand::addLearnedMapping:
+        {
+            auto& model = *midiMappingsModel;
+
+            if (command.replaceExistingMappings && command.mapping.type == juce::VDQMidiMapping::parameterType)
+                model.removeMappingsForParameter (command.mapping.data1);
+
+            model.addMapping (command.mapping, false);
+
+            // The template shows what was learned; the flag clears only once the template is
+            // complete, and stays set when learning has been armed again meanwhile.
+            midiLearnTemplate = command.mapping;
+            midiLearnRequest.releaseRetired();
+            midiLearnArmed = midiLearnRequest.getPublished() != nullptr;
+            break;
+        }
+
+        case PendingCommand::loadPreset:
+        {
+            const auto file = absoluteFileOrNone (command.mapping.data1);
+
+            if (file != juce::File())
+                presetManager->loadPreset (file, false);
+
+            break;
+        }
+
+        case PendingCommand::selectScene:
+            liveModel->selectScene (command.group, command.scene, true);
+            break;
+    }
+}
 
 //==============================================================================
 bool VDQAudioProcessorBase::loadPresetFromFile (juce::File file, bool keepParameters)

@@ -45,7 +45,11 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    virtual void processMidiMappings (juce::MidiBuffer&) {}
+    /** Applies the MIDI mappings to the buffer's controllers, program changes and notes, or
+        learns a mapping from the first suitable message while MIDI learn is armed. The buffer
+        is not changed. Audio thread: lock- and allocation-free; what must happen on the
+        message thread (preset loads, scene selections, learned mappings) is queued there. */
+    virtual void processMidiMappings (juce::MidiBuffer& midi);
     virtual void saveAdditionalState (juce::ValueTree& additionalData);
     virtual void loadAdditionalState (juce::ValueTree additionalData);
     virtual void inputCalibrationCancelled() {}
@@ -58,7 +62,40 @@ public:
     //==============================================================================
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void sceneSelected (int sceneIndex, int groupIndex) override;
-    void mappingsChanged() override {}
+    void mappingsChanged() override;
+
+    /** Runs a live command ("liveScene", "livePrevGroup", "liveNextGroup") of a mapping; other
+        texts do nothing. Any thread: a scene selection is queued to the message thread. */
+    void runLiveCommand (const juce::VDQMidiMapping& mapping) noexcept;
+
+    /** When MIDI mappings are enabled and travel in the state, replaces the "midi" child of
+        the additional data with the mappings model's "mappings". */
+    void writeMidiMappingsToState (juce::ValueTree additionalData);
+
+    //==============================================================================
+    /** The two options of MIDI learn. */
+    struct MidiLearnOptions
+    {
+        /** Before a parameter mapping is learned, remove the mappings the parameter already has. */
+        bool replaceExistingMappings = false;
+
+        /** A mapping learned from a note gets the custom value 1. */
+        bool learnedNoteSetsCustomValue1 = false;
+    };
+
+    /** Arms MIDI learn with a copy of the template. Message thread. */
+    void startMidiLearn (juce::VDQMidiMapping templateMapping, MidiLearnOptions options);
+
+    /** Disarms MIDI learn without learning anything. Message thread. */
+    void cancelMidiLearn();
+
+    /** True from startMidiLearn until the learned mapping is in the model (or learning was
+        cancelled); the editor polls it. Any thread. */
+    bool isMidiLearnArmed() const noexcept                          { return midiLearnArmed.load(); }
+
+    /** The mapping being learned; once learning has ended it holds the learned signal, number
+        and (for a note) velocity. Message thread. */
+    juce::VDQMidiMapping getMidiLearnTemplate() const               { return midiLearnTemplate; }
 
     //==============================================================================
     bool loadPresetFromFile (juce::File file, bool keepParameters) override;
@@ -79,6 +116,10 @@ public:
     void setLastGuiView (int view) noexcept                         { lastGuiView = view; }
     void setEditorShowing (bool showing) noexcept                   { editorShowing = showing; }
 
+    bool areLiveSetsEnabled() const noexcept                        { return liveSetsEnabled; }
+    bool areMidiMappingsEnabled() const noexcept                    { return midiMappingsEnabled; }
+    bool areMappingsStoredInState() const noexcept                  { return mappingsStoredInState; }
+
     static constexpr const char* productName = JucePlugin_Name;
     static constexpr const char* makerName = JucePlugin_Manufacturer;
 
@@ -90,6 +131,7 @@ protected:
     double currentSampleRate = 44100.0;
     int currentBlockSize = 1024;
     std::atomic<bool> midiLearnArmed { false };
+    juce::VDQMidiMapping midiLearnTemplate;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
     std::unique_ptr<juce::PresetManagerModel> presetManager;
@@ -102,9 +144,26 @@ protected:
     bool mappingsStoredInState = false;
 
 private:
+    struct MidiLearnRequest
+    {
+        juce::VDQMidiMapping templateMapping;
+        MidiLearnOptions options;
+    };
+
+    struct PendingCommand;
+    class MessageThreadCommands;
+
+    void applyToParameter (const juce::VDQMidiMapping& mapping, float normalisedValue) noexcept;
+    void learnFrom (const MidiLearnRequest& request, int signal, int number, int velocity) noexcept;
+    void runPendingCommand (PendingCommand& command);
+
     static BusesProperties defaultBuses();
     static juce::File absoluteFileOrNone (const juce::String& path);
     void restorePresetPath (juce::ValueTree additionalData);
+
+    // The armed learn request, read by the audio thread; written on the message thread only.
+    VDQ::AudioThreadHandOver<MidiLearnRequest> midiLearnRequest;
+    std::unique_ptr<MessageThreadCommands> messageThreadCommands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQAudioProcessorBase)
 };

@@ -1,5 +1,7 @@
 #include "VDQXmlReading.h"
 
+#include <filesystem>
+
 namespace VDQ
 {
 namespace
@@ -29,9 +31,23 @@ std::unique_ptr<juce::XmlElement> parseCompleteXml (const juce::String& text)
     return xml;
 }
 
+bool isReadableRegularFile (const juce::File& file)
+{
+    // existsAsFile is also true for a FIFO or a device, whose reading blocks or never ends.
+    // is_regular_file follows symlinks, so a link to a regular file still counts.
+    std::error_code error;
+    const std::filesystem::path path (file.getFullPathName().toStdString());
+
+    if (! std::filesystem::is_regular_file (path, error) || error)
+        return false;
+
+    const auto size = std::filesystem::file_size (path, error);
+    return ! error && size <= maximumXmlFileSize;
+}
+
 std::unique_ptr<juce::XmlElement> parseCompleteXml (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (file.getFullPathName().isEmpty() || ! isReadableRegularFile (file))
         return {};
 
     return parseCompleteXml (file.loadFileAsString());

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace VDQ
@@ -14,6 +15,15 @@ namespace VDQ
     ("</tag>" or, for a root without children, "/>").
 */
 std::unique_ptr<juce::XmlElement> parseCompleteXml (const juce::String& text);
+
+/** Reads and parses a file as above. Only a regular file (a symlink to one counts) of at most
+    maximumXmlFileSize bytes is read: a FIFO or a device named in a state would block the
+    caller, and no preset, live set or mapping file comes near the limit. */
 std::unique_ptr<juce::XmlElement> parseCompleteXml (const juce::File& file);
+
+/** True for an existing regular file (symlinks resolved) of at most maximumXmlFileSize bytes. */
+bool isReadableRegularFile (const juce::File& file);
+
+constexpr std::uintmax_t maximumXmlFileSize = 16 * 1024 * 1024;
 
 } // namespace VDQ
