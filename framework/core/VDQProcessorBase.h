@@ -76,9 +76,8 @@ private:
     void applyPendingRequest() noexcept;
     void applyEnabled (bool shouldBeEnabled) noexcept;
     int currentFadeSteps() const noexcept;
-    void processFade (float** output, int numSamples, int numInputChannels, int numOutputChannels);
-    void processFadeChunk (float** output, int offset, int numSamples, float startGain, float gainStep,
-                           int numInputChannels, int numOutputChannels);
+    template <typename ReadChannel, typename RunWet, typename WriteChannel>
+    void crossfade (int numSamples, int channels, bool runDryPath, ReadChannel&& read, RunWet&& runWet, WriteChannel&& write);
     void processInactiveCopy (float** output, int numSamples, int numInputChannels, int numOutputChannels, bool runWetPath);
     void ensureScratchSize (int channels, int samples);
 

@@ -234,6 +234,47 @@ TEST (VDQProcessorBase, ABlockLongerThanPreparedFadesAlongTheSameLine)
             ASSERT_NEAR (actual.buffer.getSample (c, i), expected.buffer.getSample (c, i), 1.0e-5f) << c << " " << i;
 }
 
+TEST (VDQProcessorBase, TheBlockContextEntryFadesAlongTheSameLineAsThePointerEntry)
+{
+    // The same constant wet signal through either entry, with a block longer than prepared.
+    struct ContextBlock : public ConstantBlock
+    {
+        void process (const juce::dsp::ProcessContextReplacing<float>& context) override
+        {
+            ++processCalls;
+            context.getOutputBlock().fill (1.0f);
+        }
+
+        using ConstantBlock::process;
+    };
+
+    ConstantBlock pointers;
+    ContextBlock contexts;
+    prepare (pointers, 44100.0, 64);
+    prepare (contexts, 44100.0, 64);
+    pointers.setEnabled (false);
+    contexts.setEnabled (false);
+
+    Block expected (2, 150), actual (2, 150);
+
+    for (int block = 0; block < 4; ++block) // the 440-step fade ends in the third block
+    {
+        expected.run (pointers);
+
+        actual.buffer.clear();
+        juce::dsp::AudioBlock<float> audio (actual.buffer);
+        contexts.processBlock (juce::dsp::ProcessContextReplacing<float> (audio));
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 150; ++i)
+                ASSERT_EQ (actual.buffer.getSample (c, i), expected.buffer.getSample (c, i)) << block << " " << c << " " << i;
+    }
+
+    EXPECT_EQ (contexts.fadeFinishedCalls, 1);
+    EXPECT_EQ (contexts.processCalls, 3 * 3); // three faded blocks in pieces of 64, 64 and 22
+    EXPECT_FALSE (contexts.isFading());
+}
+
 TEST (VDQProcessorBase, TheCrossfadeAllocatesNothing)
 {
     ConstantBlock block;
