@@ -167,16 +167,16 @@ void Synth3::allNotesOff (int midiChannel, bool allowTailOff)
     juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
 }
 
-void Synth3::setCurrentPlaybackSampleRate (double sampleRate)
+void Synth3::setCurrentPlaybackSampleRate (double newRate)
 {
-    juce::Synthesiser::setCurrentPlaybackSampleRate (sampleRate);
+    juce::Synthesiser::setCurrentPlaybackSampleRate (newRate);
 
     const juce::ScopedLock sl (lock);
     heldNotes.clear();
 
     // Also when the rate did not change: the voices re-time their ramps and envelopes.
     for (auto* voice : voices)
-        voice->setCurrentPlaybackSampleRate (sampleRate);
+        voice->setCurrentPlaybackSampleRate (newRate);
 }
 
 } // namespace halvorand

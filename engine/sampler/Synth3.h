@@ -32,7 +32,7 @@ public:
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void allNotesOff (int midiChannel, bool allowTailOff) override;
-    void setCurrentPlaybackSampleRate (double sampleRate) override;
+    void setCurrentPlaybackSampleRate (double newRate) override;
 
     /** Any thread: switches legato (glide) playing on or off. */
     void setLegato (bool shouldBeLegato) noexcept  { legato.store (shouldBeLegato); }

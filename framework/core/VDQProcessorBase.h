@@ -13,6 +13,9 @@ namespace juce
     and off with a short linear crossfade between its processed (wet) and unprocessed (dry)
     signal, so that enabling or disabling never clicks.
 
+    A block that overrides one form of process() brings the other in with
+    `using VDQProcessorBase::process;`, so that neither hides the other.
+
     Owners run blocks in place through the non-virtual processBlock(). setEnabled() may be
     called from any thread: the request is stored atomically and applied at the start of the
     next block (or by the next prepare), on the thread that owns the block.

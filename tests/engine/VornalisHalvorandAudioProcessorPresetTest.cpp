@@ -1,6 +1,7 @@
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "framework/core/VDQStateChunk.h"
 #include "support/ScopedDataRoot.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ForeignSamplePaths,
         ForeignSampleCase { "ClimbingState", "../../../../../../etc/passwd", true },
         ForeignSampleCase { "ClimbingAfterFactoryPreset", "x/Factory/../../../../secret.wav", false },
         ForeignSampleCase { "ClimbingAfterFactoryState", "x/Factory/../../../../secret.wav", true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 //==============================================================================
 struct UnusableSampleCase
@@ -265,4 +266,4 @@ INSTANTIATE_TEST_SUITE_P (Table, UnusableSampleFiles,
                        UnusableSampleCase { "TextThroughState", false, true },
                        UnusableSampleCase { "TruncatedThroughPreset", true, false },
                        UnusableSampleCase { "TruncatedThroughState", true, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());

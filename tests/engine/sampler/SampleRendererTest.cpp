@@ -1,5 +1,6 @@
 #include "SampleFixtures.h"
 #include "engine/sampler/SampleRenderer.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P (
                      { { 374, rampAt (374) }, { 375, rampAt (375) } } },
         RenderCase { "StartAtTheEndIsEmpty", false, 1000, 44100.0, { 1.0f, 1.0, 0.0, 0.0, 1.0 }, 0, 0, {} },
         RenderCase { "ZeroLengthIsEmpty", false, 1000, 44100.0, { 0.0f, 0.0, 0.5, 0.5, 0.5 }, 0, 0, {} }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 TEST (SampleRenderer, ARegionOutsideTheSampleNeverGivesANegativeCount)
 {

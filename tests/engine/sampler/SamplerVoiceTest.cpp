@@ -1,5 +1,6 @@
 #include "VoiceRig.h"
 #include "framework/dsp/TargetRatioEnvelope.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceRate, ::testing::Values (
     RateCase { "PitchEnvelopeHalfDown", 60,  8192,  0.0f,   0.0f,  -50.0f,   0.0f, 1.0f,  0.0,            0.625 },
     RateCase { "FullVelocityHalfNote",  60,  8192,  0.0f,   0.0f,    0.0f, 100.0f, 0.5f,  0.0,            0.5 },
     RateCase { "HalfVelocityHalfNote",  60,  8192,  0.0f,   0.0f,    0.0f,  50.0f, 0.5f,  0.0,            0.75 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 TEST (SamplerVoice, ReadPositionStaysInTuneOverLongNotes)
 {
@@ -229,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceEnvelope, ::testing::Values (
     EnvelopeCase { "ReleaseFloor",    0.002f, 0.01f, 0.01f, 0.25f, 0.0f,  1.0f, 1.0f, 44100.0 },
     EnvelopeCase { "Scaled",          0.005f, 0.02f, 0.01f, 0.25f, 0.05f, 2.0f, 0.5f, 44100.0 },
     EnvelopeCase { "At48k",           0.01f,  0.005f, 0.1f, 0.0f,  0.01f, 1.0f, 1.0f, 48000.0 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 TEST (SamplerVoice, EnvelopeLengthsFollowANewSampleRateWithoutAParameterChange)
 {
@@ -291,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceHoldChange, ::testing::Values (
     HoldChangeCase { "Longer",     0.2f,  4411 },
     HoldChangeCase { "Shorter",    0.01f, 1441 },  // 441 samples after the change
     HoldChangeCase { "Zero",       0.0f,  1001 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 TEST (SamplerVoice, ANoteAfterOneReleasedInItsHoldGetsTheWholeHold)
 {
@@ -471,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceCutoff, ::testing::Values (
     CutoffCase { "FullVelocity",       60, 1000.0f,  false,   0.0f, 100.0f, 1.0f,  20000.0f },
     CutoffCase { "HalfVelocity",       60, 1000.0f,  false,   0.0f,  50.0f, 0.5f,  3500.0f },
     CutoffCase { "Floor",              48, 100.0f,   true,    0.0f,   0.0f, 1.0f,  20.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 //==============================================================================
 TEST (SamplerVoice, MetalSwingsTheRateAtAnEighthOfTheNoteFrequency)

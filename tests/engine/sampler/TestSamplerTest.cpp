@@ -64,7 +64,7 @@ TEST_P (TestSamplerEnd, PlaysAtTheNotesRateAndEndsAtTheSamplesEndWithTheKeyHeld)
 
 INSTANTIATE_TEST_SUITE_P (Table, TestSamplerEnd, ::testing::Values (
     EndCase { 60, 1000 }, EndCase { 72, 500 }, EndCase { 48, 2000 }, EndCase { 67, 668 }, EndCase { 55, 1335 }),
-    [] (const auto& info) { return "Note" + std::to_string (info.param.note); });
+    [] (const auto& row) { return "Note" + std::to_string (row.param.note); });
 
 TEST (TestSampler, PlaysChannelZeroOnEveryOutputChannel)
 {

@@ -2,6 +2,7 @@
 #include "framework/core/VDQStateKeys.h"
 #include "support/PresetTestProcessor.h"
 #include "support/ScopedDataRoot.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P (Table, MalformedHostState,
             auto b = v;
             juce::Random (7).fillBitsRandomly (static_cast<char*> (b.getData()) + 8, b.getSize() - 8);
             return b; } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 //==============================================================================
 struct PresetPathCase
@@ -296,4 +297,4 @@ INSTANTIATE_TEST_SUITE_P (Table, RestoredPresetPath,
         PresetPathCase { "NotAPresetFile", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/notes.txt").getFullPathName(); }, false },
         PresetPathCase { "ForeignRootTag", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Foreign.vdqpreset").getFullPathName(); }, false },
         PresetPathCase { "AFolder", [] (const auto& r) { return r.presetsFolder().getChildFile ("User").getFullPathName(); }, false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());

@@ -2,6 +2,7 @@
 #include "framework/core/VDQStateKeys.h"
 #include "support/PresetTestProcessor.h"
 #include "support/ScopedDataRoot.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P (Table, PresetFileRules,
         FileCase { "FactoryOnlyInTheSecondAttribute", "x.vornalis", "<vornalis_brolk tag=\"x\" type=\"factory\"/>", true, false },
         FileCase { "FactoryInOtherCase", "x.vornalis", "<vornalis_brolk type=\"Factory\"/>", true, false },
         FileCase { "FactoryWithAForeignRoot", "x.vornalis", "<other type=\"factory\"/>", false, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 //==============================================================================
 TEST_F (PresetManagerModelTest, LoadingAppliesThePresetThenTellsTheListenersInOrderThenRecordsIt)
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P (Table, OverwriteRefusals,
         OverwriteRefusal { "NoFile", [] (const auto& r) { return r.presetsFolder().getChildFile ("Init.vornalis"); } },
         OverwriteRefusal { "AFolder", [] (const auto& r) { auto f = r.presetsFolder().getChildFile ("User"); f.createDirectory(); return f; } },
         OverwriteRefusal { "NotAPreset", [] (const auto& r) { return ScopedDataRoot::writeText (r.commonFolder().getChildFile ("notes.vornalis"), "keep me"); } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 //==============================================================================
 TEST_F (PresetManagerModelTest, RenameMovesTheFileAndKeepsTheLiveParameters)

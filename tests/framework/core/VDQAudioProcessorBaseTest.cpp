@@ -1,6 +1,7 @@
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "framework/core/VDQStateKeys.h"
 #include "support/PresetTestProcessor.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P (Table, BusLayouts,
                        LayoutCase { "QuadToQuad", Set::quadraphonic(), Set::quadraphonic(), false },
                        LayoutCase { "StereoToQuad", Set::stereo(), Set::quadraphonic(), false },
                        LayoutCase { "DisabledToDisabled", Set::disabled(), Set::disabled(), false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
 
 TEST (VDQAudioProcessorBase, DeclaresAStereoInputAndOutputAndTheFixedAnswers)
 {

@@ -21,6 +21,8 @@ public:
             juce::FloatVectorOperations::fill (output[c], 1.0f, numSamples);
     }
 
+    using juce::VDQProcessorBase::process;
+
     void bypassFadeFinished() override { ++fadeFinishedCalls; }
 
     int processCalls = 0;
