@@ -1,6 +1,7 @@
 #include "engine/ParameterLayout.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,14 @@ INSTANTIATE_TEST_SUITE_P (Rows, Dispatch, ::testing::Values (
     DispatchCase { &ID::filterResonance, 2.2f, "filter block resonance", 2.2f },
     DispatchCase { &ID::filterResonance, 2.2f, "display resonance", 2.2f },
     DispatchCase { &ID::filterKeytrack, 1.0f, "keytrack", 1.0f },
-    DispatchCase { &ID::filterKeytrack, std::numeric_limits<float>::quiet_NaN(), "keytrack", 1.0f }));
+    DispatchCase { &ID::filterKeytrack, std::numeric_limits<float>::quiet_NaN(), "keytrack", 1.0f }),
+    [] (const auto& row)
+    {
+        // "paramNoiseWidth", 2.5, "noise q" -> NoiseWidth2_5ToNoiseQ
+        const auto& c = row.param;
+        return brolk::test::spelledOut (c.id->fromFirstOccurrenceOf ("param", false, false).toStdString())
+               + brolk::test::numberName (c.value) + "To" + brolk::test::spelledOut (c.setting);
+    });
 
 TEST (Dispatch, EachSettingComesFromItsOwnParameterOnly)
 {

@@ -1,5 +1,6 @@
 #include "engine/ParameterLayout.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, TimeText, ::testing::Values (
     TextCase { 1250.0f, "1.3 s" },
     TextCase { 2250.0f, "2.3 s" },
     TextCase { 1500.0f, "1.5 s" },
-    TextCase { 10000.0f, "10.0 s" }));
+    TextCase { 10000.0f, "10.0 s" }),
+    [] (const auto& row) { return brolk::test::numberName (row.param.value) + "Milliseconds"; });
 
 TEST_P (FrequencyText, IsHertzBelowOneKilohertzThenKilohertz)
 {
@@ -192,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, FrequencyText, ::testing::Values (
     TextCase { 999.96f, "1000.0 Hz" },
     TextCase { 1000.0f, "1.0 kHz" },
     TextCase { 1250.0f, "1.3 kHz" },
-    TextCase { 20000.0f, "20.0 kHz" }));
+    TextCase { 20000.0f, "20.0 kHz" }),
+    [] (const auto& row) { return brolk::test::numberName (row.param.value) + "Hertz"; });
 
 TEST (ParameterText, FixedTextRoundsTheMagnitudeHalfUp)
 {
@@ -208,6 +211,7 @@ namespace
 {
 struct ParseCase
 {
+    const char* name;
     const juce::String* id;
     const char* text;
     float value;
@@ -228,20 +232,21 @@ TEST_P (TextToValue, ReadsTheParametersOwnTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, TextToValue, ::testing::Values (
-    ParseCase { &ParameterIDs::envelopeVolumeDecay, "1.5 s", 1500.0f },
-    ParseCase { &ParameterIDs::envelopeVolumeDecay, "1.5s", 1500.0f },
-    ParseCase { &ParameterIDs::envelopeVolumeDecay, "250.00 ms", 250.0f },
-    ParseCase { &ParameterIDs::envelopeVolumeDecay, "250", 250.0f },
-    ParseCase { &ParameterIDs::envelopeVolumeAttack, "5.00 ms", 5.0f },
-    ParseCase { &ParameterIDs::envelopePitchRelease, "10.0 s", 10000.0f },
-    ParseCase { &ParameterIDs::envelopePitchRelease, "20 s", 10000.0f }, // clamped to the range
-    ParseCase { &ParameterIDs::sampleGlide, "2 S", 2000.0f },
-    ParseCase { &ParameterIDs::filterCutoff, "2.0 kHz", 2000.0f },
-    ParseCase { &ParameterIDs::filterCutoff, "2k", 2000.0f },
-    ParseCase { &ParameterIDs::filterCutoff, "440.0 Hz", 440.0f },
-    ParseCase { &ParameterIDs::filterCutoff, "440", 440.0f },
-    ParseCase { &ParameterIDs::level, "-6", -6.0f },
-    ParseCase { &ParameterIDs::noiseFrequency, "5000", 5000.0f }));
+    ParseCase { "DecayInSeconds", &ParameterIDs::envelopeVolumeDecay, "1.5 s", 1500.0f },
+    ParseCase { "DecayInSecondsWithoutASpace", &ParameterIDs::envelopeVolumeDecay, "1.5s", 1500.0f },
+    ParseCase { "DecayInMilliseconds", &ParameterIDs::envelopeVolumeDecay, "250.00 ms", 250.0f },
+    ParseCase { "DecayAsABareNumber", &ParameterIDs::envelopeVolumeDecay, "250", 250.0f },
+    ParseCase { "AttackInMilliseconds", &ParameterIDs::envelopeVolumeAttack, "5.00 ms", 5.0f },
+    ParseCase { "ReleaseInSeconds", &ParameterIDs::envelopePitchRelease, "10.0 s", 10000.0f },
+    ParseCase { "ReleaseBeyondItsRange", &ParameterIDs::envelopePitchRelease, "20 s", 10000.0f }, // clamped to the range
+    ParseCase { "GlideWithACapitalUnit", &ParameterIDs::sampleGlide, "2 S", 2000.0f },
+    ParseCase { "CutoffInKilohertz", &ParameterIDs::filterCutoff, "2.0 kHz", 2000.0f },
+    ParseCase { "CutoffWithAK", &ParameterIDs::filterCutoff, "2k", 2000.0f },
+    ParseCase { "CutoffInHertz", &ParameterIDs::filterCutoff, "440.0 Hz", 440.0f },
+    ParseCase { "CutoffAsABareNumber", &ParameterIDs::filterCutoff, "440", 440.0f },
+    ParseCase { "NegativeGain", &ParameterIDs::level, "-6", -6.0f },
+    ParseCase { "NoiseFrequencyAsABareNumber", &ParameterIDs::noiseFrequency, "5000", 5000.0f }),
+    brolk::test::RowName());
 
 TEST (TextToValue, EveryTimeAndFrequencyTextReadsBackToItsValue)
 {

@@ -1,6 +1,7 @@
 // Loads the built "Vornalis Brolk.vst3" as a VST3 host does.
 
 #include "tools/vst3host/Vst3Host.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,9 @@ TEST_P (Vst3Render, PlaysANoteAndStaysFinite)
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, Vst3Render,
                           ::testing::Values (RenderCase { 44100.0, 32 }, RenderCase { 44100.0, 512 },
-                                             RenderCase { 48000.0, 64 }, RenderCase { 48000.0, 1024 }));
+                                             RenderCase { 48000.0, 64 }, RenderCase { 48000.0, 1024 }),
+                          [] (const auto& row)
+                          { return "Rate" + brolk::test::numberName (row.param.rate) + "Block" + std::to_string (row.param.blockSize); });
 
 struct PitchCase
 {
@@ -187,7 +190,8 @@ TEST_P (Vst3Pitch, NotesSoundAtTheirPitchWithinOneCent)
 INSTANTIATE_TEST_SUITE_P (Keyboard, Vst3Pitch,
                           ::testing::Values (PitchCase { 48, 32.703195662574829, 1.0, 2.0 },
                                              PitchCase { 60, 65.406391325149658, 0.5, 1.3 },
-                                             PitchCase { 72, 130.81278265029931, 0.3, 0.7 }));
+                                             PitchCase { 72, 130.81278265029931, 0.3, 0.7 }),
+                          [] (const auto& row) { return "Note" + std::to_string (row.param.note); });
 
 TEST (Vst3Module, SavesAndRestoresItsState)
 {

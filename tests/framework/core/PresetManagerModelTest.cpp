@@ -401,7 +401,8 @@ TEST_P (RenameRefusals, LeaveEveryFileAndTheCurrentPresetAlone)
 
 INSTANTIATE_TEST_SUITE_P (Table, RenameRefusals,
     ::testing::Values ("", ".", "..", "Taken", "Old", "a/b", "../Escaped", "../../../Escaped", "/tmp/Escaped",
-                       "~Escaped", "a\\b", "a:b", "what?"));
+                       "~Escaped", "a\\b", "a:b", "what?"),
+    brolk::test::TextName());
 
 TEST_F (PresetManagerModelTest, RenameWithoutACurrentFileDoesNothing)
 {
@@ -450,7 +451,8 @@ TEST_P (UnsafeNames, AreRefusedAsBanksAndAsPresetNames)
 
 INSTANTIATE_TEST_SUITE_P (Table, UnsafeNames,
     ::testing::Values (".", "..", "a/b", "../Escaped", "../../../../Escaped", "/tmp/Escaped", "~Escaped",
-                       "a\\b", "a:b", "Bank*", "Bank|1"));
+                       "a\\b", "a:b", "Bank*", "Bank|1"),
+    brolk::test::TextName());
 
 TEST (PresetManagerModelNames, OrdinaryNamesAreSafe)
 {

@@ -1,5 +1,6 @@
 #include "framework/core/VDQProcessorBase.h"
 #include "support/AllocationCounter.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,8 @@ TEST_P (FadeLength, DisablingReachesTheDrySignalAfterExactlyThatManySteps)
 
 INSTANTIATE_TEST_SUITE_P (Rates, FadeLength,
                           ::testing::Values (FadeLengthCase { 44100.0, 440 }, FadeLengthCase { 48000.0, 479 },
-                                             FadeLengthCase { 88200.0, 881 }, FadeLengthCase { 96000.0, 959 }));
+                                             FadeLengthCase { 88200.0, 881 }, FadeLengthCase { 96000.0, 959 }),
+                          [] (const auto& row) { return "Rate" + brolk::test::numberName (row.param.rate); });
 
 TEST (VDQProcessorBase, A440StepFadeInBlocksOf64EndsInTheSeventhFadedBlock)
 {

@@ -1,6 +1,7 @@
 #include "framework/dsp/StereoFilterProcessor_V3.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSignals.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P (Levels, DynamicEQGain,
                           ::testing::Values (DynamicCase { -12.0f, -40.0f, 0.0f, 0.1f },     // below the threshold
                                              DynamicCase { -12.0f, 0.0f, -12.0f, 0.5f },     // 20 dB over: full range
                                              DynamicCase { -24.0f, -14.0f, -6.0f, 2.0f },    // 6 dB over, less the detector band's edge loss
-                                             DynamicCase { 6.0f, -6.0f, 6.0f, 0.5f }));      // boost, limited by the range
+                                             DynamicCase { 6.0f, -6.0f, 6.0f, 0.5f }),       // boost, limited by the range
+                          [] (const auto& row)
+                          { return "Range" + brolk::test::numberName (row.param.range) + "Tone" + brolk::test::numberName (row.param.toneDecibels); });
 
 TEST (DynamicEQProcessor, FullCutMakesNoNaN)
 {

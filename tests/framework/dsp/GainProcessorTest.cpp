@@ -1,6 +1,7 @@
 #include "framework/dsp/GainProcessor.h"
 #include "framework/dsp/MixProcessor.h"
 #include "support/TestSignals.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ TEST_P (GainRamp, AChangeAfterPrepareRampsOverTheWidenedRampTime)
     EXPECT_NEAR (out.getSample (0, steps / 2 - 1), 1.0f + (target - 1.0f) * (float) (steps / 2) / (float) steps, 1.0e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, GainRamp, ::testing::Values (RampCase { 44100.0, 440 }, RampCase { 48000.0, 479 }));
+INSTANTIATE_TEST_SUITE_P (Rates, GainRamp, ::testing::Values (RampCase { 44100.0, 440 }, RampCase { 48000.0, 479 }),
+                          [] (const auto& row) { return "Rate" + brolk::test::numberName (row.param.sampleRate); });
 
 TEST (GainProcessor, LevelsAtAndBelowMinusOneHundredDecibelsAreSilence)
 {

@@ -2,6 +2,7 @@
 #include "framework/dsp/VDQFilterDesign.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSignals.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -244,7 +245,9 @@ TEST_P (FilterSmoothing, AFrequencyChangeRampsOverTheFloorOfRampTimesRate)
 INSTANTIATE_TEST_SUITE_P (Rates, FilterSmoothing,
                           ::testing::Values (RampCase { 44100.0, 0.05f, 2205 }, RampCase { 48000.0, 0.05f, 2400 },
                                              RampCase { 44100.0, 0.01f, 440 }, RampCase { 48000.0, 0.01f, 479 },
-                                             RampCase { 96000.0, 0.01f, 959 }));
+                                             RampCase { 96000.0, 0.01f, 959 }),
+                          [] (const auto& row)
+                          { return "Rate" + brolk::test::numberName (row.param.rate) + "Ramp" + brolk::test::numberName (row.param.seconds) + "Seconds"; });
 
 TEST (StereoFilterProcessor_V3, DefaultBlockIsAUnityBell)
 {

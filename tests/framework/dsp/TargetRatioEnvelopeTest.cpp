@@ -1,4 +1,5 @@
 #include "framework/dsp/TargetRatioEnvelope.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P (Rates, TargetRatioSegments,
                                              SegmentCase { 441.0f, 441, 442, 408 },
                                              SegmentCase { 1000.0f, 1000, 1001, 926 },
                                              SegmentCase { 4410.0f, 4411, 4411, 4080 },
-                                             SegmentCase { 44100.0f, 44131, 44096, 0 }));
+                                             SegmentCase { 44100.0f, 44131, 44096, 0 }),
+                          [] (const auto& row) { return "Rate" + brolk::test::numberName (row.param.rate); });
 
 TEST (TargetRatioEnvelope, LongDecaySettlesAHairAboveSustain)
 {
