@@ -2,6 +2,7 @@
 // voices playing the 808 with the filter envelope moving the cutoff every sample.
 
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "engine/sampler/SampleFolders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,7 @@ void run (benchmark::State& state, int voices)
 
     VornalisHalvorandAudioProcessor processor;
     processor.setSamplePath (juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Samples/Factory")
-                                 .getChildFile (HalvorandProcessor::defaultSamplePath).getFullPathName());
+                                 .getChildFile (halvorand::SampleFolders::defaultSample).getFullPathName());
 
     // Notes that hold (sustain at full level, the sample looping) so every block is measured
     // with the voices sounding.

@@ -1,6 +1,6 @@
 #include "HalvorandProcessor.h"
+#include "engine/sampler/SampleFolders.h"
 #include "engine/sampler/SamplePath.h"
-#include "VornalisHalvorandAudioProcessor.h"
 
 HalvorandProcessor::HalvorandProcessor()
 {
@@ -25,7 +25,7 @@ HalvorandProcessor::HalvorandProcessor()
             onSampleRendered (std::move (rendered));
     };
 
-    setSample (defaultSamplePath);
+    setSample (halvorand::SampleFolders::defaultSample);
 
     // The voices start from the parameters' defaults.
     const auto setEnvelope = [] (SamplerEngine::EnvelopeSettings& envelope, float attack, float hold, float decay,
@@ -103,7 +103,7 @@ void HalvorandProcessor::bypassFadeFinished()
 
 void HalvorandProcessor::setSample (juce::String path)
 {
-    const auto root = VornalisHalvorandAudioProcessor::getSampleRootFolder();
+    const auto root = halvorand::SampleFolders::getRoot();
     auto file = resolveSamplePath (path, root);
 
     // A safe path to a file that is not there (yet) is still the sample that was asked for:

@@ -53,9 +53,6 @@ public:
     halvorand::FilterProcessor& getFilter() noexcept                 { return filter; }
     halvorand::NoiseProcessor& getNoise() noexcept                   { return noise; }
 
-    /** The default sample, below the factory samples. */
-    static constexpr const char* defaultSamplePath = "808s - Long/Vornalis - 808 Halves (C).wav";
-
     /** Receives a copy of every rendering of the sample, on the thread that rendered it. */
     std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
 

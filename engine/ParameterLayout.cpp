@@ -1,5 +1,4 @@
 #include "ParameterLayout.h"
-#include "VornalisHalvorandAudioProcessor.h"
 
 #include <cmath>
 
@@ -136,10 +135,15 @@ void addParameters (juce::AudioProcessorValueTreeState& tree)
     b.addFloat (noiseWidth, 1, "Noise - Width", 0.1f, 2.5f, 0.01f, 1.0f, 2.1f, "");
     b.addFloat (noiseAmount, 1, "Noise - Amount", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "");
     b.addFloat (noiseFrequency, 1, "Noise - Frequency", 300.0f, 18000.0f, 0.1f, 1.0f, 2200.0f, "Hz");
-    b.addChoice (filterType, "Filter - Type", VornalisHalvorandAudioProcessor::getFilterTypeNames());
+    b.addChoice (filterType, "Filter - Type", getFilterTypeNames());
     b.addFloat (filterCutoff, 1, "Filter - Cutoff", 20.0f, 20000.0f, 0.1f, 0.4f, 20000.0f, "Hz", ValueText::frequency);
     b.addFloat (filterResonance, 1, "Filter - Resonance", 0.707f, 3.5f, 0.01f, 1.0f, 0.707f, "");
     b.addBool (filterKeytrack, "Filter - Keytrack");
+}
+
+juce::StringArray getFilterTypeNames()
+{
+    return juce::StringArray (filterTypeNames, numFilterTypes);
 }
 
 bool isListened (const juce::String& parameterID)

@@ -1,9 +1,8 @@
 #include "VornalisHalvorandAudioProcessor.h"
 #include "ParameterLayout.h"
-#include "engine/sampler/PlaybackPosition.h"
 #include "ProductStateKeys.h"
-
-#include "framework/core/VDQDataFolders.h"
+#include "engine/sampler/PlaybackPosition.h"
+#include "engine/sampler/SampleFolders.h"
 
 #include <cmath>
 
@@ -69,8 +68,6 @@ void VornalisHalvorandAudioProcessor::applyAllParameters()
 
 namespace
 {
-constexpr int numFilterTypes = 6; // getFilterTypeNames() allocates, and this may run on the audio thread
-
 /** A choice index from a parameter value, safe for any float. */
 int truncatedIndex (float value, int numChoices) noexcept
 {
@@ -156,7 +153,7 @@ void VornalisHalvorandAudioProcessor::applyParameter (const juce::String& id, fl
     }
     else if (id == ID::filterType)
     {
-        const auto type = truncatedIndex (x, numFilterTypes);
+        const auto type = truncatedIndex (x, ParameterLayout::numFilterTypes);
         set (sampler.filterType, (float) type);
         engine.getFilter().setType (type);
         displayFilterType = type;
@@ -244,7 +241,7 @@ void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree addi
 
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
 {
-    return VDQ::DataFolders::getCommonFolder (makerName, productName).getChildFile ("Samples");
+    return halvorand::SampleFolders::getRoot();
 }
 
 juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::String path)
@@ -255,9 +252,9 @@ juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::St
 
     const juce::File source (path);
     const auto root = getSampleRootFolder();
-    const auto userFolder = root.getChildFile ("User");
+    const auto userFolder = halvorand::SampleFolders::getUser (root);
 
-    if (source.isAChildOf (root.getChildFile ("Factory")) || source.isAChildOf (userFolder))
+    if (source.isAChildOf (halvorand::SampleFolders::getFactory (root)) || source.isAChildOf (userFolder))
         return path;
 
     if (! source.existsAsFile() || ! userFolder.createDirectory())
@@ -300,7 +297,7 @@ float VornalisHalvorandAudioProcessor::getPlaybackPosition()
 
 juce::StringArray VornalisHalvorandAudioProcessor::getFilterTypeNames()
 {
-    return { "LP12", "LP24", "HP12", "HP24", "BP12", "BP24" };
+    return ParameterLayout::getFilterTypeNames();
 }
 
 //==============================================================================

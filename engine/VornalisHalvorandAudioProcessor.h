@@ -42,7 +42,7 @@ public:
     void setSamplePath (juce::String path);
     void applySampleFromState (juce::ValueTree additionalData);
 
-    /** <common data>/Samples: the factory samples lie in "Factory", the user's in "User". */
+    /** The samples' root folder (see halvorand::SampleFolders). */
     static juce::File getSampleRootFolder();
 
     /** A file outside the factory and user sample folders is copied into the user folder
@@ -60,6 +60,7 @@ public:
     /** Where the first voice reads in the rendered sample, 0..1. */
     float getPlaybackPosition();
 
+    /** The choices of "Filter - Type" (see ParameterLayout::getFilterTypeNames). */
     static juce::StringArray getFilterTypeNames();
 
     HalvorandProcessor& getEngine() noexcept { return engine; }
