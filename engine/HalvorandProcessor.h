@@ -11,6 +11,7 @@
 #include "framework/core/VDQProcessorBase.h"
 #include "framework/dsp/GainProcessor.h"
 
+#include <array>
 #include <functional>
 
 /**
@@ -35,8 +36,44 @@ public:
         must not be opened leaves the loaded sample as it is. */
     void setSample (juce::String path);
 
-    /** The cutoff of the voices' filters and of the engine's own filter block. Any thread. */
+    //==============================================================================
+    // The engine's parameters, each in the units and range of its parameter (see
+    // ParameterLayout): the formula that gives a value its meaning lives here, next to the stage
+    // it drives. Any thread, the audio thread included: none allocates or takes a lock.
+
+    void setDrive (float percent) noexcept;
+    void setPush (float percent) noexcept;
+    void setOutputLevel (float decibels) noexcept;
+
+    /** 0..2, truncated: the stereoizer's mode. */
+    void setWidthMode (float index) noexcept;
+    /** -100..100: the width stage's 0..100. */
+    void setWidth (float percent) noexcept;
+    void setWidthTone (float percent) noexcept;
+
+    /** 0.1..2.5: the noise band's Q, from 20 (narrow) down to 0.3 (wide). */
+    void setNoiseWidth (float width) noexcept;
+    /** 0..100: how far the noise moves the read position (a depth of 0..0.1). */
+    void setNoiseAmount (float amount) noexcept;
+    /** The noise band's centre in hertz. */
+    void setNoiseFrequency (float hertz) noexcept;
+
+    /** 0..5, truncated: the filter type of the voices and of the engine's filter block.
+        Returns the type as set. */
+    int setFilterType (float index) noexcept;
+    /** The cutoff of the voices' filters, the test sampler's and the engine's filter block. */
     void setFilterCutoff (float hertz) noexcept;
+    void setFilterResonance (float q) noexcept;
+
+    /** The envelope setting that each envelope parameter drives. */
+    struct EnvelopeParameter
+    {
+        const juce::String& id;
+        SamplerEngine::Envelope envelope;
+        SamplerEngine::EnvelopeStage stage;
+    };
+
+    static const std::array<EnvelopeParameter, 21>& getEnvelopeParameters();
 
     /** Audio thread: appends the block to the scope ring. */
     void pushScopeSamples (float** data, int numSamples, int numDataChannels) noexcept;

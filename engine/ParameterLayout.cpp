@@ -1,6 +1,7 @@
 #include "ParameterLayout.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -56,6 +57,33 @@ private:
     juce::AudioProcessorValueTreeState& tree;
 };
 
+/** Reads one parameter's default from the description instead of building the parameters. */
+class DefaultReader
+{
+public:
+    explicit DefaultReader (const juce::String& idToRead) : id (idToRead) {}
+
+    void addFloat (const juce::String& parameterID, int, const juce::String&, float, float, float, float, float defaultValue,
+                   const juce::String&, ValueText = ValueText::plain)
+    {
+        read (parameterID, defaultValue);
+    }
+
+    void addChoice (const juce::String& parameterID, const juce::String&, const juce::StringArray&) { read (parameterID, 0.0f); }
+    void addBool (const juce::String& parameterID, const juce::String&)                             { read (parameterID, 0.0f); }
+
+    std::optional<float> value;
+
+private:
+    void read (const juce::String& parameterID, float defaultValue)
+    {
+        if (parameterID == id)
+            value = defaultValue;
+    }
+
+    const juce::String& id;
+};
+
 /** The number that leads the text, scaled by the factor of the unit that ends it. */
 float valueFromText (const juce::String& text, const juce::String& scaledUnit, float factor, const juce::String& alternativeUnit = {})
 {
@@ -75,11 +103,13 @@ float valueFromText (const juce::String& text, const juce::String& scaledUnit, f
 //==============================================================================
 namespace ParameterLayout
 {
-
-void addParameters (juce::AudioProcessorValueTreeState& tree)
+namespace
+{
+/** The 53 parameters, in the order in which the host lists them. */
+template <typename Description>
+void describeParameters (Description& b)
 {
     using namespace ParameterIDs;
-    Builder b (tree);
     const auto time = ValueText::time;
 
     b.addFloat (metal, 2, "Metal", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%");
@@ -139,6 +169,21 @@ void addParameters (juce::AudioProcessorValueTreeState& tree)
     b.addFloat (filterCutoff, 1, "Filter - Cutoff", 20.0f, 20000.0f, 0.1f, 0.4f, 20000.0f, "Hz", ValueText::frequency);
     b.addFloat (filterResonance, 1, "Filter - Resonance", 0.707f, 3.5f, 0.01f, 1.0f, 0.707f, "");
     b.addBool (filterKeytrack, "Filter - Keytrack");
+}
+} // namespace
+
+void addParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    Builder builder (tree);
+    describeParameters (builder);
+}
+
+float getDefaultValue (const juce::String& parameterID)
+{
+    DefaultReader reader (parameterID);
+    describeParameters (reader);
+    jassert (reader.value.has_value()); // not a parameter of the instrument
+    return reader.value.value_or (0.0f);
 }
 
 juce::StringArray getFilterTypeNames()

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <unordered_map>
 
 /**
     The instrument's processor: one per plug-in instance. It owns the engine, renders the
@@ -80,15 +81,18 @@ public:
     std::atomic<float> displayNoiseAmount { 0.0f };
 
 private:
+    void bindParameters();
     void createParameterLayout();
-    void applyParameter (const juce::String& parameterID, float value) noexcept;
-    bool applyEnvelopeParameter (const juce::String& parameterID, float value) noexcept;
     void applyAllParameters();
     void runEngine (juce::AudioBuffer<float>& buffer);
     void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
 
     std::array<juce::dsp::IIR::Filter<float>, 2> outputMeterFilters;
     HalvorandProcessor engine;
+
+    /** What a change of each listened parameter does, bound once at construction. Calling a
+        handler allocates nothing and takes no lock. */
+    std::unordered_map<juce::String, std::function<void (float)>> parameterHandlers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisHalvorandAudioProcessor)
 };

@@ -13,7 +13,8 @@ struct EnvelopeValues
     float velocity = 0.0f, amount = 0.0f;
 };
 
-/** Everything a voice takes from the engine, read in one go. */
+/** Everything a voice takes from the engine, read in one go. Its values as declared here are
+    the sampler engine's starting values (the instrument then applies its parameters). */
 struct VoiceSettings
 {
     EnvelopeValues volume { 0.01f, 0.0f, 0.5f, 1.0f, 0.01f, 100.0f, 100.0f };

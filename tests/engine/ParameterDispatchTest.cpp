@@ -13,23 +13,24 @@ namespace
 using Reading = std::function<float (VornalisHalvorandAudioProcessor&)>;
 
 SamplerEngine& sampler (VornalisHalvorandAudioProcessor& p)       { return p.getEngine().getSamplerEngine(); }
+const SamplerEngine::Settings& settings (VornalisHalvorandAudioProcessor& p) { return sampler (p).getSettings(); }
 halvorand::ErosionProcessor& erosion (VornalisHalvorandAudioProcessor& p) { return p.getEngine().getNoise().getErosion(); }
 
 /** Every setting that the dispatcher writes, by name. */
 std::vector<std::pair<std::string, Reading>> settings()
 {
     std::vector<std::pair<std::string, Reading>> all {
-        { "metal", [] (auto& p) { return sampler (p).metalAmount.load(); } },
+        { "metal", [] (auto& p) { return settings (p).metalAmount.load(); } },
         { "drive", [] (auto& p) { return p.getEngine().getHeat().getDrive(); } },
         { "push", [] (auto& p) { return p.getEngine().getPush().getPush(); } },
         { "gain", [] (auto& p) { return p.getEngine().getOutputGain().getGainDecibels(); } },
-        { "pitch", [] (auto& p) { return sampler (p).pitch.load(); } },
-        { "fine", [] (auto& p) { return sampler (p).fine.load(); } },
-        { "loop on", [] (auto& p) { return (float) sampler (p).loopOn.load(); } },
-        { "glide on", [] (auto& p) { return (float) sampler (p).glideOn.load(); } },
-        { "glide time", [] (auto& p) { return sampler (p).glideTime.load(); } },
-        { "time scale", [] (auto& p) { return sampler (p).timeScale.load(); } },
-        { "hold scale", [] (auto& p) { return sampler (p).holdScale.load(); } },
+        { "pitch", [] (auto& p) { return settings (p).pitch.load(); } },
+        { "fine", [] (auto& p) { return settings (p).fine.load(); } },
+        { "loop on", [] (auto& p) { return (float) settings (p).loopOn.load(); } },
+        { "glide on", [] (auto& p) { return (float) settings (p).glideOn.load(); } },
+        { "glide time", [] (auto& p) { return settings (p).glideTime.load(); } },
+        { "time scale", [] (auto& p) { return settings (p).timeScale.load(); } },
+        { "hold scale", [] (auto& p) { return settings (p).holdScale.load(); } },
         { "width mode", [] (auto& p) { return (float) p.getEngine().getWidth().getStereoizer().getMode(); } },
         { "width", [] (auto& p) { return p.getEngine().getWidth().getWidth(); } },
         { "tone", [] (auto& p) { return p.getEngine().getWidth().getStereoizer().getTone(); } },
@@ -38,13 +39,18 @@ std::vector<std::pair<std::string, Reading>> settings()
         { "noise depth", [] (auto& p) { return erosion (p).getDepth(); } },
         { "noise frequency", [] (auto& p) { return erosion (p).getFrequency(); } },
         { "noise designed frequency", [] (auto& p) { return erosion (p).getFilterFrequency(); } },
-        { "filter type", [] (auto& p) { return sampler (p).filterType.load(); } },
+        { "filter type", [] (auto& p) { return settings (p).filterType.load(); } },
         { "filter block type", [] (auto& p) { return (float) p.getEngine().getFilter().getType(); } },
-        { "cutoff", [] (auto& p) { return sampler (p).cutoff.load(); } },
+        { "cutoff", [] (auto& p) { return settings (p).cutoff.load(); } },
         { "filter block cutoff", [] (auto& p) { return p.getEngine().getFilter().getCutoff(); } },
-        { "resonance", [] (auto& p) { return sampler (p).resonance.load(); } },
+        { "resonance", [] (auto& p) { return settings (p).resonance.load(); } },
         { "filter block resonance", [] (auto& p) { return p.getEngine().getFilter().getResonance(); } },
-        { "keytrack", [] (auto& p) { return (float) sampler (p).keytrack.load(); } },
+        { "keytrack", [] (auto& p) { return (float) settings (p).keytrack.load(); } },
+        { "region start", [] (auto& p) { return sampler (p).getSound().getRegion().start; } },
+        { "region length", [] (auto& p) { return (float) sampler (p).getSound().getRegion().length; } },
+        { "region fade in", [] (auto& p) { return (float) sampler (p).getSound().getRegion().fadeIn; } },
+        { "region fade out", [] (auto& p) { return (float) sampler (p).getSound().getRegion().fadeOut; } },
+        { "region loop", [] (auto& p) { return (float) sampler (p).getSound().getRegion().loop; } },
         { "display cutoff", [] (auto& p) { return p.displayFilterCutoff.load(); } },
         { "display resonance", [] (auto& p) { return p.displayFilterResonance.load(); } },
         { "display type", [] (auto& p) { return (float) p.displayFilterType.load(); } },
@@ -54,10 +60,10 @@ std::vector<std::pair<std::string, Reading>> settings()
     };
 
     using Envelope = SamplerEngine::EnvelopeSettings;
-    const std::pair<std::string, Envelope SamplerEngine::*> envelopes[] {
-        { "volume", &SamplerEngine::volumeEnvelope },
-        { "pitch", &SamplerEngine::pitchEnvelope },
-        { "filter", &SamplerEngine::filterEnvelope },
+    const std::pair<std::string, Envelope SamplerEngine::Settings::*> envelopes[] {
+        { "volume", &SamplerEngine::Settings::volumeEnvelope },
+        { "pitch", &SamplerEngine::Settings::pitchEnvelope },
+        { "filter", &SamplerEngine::Settings::filterEnvelope },
     };
 
     for (const auto& [name, envelope] : envelopes)
@@ -70,7 +76,7 @@ std::vector<std::pair<std::string, Reading>> settings()
 
         for (const auto& [fieldName, field] : fields)
             all.emplace_back (name + " " + fieldName,
-                              [envelope = envelope, field = field] (auto& p) { return (sampler (p).*envelope.*field).load(); });
+                              [envelope = envelope, field = field] (auto& p) { return (settings (p).*envelope.*field).load(); });
     }
 
     return all;
@@ -140,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P (Rows, Dispatch, ::testing::Values (
     DispatchCase { &ID::sampleFine, 33.0f, "fine", 33.0f },
     DispatchCase { &ID::sampleGlide, 250.0f, "glide time", 250.0f },
     DispatchCase { &ID::sampleGlide, 250.0f, "glide on", 1.0f },
+    DispatchCase { &ID::sampleStart, 25.0f, "region start", 0.25f },
+    DispatchCase { &ID::sampleLength, 50.0f, "region length", 0.5f },
+    DispatchCase { &ID::sampleIn, 10.0f, "region fade in", 0.1f },
+    DispatchCase { &ID::sampleOut, 20.0f, "region fade out", 0.2f },
+    DispatchCase { &ID::sampleLoop, 30.0f, "region loop", 0.3f },
     DispatchCase { &ID::sampleLoop, 10.0f, "loop on", 1.0f },
     DispatchCase { &ID::envelopeShape, -100.0f, "time scale", 0.1f },
     DispatchCase { &ID::envelopeShape, 0.0f, "time scale", 1.05f },
@@ -239,7 +250,7 @@ TEST (Dispatch, TheCurveShapesAndUnknownIDsChangeNoSetting)
 TEST (Dispatch, LoopSwitchesOnAndOffOnlyWhenItCrossesZero)
 {
     VornalisHalvorandAudioProcessor processor;
-    auto& engine = sampler (processor);
+    auto& engine = settings (processor);
 
     for (const auto& [value, loopOn] : { std::pair { 10.0f, true }, std::pair { 20.0f, true }, std::pair { 0.0f, false },
                                         std::pair { 0.1f, true } })
@@ -252,7 +263,7 @@ TEST (Dispatch, LoopSwitchesOnAndOffOnlyWhenItCrossesZero)
 TEST (Dispatch, GlideZeroSwitchesGlideOffAndKeepsTheTime)
 {
     VornalisHalvorandAudioProcessor processor;
-    auto& engine = sampler (processor);
+    auto& engine = settings (processor);
 
     processor.parameterChanged (ID::sampleGlide, 50.0f);
     EXPECT_TRUE (engine.glideOn.load());
@@ -285,8 +296,8 @@ TEST (Dispatch, AFreshInstanceIsTheStateItsParametersDescribe)
     EXPECT_FALSE (fresh.getPresetManager().isCurrentPresetModified());
 
     // Envelope Shape 0 means these, not the neutral 1.0 of an engine on its own.
-    EXPECT_FLOAT_EQ (sampler (fresh).timeScale.load(), 1.05f);
-    EXPECT_FLOAT_EQ (sampler (fresh).holdScale.load(), 0.675f);
+    EXPECT_FLOAT_EQ (settings (fresh).timeScale.load(), 1.05f);
+    EXPECT_FLOAT_EQ (settings (fresh).holdScale.load(), 0.675f);
 
     VornalisHalvorandAudioProcessor pushed;
 

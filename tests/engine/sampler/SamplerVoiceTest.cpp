@@ -32,12 +32,14 @@ TEST_P (SamplerVoiceRate, ReadPositionAdvancesAtTheNotesRate)
 {
     const auto& c = GetParam();
     VoiceRig rig (44100.0, "voice-rate.wav", unitDc (48000));
-    rig.engine.pitch = c.pitch;
-    rig.engine.fine = c.fine;
-    rig.engine.pitchEnvelope.attack = 0.0f; // the envelope is at 1.0 from the first sample
-    rig.engine.pitchEnvelope.amount = c.pitchEnvelopeAmount;
-    rig.engine.pitchEnvelope.velocity = c.pitchVelocity;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s)
+    {
+        s.pitch = c.pitch;
+        s.fine = c.fine;
+        s.pitchEnvelope.attack = 0.0f; // the envelope is at 1.0 from the first sample
+        s.pitchEnvelope.amount = c.pitchEnvelopeAmount;
+        s.pitchEnvelope.velocity = c.pitchVelocity;
+    });
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::pitchWheel (1, c.wheel), 0);
@@ -71,8 +73,7 @@ TEST (SamplerVoice, ReadPositionStaysInTuneOverLongNotes)
 {
     // A float position detunes by several cents once it passes 65536 samples.
     VoiceRig rig (44100.0, "voice-long.wav", unitDc (120000));
-    rig.engine.pitchEnvelope.attack = 0.0f; // the pitch factor is exactly 1 throughout
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.pitchEnvelope.attack = 0.0f; }); // the pitch factor is exactly 1 throughout
     rig.engine.synth.noteOn (1, 61, 1.0f);
 
     const auto rate = (double) (float) semitones (1.0);
@@ -89,8 +90,7 @@ TEST (SamplerVoice, ReadPositionStaysInTuneOverLongNotes)
 TEST (SamplerVoice, AParameterChangeKeepsTheWheelAndOnlyPitchOrFineMoveTheNote)
 {
     VoiceRig rig (44100.0, "voice-wheel.wav", unitDc (48000));
-    rig.engine.pitchEnvelope.attack = 0.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.pitchEnvelope.attack = 0.0f; });
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
@@ -107,17 +107,17 @@ TEST (SamplerVoice, AParameterChangeKeepsTheWheelAndOnlyPitchOrFineMoveTheNote)
         return (voice.getReadPosition() - before) / n;
     };
 
-    rig.engine.cutoff = 5000.0f;
-    rig.engine.volumeEnvelope.decay = 0.2f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s)
+    {
+        s.cutoff = 5000.0f;
+        s.volumeEnvelope.decay = 0.2f;
+    });
     EXPECT_NEAR (advanceOver (100), bent, 1.0e-6);
 
-    rig.engine.pitch = -12.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.pitch = -12.0f; });
     EXPECT_NEAR (advanceOver (100), semitones (11.99853515625 - 12.0), 1.0e-6);
 
-    rig.engine.fine = 50.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.fine = 50.0f; });
     EXPECT_NEAR (advanceOver (100), semitones (11.99853515625 - 11.5), 1.0e-6);
 
     // The wheel itself moves the note at once.
@@ -187,15 +187,17 @@ TEST_P (SamplerVoiceEnvelope, StagesLastTheirLengthsInSamples)
 {
     const auto& c = GetParam();
     VoiceRig rig (c.rate, "voice-envelope.wav", unitDc (1000));
-    auto& v = rig.engine.volumeEnvelope;
-    v.attack = c.attack;
-    v.hold = c.hold;
-    v.decay = c.decay;
-    v.sustain = c.sustain;
-    v.release = c.release;
-    rig.engine.timeScale = c.timeScale;
-    rig.engine.holdScale = c.holdScale;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s)
+    {
+        auto& v = s.volumeEnvelope;
+        v.attack = c.attack;
+        v.hold = c.hold;
+        v.decay = c.decay;
+        v.sustain = c.sustain;
+        v.release = c.release;
+        s.timeScale = c.timeScale;
+        s.holdScale = c.holdScale;
+    });
 
     const auto rate = (float) c.rate;
     const auto attackSamples = c.attack * c.timeScale * rate;
@@ -264,17 +266,18 @@ class SamplerVoiceHoldChange : public ::testing::TestWithParam<HoldChangeCase> {
 TEST_P (SamplerVoiceHoldChange, ARunningHoldIsNeverRestartedAndOnlyShortened)
 {
     VoiceRig rig (44100.0, "voice-hold.wav", unitDc (1000));
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.volumeEnvelope.hold = 0.1f; // 4410 samples
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s)
+    {
+        s.volumeEnvelope.attack = 0.0f;
+        s.volumeEnvelope.hold = 0.1f; // 4410 samples
+    });
     rig.engine.synth.noteOn (1, 60, 1.0f);
 
     auto& envelope = rig.voice (0).getVolumeEnvelope();
     rig.render (1000);
     ASSERT_EQ (envelope.state, HoldEnvelope::hold);
 
-    rig.engine.volumeEnvelope.hold = GetParam().newHoldSeconds;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.volumeEnvelope.hold = GetParam().newHoldSeconds; });
 
     int samples = 1000;
 
@@ -297,10 +300,12 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceHoldChange, ::testing::Values (
 TEST (SamplerVoice, ANoteAfterOneReleasedInItsHoldGetsTheWholeHold)
 {
     VoiceRig rig (44100.0, "voice-rehold.wav", unitDc (1000));
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.volumeEnvelope.hold = 0.1f; // 4410 samples
-    rig.engine.volumeEnvelope.release = 0.01f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s)
+    {
+        s.volumeEnvelope.attack = 0.0f;
+        s.volumeEnvelope.hold = 0.1f; // 4410 samples
+        s.volumeEnvelope.release = 0.01f;
+    });
 
     auto& envelope = rig.voice (0).getVolumeEnvelope();
     const auto holdSamples = [&rig, &envelope]
@@ -335,10 +340,12 @@ TEST (SamplerVoice, LoopDipsTheGainAroundTheLoopPointAndJumpsToTheLoopStart)
 {
     constexpr int length = 48000;
     VoiceRig rig (48000.0, "voice-loop.wav", unitDc (length), 0.5);
-    rig.engine.loopOn = true;
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.pitchEnvelope.attack = 0.0f; // the rate is exactly 1 from the first sample
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s)
+    {
+        s.loopOn = true;
+        s.volumeEnvelope.attack = 0.0f;
+        s.pitchEnvelope.attack = 0.0f; // the rate is exactly 1 from the first sample
+    });
 
     const auto rendered = rig.engine.getRendered();
     ASSERT_EQ (rendered->buffer.getNumSamples(), length);
@@ -411,8 +418,7 @@ TEST (SamplerVoice, AFinishedVoiceDoesNoWork)
 TEST (SamplerVoice, AStopWithoutTailOffKeepsTheReleaseSoundingUntilItEnds)
 {
     VoiceRig rig (44100.0, "voice-hardstop.wav", unitDc (48000));
-    rig.engine.volumeEnvelope.release = 0.05f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.volumeEnvelope.release = 0.05f; });
     rig.engine.synth.noteOn (1, 60, 1.0f);
     rig.render (1000);
 
@@ -448,12 +454,14 @@ TEST_P (SamplerVoiceCutoff, FollowsTheEnvelopeVelocityAndKey)
 {
     const auto& c = GetParam();
     VoiceRig rig (44100.0, "voice-cutoff.wav", unitDc (4000));
-    rig.engine.cutoff = c.cutoff;
-    rig.engine.keytrack = c.keytrack;
-    rig.engine.filterEnvelope.attack = 0.0f; // at 1.0 from the first sample, sustained
-    rig.engine.filterEnvelope.amount = c.amount;
-    rig.engine.filterEnvelope.velocity = c.velocitySensitivity;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s)
+    {
+        s.cutoff = c.cutoff;
+        s.keytrack = c.keytrack;
+        s.filterEnvelope.attack = 0.0f; // at 1.0 from the first sample, sustained
+        s.filterEnvelope.amount = c.amount;
+        s.filterEnvelope.velocity = c.velocitySensitivity;
+    });
 
     rig.engine.synth.noteOn (1, c.note, c.velocity);
     rig.render (64);
@@ -478,9 +486,11 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceCutoff, ::testing::Values (
 TEST (SamplerVoice, MetalSwingsTheRateAtAnEighthOfTheNoteFrequency)
 {
     VoiceRig rig (44100.0, "voice-metal.wav", unitDc (48000));
-    rig.engine.pitchEnvelope.attack = 0.0f;
-    rig.engine.metalAmount = 100.0f; // depth 4
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s)
+    {
+        s.pitchEnvelope.attack = 0.0f;
+        s.metalAmount = 100.0f; // depth 4
+    });
     rig.engine.synth.noteOn (1, 69, 1.0f);
     rig.render (441); // the depth ramp of 10 ms
 
