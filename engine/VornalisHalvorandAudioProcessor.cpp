@@ -1,7 +1,6 @@
 #include "VornalisHalvorandAudioProcessor.h"
 #include "ParameterLayout.h"
 #include "ProductStateKeys.h"
-#include "engine/sampler/PlaybackPosition.h"
 #include "engine/sampler/SampleFolders.h"
 
 #include <cmath>
@@ -186,14 +185,7 @@ juce::AudioBuffer<float> VornalisHalvorandAudioProcessor::getRenderedSample() co
 
 float VornalisHalvorandAudioProcessor::getPlaybackPosition()
 {
-    auto& sampler = engine.getSamplerEngine();
-    const auto length = sampler.getRendered()->buffer.getNumSamples();
-
-    // getVoice takes the synthesiser's lock; the voices live as long as the synthesiser.
-    if (auto* voice = dynamic_cast<const halvorand::PlaybackPositionSource*> (sampler.synth.getVoice (0)))
-        return halvorand::playbackFraction (voice->getReadPosition(), length);
-
-    return 0.0f;
+    return engine.getSamplerEngine().getPlaybackPosition();
 }
 
 juce::StringArray VornalisHalvorandAudioProcessor::getFilterTypeNames()

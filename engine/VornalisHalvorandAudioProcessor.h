@@ -58,7 +58,7 @@ public:
     /** A copy of the sample as the voices play it now. */
     juce::AudioBuffer<float> getRenderedSample() const;
 
-    /** Where the first voice reads in the rendered sample, 0..1. */
+    /** Where the first voice reads in the rendered sample, 0..1. Takes no lock. */
     float getPlaybackPosition();
 
     /** The choices of "Filter - Type" (see ParameterLayout::getFilterTypeNames). */

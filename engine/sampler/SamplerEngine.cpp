@@ -38,8 +38,15 @@ SamplerEngine::SamplerEngine()
 
     synth.setCurrentPlaybackSampleRate (sampleRate.load());
 
+    // The synthesiser owns the voices for as long as it lives, and nothing removes them.
     for (int i = 0; i < voiceCount; ++i)
-        synth.addVoice (new halvorand::SamplerVoice (*this));
+    {
+        auto* voice = new halvorand::SamplerVoice (*this);
+        synth.addVoice (voice);
+
+        if (i == 0)
+            firstVoice = voice;
+    }
 
     synth.addSound (sound.get());
     applyVoiceSettings();
@@ -72,6 +79,11 @@ juce::String SamplerEngine::getSamplePath() const
 {
     const juce::ScopedLock sl (pathLock);
     return samplePath;
+}
+
+float SamplerEngine::getPlaybackPosition() const noexcept
+{
+    return halvorand::playbackFraction (firstVoice->getReadPosition(), getRendered()->buffer.getNumSamples());
 }
 
 void SamplerEngine::setSampleStart (float fraction)

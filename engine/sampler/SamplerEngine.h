@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlaybackPosition.h"
 #include "SampleRenderWorker.h"
 #include "SamplerSound.h"
 #include "Synth3.h"
@@ -142,12 +143,17 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     /** The full path last given to loadSample. */
     juce::String getSamplePath() const;
 
+    /** Where the first voice reads in the rendered sample, 0..1 (whether or not it plays).
+        Any thread: takes no lock (the voice is kept from construction). */
+    float getPlaybackPosition() const noexcept;
+
     juce::MidiKeyboardState keyboardState;
     halvorand::Synth3 synth;
     vdq::TestSampler testSampler;
 
 private:
     Settings settings { halvorand::VoiceSettings() };
+    const halvorand::PlaybackPositionSource* firstVoice = nullptr;
 
     mutable juce::CriticalSection pathLock;
     juce::String samplePath;

@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -87,12 +88,15 @@ public:
 
     TestSamplerSound& getTestSound() const;
 
-    /** Any thread: the cutoff of every voice. */
-    void setCutoff (float hertz);
+    /** Any thread, the audio thread included: the cutoff of every voice. Takes no lock (the
+        voices are kept from construction, not fetched under the synthesiser's lock). */
+    void setCutoff (float hertz) noexcept;
 
     static constexpr int voiceCount = 20;
 
 private:
+    std::array<TestSamplerVoice*, voiceCount> testVoices {};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestSampler)
 };
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -118,6 +119,18 @@ std::ostream& operator<< (std::ostream& os, const DispatchCase& c)
 }
 
 class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
+
+/** The lock that juce::Synthesiser takes around rendering and note handling (it keeps it
+    protected; a member pointer taken through a derived class reaches it). */
+juce::CriticalSection& renderingLockOf (juce::Synthesiser& synthesiser)
+{
+    struct Access : juce::Synthesiser
+    {
+        static juce::CriticalSection& of (juce::Synthesiser& s) { return s.*(&Access::lock); }
+    };
+
+    return Access::of (synthesiser);
+}
 
 namespace ID = ParameterIDs;
 } // namespace
@@ -338,4 +351,49 @@ TEST (Dispatch, AllocatesNothingOnTheAudioThread)
     }
 
     EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (Dispatch, TakesNoLockThatARenderingBlockHolds)
+{
+    // Host automation runs the dispatcher on the audio thread, between or inside blocks; the
+    // synthesisers' locks belong to their rendering. Here another thread holds both while every
+    // listened parameter changes the way JUCE's VST3 wrapper changes it, and the editor reads the
+    // play position: none of it may wait for them.
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    auto& sampler = processor.getEngine().getSamplerEngine();
+
+    std::vector<juce::RangedAudioParameter*> listened;
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter); ParameterLayout::isListened (p->paramID))
+            listened.push_back (p);
+
+    juce::WaitableEvent finished;
+    std::thread automation;
+
+    {
+        const juce::ScopedLock rendering (renderingLockOf (sampler.synth));
+        const juce::ScopedLock testRendering (renderingLockOf (sampler.testSampler));
+
+        automation = std::thread ([&]
+        {
+            for (auto* p : listened)
+            {
+                p->setValue (0.6f);
+                p->sendValueChangedMessageToListeners (0.6f);
+            }
+
+            processor.getPlaybackPosition();
+            finished.signal();
+        });
+
+        EXPECT_TRUE (finished.wait (10000)) << "the dispatcher waited for a synthesiser's lock";
+    }
+
+    automation.join();
+
+    // And the changes arrived.
+    const auto* cutoff = processor.getParameterTree().getParameter (ID::filterCutoff);
+    EXPECT_FLOAT_EQ (sampler.getSettings().cutoff.load(), cutoff->convertFrom0to1 (0.6f));
 }

@@ -161,6 +161,29 @@ TEST (SampleHelpers, ThePlaybackPositionIsAFractionWithoutVoices)
     EXPECT_LE (position, 1.0f);
 }
 
+TEST (SampleHelpers, ThePlaybackPositionFollowsTheFirstVoiceThroughTheSample)
+{
+    VornalisHalvorandAudioProcessor processor;
+    processor.setSamplePath (writeFixture ("position.wav", sine (2, 48000, 110.0, 48000.0, 0.5f), 48000.0).getFullPathName());
+    processor.prepareToPlay (48000.0, 480);
+    ASSERT_EQ (processor.getRenderedSample().getNumSamples(), 48000);
+
+    // Middle C plays the sample at its own rate: ten blocks read about a tenth of it (the
+    // queued note lands somewhere in the first block).
+    processor.playPreviewNote();
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 10; ++block)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+
+    EXPECT_GT (processor.getPlaybackPosition(), 0.09f);
+    EXPECT_LE (processor.getPlaybackPosition(), 0.1f);
+}
+
 TEST (PlaybackPosition, IsFiniteAndWithinTheUnitRangeForAnyInput)
 {
     constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
