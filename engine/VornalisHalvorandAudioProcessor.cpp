@@ -8,7 +8,7 @@
 
 VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
 {
-    engine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) { onSampleRendered (rendered); };
+    engine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) { onSampleRendered (std::move (rendered)); };
     bindParameters();
     createParameterLayout();
 

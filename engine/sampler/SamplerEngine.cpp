@@ -30,10 +30,11 @@ SamplerEngine::SamplerEngine()
     : sound (new halvorand::SamplerSound()),
       renderWorker (*sound)
 {
+    // The sound hands over its one copy of each rendering; from here it is moved, not copied.
     sound->onSampleRendered = [this] (juce::AudioBuffer<float> rendered)
     {
         if (onSampleRendered != nullptr)
-            onSampleRendered (rendered);
+            onSampleRendered (std::move (rendered));
     };
 
     synth.setCurrentPlaybackSampleRate (sampleRate.load());

@@ -1,6 +1,7 @@
 #include "SampleFixtures.h"
 #include "engine/sampler/PlaybackPosition.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,26 @@ TEST (SampleHelpers, EachRenderReachesTheProcessorOnceAsACopyOfTheRenderedSample
     processor.prepareToPlay (48000.0, 128);
     EXPECT_EQ (received.size(), 2u);
     EXPECT_EQ (processor.getRenderedSample().getNumSamples(), juce::roundToInt (3000 * 48000.0 / 44100.0));
+}
+
+TEST (SampleHelpers, ARenderingTravelsFromTheSamplerToTheEditorWithoutAnotherCopy)
+{
+    // The sound makes the one copy of each rendering; the links above it only pass it on.
+    VornalisHalvorandAudioProcessor processor;
+    juce::AudioBuffer<float> received;
+    processor.onSampleRendered = [&received] (juce::AudioBuffer<float> b) { received = std::move (b); };
+
+    auto copy = ramp (2, 3000);
+    const auto* samples = copy.getReadPointer (0);
+
+    {
+        AllocationCounter counter;
+        processor.getEngine().getSamplerEngine().getSound().onSampleRendered (std::move (copy));
+        EXPECT_EQ (counter.count(), 0u);
+    }
+
+    EXPECT_EQ (received.getReadPointer (0), samples);
+    EXPECT_EQ (received.getNumSamples(), 3000);
 }
 
 TEST (SampleHelpers, ClearingTheCallbackWaitsForACallInProgress)
