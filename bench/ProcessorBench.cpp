@@ -14,8 +14,8 @@ void run (benchmark::State& state, int voices)
     const auto blockSize = (int) state.range (0);
 
     VornalisHalvorandAudioProcessor processor;
-    processor.setSamplePath (juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Samples/Factory")
-                                 .getChildFile (halvorand::SampleFolders::defaultSample).getFullPathName());
+    const auto factorySamples = juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Samples/Factory");
+    processor.setSamplePath (factorySamples.getChildFile (halvorand::SampleFolders::defaultSample).getFullPathName());
 
     // Notes that hold (sustain at full level, the sample looping) so every block is measured
     // with the voices sounding.
@@ -45,8 +45,10 @@ void run (benchmark::State& state, int voices)
 }
 } // namespace
 
+// clang-format off
 static void idleBlock (benchmark::State& state)        { run (state, 0); }
 static void fiveVoicesBlock (benchmark::State& state)  { run (state, 5); }
+// clang-format on
 
 BENCHMARK (idleBlock)->Arg (64)->Arg (512);
 BENCHMARK (fiveVoicesBlock)->Arg (64)->Arg (512);

@@ -31,8 +31,7 @@ HalvorandProcessor::HalvorandProcessor()
     setNoiseWidth (ParameterLayout::getDefaultValue (ParameterIDs::noiseWidth));
     setNoiseAmount (0.0f);
 
-    samplerEngine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered)
-    {
+    samplerEngine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) {
         if (onSampleRendered)
             onSampleRendered (std::move (rendered));
     };

@@ -78,6 +78,7 @@ public:
     /** Audio thread: appends the block to the scope ring. */
     void pushScopeSamples (float** data, int numSamples, int numDataChannels) noexcept;
 
+    // clang-format off
     /** For the editor: a copy of the two-channel scope ring. */
     void copyScope (juce::AudioBuffer<float>& destination) const   { scopeBuffer.copyTo (destination); }
 
@@ -89,6 +90,7 @@ public:
     halvorand::WidthProcessor_V2& getWidth() noexcept                { return width; }
     halvorand::FilterProcessor& getFilter() noexcept                 { return filter; }
     halvorand::NoiseProcessor& getNoise() noexcept                   { return noise; }
+    // clang-format on
 
     /** Receives a copy of every rendering of the sample, on the thread that rendered it. */
     std::function<void (juce::AudioBuffer<float>)> onSampleRendered;

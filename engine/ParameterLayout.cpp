@@ -5,7 +5,12 @@
 
 namespace
 {
-enum class ValueText { plain, time, frequency };
+enum class ValueText
+{
+    plain,
+    time,
+    frequency
+};
 
 juce::AudioParameterFloatAttributes floatAttributes (const juce::String& label, ValueText text)
 {
@@ -17,11 +22,11 @@ juce::AudioParameterFloatAttributes floatAttributes (const juce::String& label, 
     {
         case ValueText::time:
             return attributes.withStringFromValueFunction (formatTimeValue)
-                             .withValueFromStringFunction (timeValueFromText);
+                .withValueFromStringFunction (timeValueFromText);
 
         case ValueText::frequency:
             return attributes.withStringFromValueFunction (formatFrequencyValue)
-                             .withValueFromStringFunction (frequencyValueFromText);
+                .withValueFromStringFunction (frequencyValueFromText);
 
         case ValueText::plain:
         default:
@@ -39,8 +44,8 @@ public:
                    const juce::String& label, ValueText text = ValueText::plain)
     {
         tree.createAndAddParameter (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, version }, name,
-                                                                                  juce::NormalisableRange<float> (start, end, interval, skew),
-                                                                                  defaultValue, floatAttributes (label, text)));
+                                                                                 juce::NormalisableRange<float> (start, end, interval, skew),
+                                                                                 defaultValue, floatAttributes (label, text)));
     }
 
     void addChoice (const juce::String& id, const juce::String& name, const juce::StringArray& choices)
@@ -69,8 +74,10 @@ public:
         read (parameterID, defaultValue);
     }
 
+    // clang-format off
     void addChoice (const juce::String& parameterID, const juce::String&, const juce::StringArray&) { read (parameterID, 0.0f); }
     void addBool (const juce::String& parameterID, const juce::String&)                             { read (parameterID, 0.0f); }
+    // clang-format on
 
     std::optional<float> value;
 

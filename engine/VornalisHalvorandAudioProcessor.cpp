@@ -75,12 +75,12 @@ void VornalisHalvorandAudioProcessor::bindParameters()
     namespace ID = ParameterIDs;
     auto* sampler = &engine.getSamplerEngine();
 
-    const auto bind = [this] (const juce::String& id, std::function<void (float)> handler)
-    {
+    const auto bind = [this] (const juce::String& id, std::function<void (float)> handler) {
         jassert (ParameterLayout::isListened (id) && parameterHandlers.count (id) == 0);
         parameterHandlers.emplace (id, std::move (handler));
     };
 
+    // clang-format off
     // The engine holds what each value means (HalvorandProcessor, SamplerEngine); the display
     // fields keep the last values for the editor's curves.
     bind (ID::metal,           [sampler] (float x) { sampler->setMetal (x); });
@@ -96,11 +96,6 @@ void VornalisHalvorandAudioProcessor::bindParameters()
     bind (ID::sampleLoop,      [sampler] (float x) { sampler->setLoop (x); });
     bind (ID::sampleGlide,     [sampler] (float x) { sampler->setGlide (x); });
     bind (ID::envelopeShape,   [sampler] (float x) { sampler->setEnvelopeShape (x); });
-
-    for (const auto& parameter : HalvorandProcessor::getEnvelopeParameters())
-        bind (parameter.id, [sampler, envelope = parameter.envelope, stage = parameter.stage] (float x)
-              { sampler->setEnvelopeParameter (envelope, stage, x); });
-
     bind (ID::widthMode,       [this] (float x) { engine.setWidthMode (x); });
     bind (ID::widthWidth,      [this] (float x) { engine.setWidth (x); });
     bind (ID::widthTone,       [this] (float x) { engine.setWidthTone (x); });
@@ -111,6 +106,10 @@ void VornalisHalvorandAudioProcessor::bindParameters()
     bind (ID::filterCutoff,    [this] (float x) { engine.setFilterCutoff (x); displayFilterCutoff = x; });
     bind (ID::filterResonance, [this] (float x) { engine.setFilterResonance (x); displayFilterResonance = x; });
     bind (ID::filterKeytrack,  [sampler] (float x) { sampler->setKeytrack (x); });
+    // clang-format on
+
+    for (const auto& parameter : HalvorandProcessor::getEnvelopeParameters())
+        bind (parameter.id, [sampler, envelope = parameter.envelope, stage = parameter.stage] (float x) { sampler->setEnvelopeParameter (envelope, stage, x); });
 }
 
 void VornalisHalvorandAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
@@ -203,7 +202,7 @@ void VornalisHalvorandAudioProcessor::prepareToPlay (double sampleRate, int samp
     for (auto& filter : outputMeterFilters)
     {
         filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeBandPass (getSampleRate() > 0.0 ? getSampleRate() : sampleRate,
-                                                                                  60.0f, 4.0f);
+                                                                                 60.0f, 4.0f);
         filter.reset();
     }
 }
@@ -267,8 +266,7 @@ void VornalisHalvorandAudioProcessor::runEngine (juce::AudioBuffer<float>& buffe
 
 void VornalisHalvorandAudioProcessor::measureOutputPeaks (const juce::AudioBuffer<float>& buffer)
 {
-    auto peakThrough = [&buffer] (juce::dsp::IIR::Filter<float>& filter, int channel)
-    {
+    auto peakThrough = [&buffer] (juce::dsp::IIR::Filter<float>& filter, int channel) {
         auto peak = 0.0f;
         const auto* data = buffer.getReadPointer (channel);
 

@@ -17,9 +17,11 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     /** Drive in percent, 0..100. Any thread. */
     void setDrive (float newDrive) noexcept   { drive.store (newDrive); }
     float getDrive() const noexcept           { return drive.load(); }
+    // clang-format on
 
 private:
     std::atomic<float> drive { 0.0f };

@@ -18,9 +18,11 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     /** Push in percent, 0..100. Any thread. */
     void setPush (float newPush) noexcept   { push.store (newPush); }
     float getPush() const noexcept          { return push.load(); }
+    // clang-format on
 
 private:
     std::atomic<float> push { 0.0f };

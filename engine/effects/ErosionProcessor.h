@@ -22,6 +22,7 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     /** Noise band-pass centre in Hz. Any thread. */
     void setFrequency (float hertz) noexcept      { frequency.store (hertz); }
     float getFrequency() const noexcept           { return frequency.load(); }
@@ -40,6 +41,7 @@ public:
     /** The centre and Q that the band-pass was last designed with. */
     float getFilterFrequency() const noexcept     { return designedFrequency.load(); }
     float getFilterQ() const noexcept             { return designedQ.load(); }
+    // clang-format on
 
 private:
     std::atomic<float> depth { 0.0f };

@@ -18,8 +18,10 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     ErosionProcessor& getErosion() noexcept             { return erosion; }
     const ErosionProcessor& getErosion() const noexcept { return erosion; }
+    // clang-format on
 
 private:
     ErosionProcessor erosion;

@@ -21,12 +21,14 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     /** Width 0..100; 50 is the middle (neither wider nor narrower). Any thread. */
     void setWidth (float newWidth) noexcept   { width.store (newWidth); }
     float getWidth() const noexcept           { return width.load(); }
 
     VDQStereoizerProcessor& getStereoizer() noexcept             { return stereoizer; }
     const VDQStereoizerProcessor& getStereoizer() const noexcept { return stereoizer; }
+    // clang-format on
 
 private:
     std::atomic<float> width { 50.0f };

@@ -27,8 +27,10 @@ struct SampleFolders
     /** Any thread. */
     static juce::File getRoot();
 
+    // clang-format off
     static juce::File getFactory (const juce::File& root)  { return root.getChildFile (factoryName); }
     static juce::File getUser (const juce::File& root)     { return root.getChildFile (userName); }
+    // clang-format on
 };
 
 } // namespace halvorand

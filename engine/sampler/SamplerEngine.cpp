@@ -31,8 +31,7 @@ SamplerEngine::SamplerEngine()
       renderWorker (*sound)
 {
     // The sound hands over its one copy of each rendering; from here it is moved, not copied.
-    sound->onSampleRendered = [this] (juce::AudioBuffer<float> rendered)
-    {
+    sound->onSampleRendered = [this] (juce::AudioBuffer<float> rendered) {
         if (onSampleRendered != nullptr)
             onSampleRendered (std::move (rendered));
     };
@@ -152,39 +151,35 @@ void SamplerEngine::setRegionParameter (RegionSetting setting, float percent)
 {
     switch (setting)
     {
-        case RegionSetting::start:   setSampleStart (percent / 100.0f); break;
-        case RegionSetting::length:  setSampleLength ((double) percent / 100.0); break;
-        case RegionSetting::fadeIn:  setSampleFadeIn ((double) percent / 100.0); break;
+        case RegionSetting::start: setSampleStart (percent / 100.0f); break;
+        case RegionSetting::length: setSampleLength ((double) percent / 100.0); break;
+        case RegionSetting::fadeIn: setSampleFadeIn ((double) percent / 100.0); break;
         case RegionSetting::fadeOut: setSampleFadeOut ((double) percent / 100.0); break;
     }
 }
 
 void SamplerEngine::setEnvelopeParameter (Envelope envelope, EnvelopeStage stage, float value) noexcept
 {
-    changeSettings ([envelope, stage, value] (Settings& s)
-    {
-        auto& e = envelope == Envelope::volume ? s.volumeEnvelope
-                : envelope == Envelope::pitch  ? s.pitchEnvelope
-                                               : s.filterEnvelope;
+    changeSettings ([envelope, stage, value] (Settings& s) {
+        auto& e = envelope == Envelope::volume ? s.volumeEnvelope : (envelope == Envelope::pitch ? s.pitchEnvelope : s.filterEnvelope);
 
         // Times arrive in milliseconds; the envelopes count in seconds.
         switch (stage)
         {
-            case EnvelopeStage::attack:   e.attack = value / 1000.0f; break;
-            case EnvelopeStage::hold:     e.hold = value / 1000.0f; break;
-            case EnvelopeStage::decay:    e.decay = value / 1000.0f; break;
-            case EnvelopeStage::sustain:  e.sustain = value; break;
-            case EnvelopeStage::release:  e.release = value / 1000.0f; break;
+            case EnvelopeStage::attack: e.attack = value / 1000.0f; break;
+            case EnvelopeStage::hold: e.hold = value / 1000.0f; break;
+            case EnvelopeStage::decay: e.decay = value / 1000.0f; break;
+            case EnvelopeStage::sustain: e.sustain = value; break;
+            case EnvelopeStage::release: e.release = value / 1000.0f; break;
             case EnvelopeStage::velocity: e.velocity = value; break;
-            case EnvelopeStage::amount:   e.amount = value; break;
+            case EnvelopeStage::amount: e.amount = value; break;
         }
     });
 }
 
 void SamplerEngine::setEnvelopeShape (float percent) noexcept
 {
-    changeSettings ([percent] (Settings& s)
-    {
+    changeSettings ([percent] (Settings& s) {
         s.timeScale = (percent + 100.0f) * 1.9f / 200.0f + 0.1f;
         s.holdScale = (percent + 100.0f) * 1.15f / 200.0f + 0.1f;
     });
@@ -214,8 +209,7 @@ std::uint32_t SamplerEngine::getVoiceSettingsVersion() const noexcept
 
 halvorand::VoiceSettings SamplerEngine::getVoiceSettings() const noexcept
 {
-    const auto read = [] (const EnvelopeSettings& e)
-    {
+    const auto read = [] (const EnvelopeSettings& e) {
         return halvorand::EnvelopeValues { e.attack.load(), e.hold.load(), e.decay.load(), e.sustain.load(),
                                            e.release.load(), e.velocity.load(), e.amount.load() };
     };

@@ -54,6 +54,7 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     {
         explicit Settings (const halvorand::VoiceSettings& initial) noexcept;
 
+        // clang-format off
         EnvelopeSettings volumeEnvelope;
         std::atomic<float> timeScale;       // on attack, decay and release of all three envelopes
         std::atomic<float> holdScale;       // on the three holds
@@ -69,6 +70,7 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
         std::atomic<float> pitch;           // semitones
         std::atomic<float> fine;            // cents
         std::atomic<float> metalAmount;     // percent
+        // clang-format on
     };
 
     const Settings& getSettings() const noexcept { return settings; }
@@ -104,14 +106,34 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     /** Any value but 0 switches key tracking on (a NaN too). */
     void setKeytrack (float onOff) noexcept;
 
-    enum class RegionSetting { start, length, fadeIn, fadeOut };
+    enum class RegionSetting
+    {
+        start,
+        length,
+        fadeIn,
+        fadeOut
+    };
 
     /** Percent of the file: the region's start and length, and the fades' lengths. The sound
         is rendered again on the engine's render worker. */
     void setRegionParameter (RegionSetting setting, float percent);
 
-    enum class Envelope { volume, pitch, filter };
-    enum class EnvelopeStage { attack, hold, decay, sustain, release, velocity, amount };
+    enum class Envelope
+    {
+        volume,
+        pitch,
+        filter
+    };
+    enum class EnvelopeStage
+    {
+        attack,
+        hold,
+        decay,
+        sustain,
+        release,
+        velocity,
+        amount
+    };
 
     /** Attack, hold, decay and release in milliseconds; sustain 0..1; velocity and amount in percent. */
     void setEnvelopeParameter (Envelope envelope, EnvelopeStage stage, float value) noexcept;

@@ -48,6 +48,7 @@ public:
     //==============================================================================
     // What the synthesiser needs to play one note per channel and legato.
 
+    // clang-format off
     /** The next start is a legato move of the sounding note, not a new note. */
     void setLegatoStart() noexcept                 { legatoStart = true; }
     /** Fades the voice out over 10 ms for a new note; order says which fade came first. */
@@ -55,6 +56,7 @@ public:
     bool isFadingOut() const noexcept              { return fadingOut; }
     juce::uint64 getFadeOutOrder() const noexcept  { return fadeOutOrder; }
     float getVelocity() const noexcept             { return velocity; }
+    // clang-format on
 
     /** True while the voice still adds anything to the output. */
     bool isSounding() const noexcept;
@@ -63,6 +65,7 @@ public:
     /** Any thread: the read position as of the end of the last block. */
     double getReadPosition() const noexcept override { return publishedPosition.load (std::memory_order_relaxed); }
 
+    // clang-format off
     float getCurrentRatio() const noexcept          { return currentRatio; }
     float getTargetRatio() const noexcept           { return targetRatio; }
     const HoldEnvelope& getVolumeEnvelope() const noexcept { return volumeEnvelope; }
@@ -73,6 +76,7 @@ public:
     float getLoopGain() const noexcept              { return loopGain.getCurrentValue(); }
     float getFadeOutGain() const noexcept           { return fadeOutGain.getCurrentValue(); }
     const RenderedSample* getPlayedSample() const noexcept { return rendered.get(); }
+    // clang-format on
 
     static constexpr int rootNote = 60;
 

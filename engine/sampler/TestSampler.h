@@ -27,6 +27,7 @@ class TestSamplerSound : public juce::SynthesiserSound
 public:
     using Buffer = std::shared_ptr<const juce::AudioBuffer<float>>;
 
+    // clang-format off
     bool appliesToNote (int) override    { return true; }
     bool appliesToChannel (int) override { return true; }
 
@@ -35,6 +36,7 @@ public:
 
     Buffer getRendered() const           { return std::atomic_load (&rendered); }
     bool isLoaded() const noexcept       { return loaded.load(); }
+    // clang-format on
 
 private:
     Buffer rendered { std::make_shared<const juce::AudioBuffer<float>>() };
@@ -57,9 +59,11 @@ public:
     using juce::SynthesiserVoice::renderNextBlock;
     void setCurrentPlaybackSampleRate (double newRate) override;
 
+    // clang-format off
     /** Any thread. */
     void setCutoff (float hertz) noexcept  { cutoff.store (hertz); }
     float getCutoff() const noexcept       { return cutoff.load(); }
+    // clang-format on
 
     static constexpr int rootNote = 60;
 

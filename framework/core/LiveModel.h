@@ -21,8 +21,10 @@ public:
 
     LiveModel (String defaultPresetPath, String productName, String makerName);
 
+    // clang-format off
     int getSelectedScene() const noexcept   { return selectedScene; }
     int getSelectedGroup() const noexcept   { return selectedGroup; }
+    // clang-format on
     File getCurrentFile() const;
     File getDefaultFile() const;
 
@@ -31,9 +33,11 @@ public:
     void loadFromFile (const File& file);
     void selectScene (int groupIndex, int sceneIndex, bool notify);
 
+    // clang-format off
     void addListener (Listener* listener)   { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
     bool hasListener (Listener* listener) const { return listeners.contains (listener); }
+    // clang-format on
 
 private:
     String defaultPresetPath, productName, makerName;

@@ -76,7 +76,7 @@ bool VDQAudioProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) 
         return false;
 
     return input == output
-        || (input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::stereo());
+           || (input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::stereo());
 }
 
 //==============================================================================

@@ -31,6 +31,7 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
+    // clang-format off
     double getTailLengthSeconds() const override   { return 0.0; }
     bool acceptsMidi() const override              { return true; }
     bool producesMidi() const override             { return false; }
@@ -40,6 +41,7 @@ public:
     void setCurrentProgram (int) override          {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
+    // clang-format on
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -51,8 +53,10 @@ public:
     virtual void inputCalibrationCancelled() {}
     virtual void presetStateAboutToLoad (juce::ValueTree newState);
     virtual void presetLoaded (juce::String presetPath, juce::ValueTree additionalData);
+    // clang-format off
     virtual void tempoChanged (double) {}
     virtual void setInputMode (int mode)           { inputMode = mode; }
+    // clang-format on
     virtual void stateAboutToLoad (juce::ValueTree newState);
 
     //==============================================================================
@@ -67,6 +71,7 @@ public:
     /** The first child of state with id "additional_data"; appended (without undo) when missing. */
     static juce::ValueTree getAdditionalData (juce::ValueTree state);
 
+    // clang-format off
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::PresetManagerModel& getPresetManager() noexcept           { return *presetManager; }
@@ -78,6 +83,7 @@ public:
     int getLastGuiView() const noexcept                             { return lastGuiView; }
     void setLastGuiView (int view) noexcept                         { lastGuiView = view; }
     void setEditorShowing (bool showing) noexcept                   { editorShowing = showing; }
+    // clang-format on
 
     static constexpr const char* productName = JucePlugin_Name;
     static constexpr const char* makerName = JucePlugin_Manufacturer;

@@ -23,9 +23,11 @@ public:
     File getCurrentFile() const;
     File getDefaultFile() const;
 
+    // clang-format off
     void addListener (Listener* listener)    { listeners.add (listener); }
     void removeListener (Listener* listener) { listeners.remove (listener); }
     bool hasListener (Listener* listener) const { return listeners.contains (listener); }
+    // clang-format on
 
 private:
     String productName, makerName;

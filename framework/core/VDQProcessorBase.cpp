@@ -88,6 +88,7 @@ bool VDQProcessorBase::isEnabled() const noexcept
 
 void VDQProcessorBase::applyPendingRequest() noexcept
 {
+    // clang-format off
     switch (pendingRequest.exchange (none))
     {
         case enable:              applyEnabled (true); break;
@@ -97,6 +98,7 @@ void VDQProcessorBase::applyPendingRequest() noexcept
         case none:
         default:                  break;
     }
+    // clang-format on
 }
 
 void VDQProcessorBase::applyEnabled (bool shouldBeEnabled) noexcept
@@ -186,11 +188,13 @@ void VDQProcessorBase::processBlock (float** input, float** output, int numSampl
 
     // In place: the output holds the input.
     jassert (numOutputChannels <= wetBuffer.getNumChannels());
-    crossfade (numSamples, jmin (numOutputChannels, wetBuffer.getNumChannels()), processInactivePath,
-               [output] (int c) -> const float* { return output[c]; },
-               [this, numInputChannels] (float** wet, int length, int channels)
-               { process (wet, wet, length, jmin (numInputChannels, channels), channels); },
-               [output] (int c) { return output[c]; });
+    const auto read = [output] (int c) -> const float* { return output[c]; };
+    const auto write = [output] (int c) { return output[c]; };
+    const auto runWet = [this, numInputChannels] (float** wet, int length, int channels) {
+        process (wet, wet, length, jmin (numInputChannels, channels), channels);
+    };
+
+    crossfade (numSamples, jmin (numOutputChannels, wetBuffer.getNumChannels()), processInactivePath, read, runWet, write);
 }
 
 void VDQProcessorBase::processBlock (const dsp::ProcessContextReplacing<float>& context)
@@ -212,15 +216,15 @@ void VDQProcessorBase::processBlock (const dsp::ProcessContextReplacing<float>& 
     if (numSamples <= 0)
         return;
 
+    const auto read = [&inputBlock] (int c) -> const float* { return inputBlock.getChannelPointer ((size_t) c); };
+    const auto write = [&outputBlock] (int c) { return outputBlock.getChannelPointer ((size_t) c); };
+    const auto runWet = [this] (float** wet, int length, int channels) {
+        dsp::AudioBlock<float> wetBlock (wet, (size_t) channels, (size_t) length);
+        process (dsp::ProcessContextReplacing<float> (wetBlock));
+    };
+
     // The block-context form has no dry path of its own.
-    crossfade (numSamples, jmin ((int) inputBlock.getNumChannels(), wetBuffer.getNumChannels()), false,
-               [&inputBlock] (int c) -> const float* { return inputBlock.getChannelPointer ((size_t) c); },
-               [this] (float** wet, int length, int channels)
-               {
-                   dsp::AudioBlock<float> wetBlock (wet, (size_t) channels, (size_t) length);
-                   process (dsp::ProcessContextReplacing<float> (wetBlock));
-               },
-               [&outputBlock] (int c) { return outputBlock.getChannelPointer ((size_t) c); });
+    crossfade (numSamples, jmin ((int) inputBlock.getNumChannels(), wetBuffer.getNumChannels()), false, read, runWet, write);
 }
 
 void VDQProcessorBase::processInactiveCopy (float** output, int numSamples, int numInputChannels,

@@ -50,12 +50,14 @@ public:
     /** The state the crossfade moves towards, including a request not yet applied. */
     bool isEnabled() const noexcept;
 
+    // clang-format off
     double getSampleRate() const noexcept         { return sampleRate; }
     double getInverseSampleRate() const noexcept  { return inverseSampleRate; }
     int getMaximumBlockSize() const noexcept      { return maximumBlockSize; }
     int getNumChannels() const noexcept           { return numChannels; }
     double getTempo() const noexcept              { return tempo; }
     bool isFading() const noexcept                { return bypassGain.isSmoothing(); }
+    // clang-format on
 
     /** Number of ramp steps of a crossfade of the given length at the given rate. */
     static int fadeStepsFor (float fadeSeconds, double rate) noexcept;
@@ -74,7 +76,14 @@ protected:
     dsp::DelayLine<float, dsp::DelayLineInterpolationTypes::Linear> dryDelay { 22000 };
 
 private:
-    enum Request : int { none, enable, disable, enableWithoutFade, disableWithoutFade };
+    enum Request : int
+    {
+        none,
+        enable,
+        disable,
+        enableWithoutFade,
+        disableWithoutFade
+    };
 
     void applyPendingRequest() noexcept;
     void applyEnabled (bool shouldBeEnabled) noexcept;

@@ -16,7 +16,7 @@ StereoFilterProcessor_V3::Stage::Stage()
 bool StereoFilterProcessor_V3::Design::operator== (const Design& other) const noexcept
 {
     return type == other.type && order == other.order && frequency == other.frequency
-        && q == other.q && gain == other.gain;
+           && q == other.q && gain == other.gain;
 }
 
 StereoFilterProcessor_V3::StereoFilterProcessor_V3()
@@ -159,6 +159,7 @@ void StereoFilterProcessor_V3::design (const Design& d) noexcept
     auto& first = stages[0];
     auto& second = stages[1];
 
+    // clang-format off
     switch (d.type)
     {
         case highPass:
@@ -227,6 +228,7 @@ void StereoFilterProcessor_V3::design (const Design& d) noexcept
         default:
             break;
     }
+    // clang-format on
 }
 
 bool StereoFilterProcessor_V3::runsSecondStage() const noexcept

@@ -15,6 +15,7 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     /** Mode 0..2 ("Mode I" to "Mode III"). Any thread. */
     void setMode (int newMode) noexcept     { mode.store (newMode); }
     int getMode() const noexcept            { return mode.load(); }
@@ -22,6 +23,7 @@ public:
     /** Tone in percent, 0..100. Any thread. */
     void setTone (float newTone) noexcept   { tone.store (newTone); }
     float getTone() const noexcept          { return tone.load(); }
+    // clang-format on
 
 private:
     std::atomic<int> mode { 0 };

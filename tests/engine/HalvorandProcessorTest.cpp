@@ -138,8 +138,7 @@ TEST (HalvorandProcessor, TheEditorCanCopyTheScopeWhileTheAudioThreadWrites)
     engine.prepare (spec (256));
 
     std::atomic<bool> done { false };
-    std::thread editor ([&]
-    {
+    std::thread editor ([&] {
         juce::AudioBuffer<float> scope;
 
         while (! done.load())

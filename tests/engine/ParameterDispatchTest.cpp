@@ -13,9 +13,11 @@ namespace
 {
 using Reading = std::function<float (VornalisHalvorandAudioProcessor&)>;
 
+// clang-format off
 SamplerEngine& sampler (VornalisHalvorandAudioProcessor& p)       { return p.getEngine().getSamplerEngine(); }
 const SamplerEngine::Settings& settings (VornalisHalvorandAudioProcessor& p) { return sampler (p).getSettings(); }
 halvorand::ErosionProcessor& erosion (VornalisHalvorandAudioProcessor& p) { return p.getEngine().getNoise().getErosion(); }
+// clang-format on
 
 /** Every setting that the dispatcher writes, by name. */
 std::vector<std::pair<std::string, Reading>> settings()
@@ -70,9 +72,11 @@ std::vector<std::pair<std::string, Reading>> settings()
     for (const auto& [name, envelope] : envelopes)
     {
         const std::pair<std::string, std::atomic<float> Envelope::*> fields[] {
+            // clang-format off
             { "attack", &Envelope::attack }, { "hold", &Envelope::hold }, { "decay", &Envelope::decay },
             { "sustain", &Envelope::sustain }, { "release", &Envelope::release },
             { "velocity", &Envelope::velocity }, { "amount", &Envelope::amount },
+            // clang-format on
         };
 
         for (const auto& [fieldName, field] : fields)
@@ -118,7 +122,8 @@ std::ostream& operator<< (std::ostream& os, const DispatchCase& c)
     return os << *c.id << " " << c.value << " -> " << c.setting;
 }
 
-class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
+class Dispatch : public ::testing::TestWithParam<DispatchCase>
+{};
 
 /** The lock that juce::Synthesiser takes around rendering and note handling (it keeps it
     protected; a member pointer taken through a derived class reaches it). */
@@ -150,6 +155,7 @@ TEST_P (Dispatch, ScalesTheValueIntoTheEngine)
     EXPECT_TRUE (processor.getPresetManager().isCurrentPresetModified());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Rows, Dispatch, ::testing::Values (
     DispatchCase { &ID::metal, 37.5f, "metal", 37.5f },
     DispatchCase { &ID::drive, 42.0f, "drive", 42.0f },
@@ -227,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P (Rows, Dispatch, ::testing::Values (
         return brolk::test::spelledOut (c.id->fromFirstOccurrenceOf ("param", false, false).toStdString())
                + brolk::test::numberName (c.value) + "To" + brolk::test::spelledOut (c.setting);
     });
+// clang-format on
 
 TEST (Dispatch, EachSettingComesFromItsOwnParameterOnly)
 {
@@ -266,7 +273,7 @@ TEST (Dispatch, LoopSwitchesOnAndOffOnlyWhenItCrossesZero)
     auto& engine = settings (processor);
 
     for (const auto& [value, loopOn] : { std::pair { 10.0f, true }, std::pair { 20.0f, true }, std::pair { 0.0f, false },
-                                        std::pair { 0.1f, true } })
+                                         std::pair { 0.1f, true } })
     {
         processor.parameterChanged (ID::sampleLoop, value);
         EXPECT_EQ (engine.loopOn.load(), loopOn) << value;
@@ -293,7 +300,7 @@ TEST (Dispatch, ChoiceIndicesOutsideTheirListAreHeldInside)
     VornalisHalvorandAudioProcessor processor;
 
     for (const auto& [value, type] : { std::pair { -3.0f, 0 }, std::pair { 99.0f, 5 }, std::pair { 1.0e30f, 5 },
-                                      std::pair { std::numeric_limits<float>::quiet_NaN(), 0 } })
+                                       std::pair { std::numeric_limits<float>::quiet_NaN(), 0 } })
     {
         processor.parameterChanged (ID::filterType, value);
         EXPECT_EQ (processor.getEngine().getFilter().getType(), type) << value;
@@ -376,8 +383,7 @@ TEST (Dispatch, TakesNoLockThatARenderingBlockHolds)
         const juce::ScopedLock rendering (renderingLockOf (sampler.synth));
         const juce::ScopedLock testRendering (renderingLockOf (sampler.testSampler));
 
-        automation = std::thread ([&]
-        {
+        automation = std::thread ([&] {
             for (auto* p : listened)
             {
                 p->setValue (0.6f);

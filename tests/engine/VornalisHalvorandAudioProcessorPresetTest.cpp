@@ -159,7 +159,8 @@ struct ForeignSampleCase
     bool throughHostState; // else through a preset
 };
 
-class ForeignSamplePaths : public ::testing::TestWithParam<ForeignSampleCase> {};
+class ForeignSamplePaths : public ::testing::TestWithParam<ForeignSampleCase>
+{};
 
 TEST_P (ForeignSamplePaths, LeaveTheSoundAsItWas)
 {
@@ -190,6 +191,7 @@ TEST_P (ForeignSamplePaths, LeaveTheSoundAsItWas)
     EXPECT_EQ (samplePathOf (processor), before);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, ForeignSamplePaths,
     ::testing::Values (
         ForeignSampleCase { "ClimbingPreset", "../../../../../../etc/passwd", false },
@@ -197,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ForeignSamplePaths,
         ForeignSampleCase { "ClimbingAfterFactoryPreset", "x/Factory/../../../../secret.wav", false },
         ForeignSampleCase { "ClimbingAfterFactoryState", "x/Factory/../../../../secret.wav", true }),
     brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 struct UnusableSampleCase
@@ -206,7 +209,8 @@ struct UnusableSampleCase
     bool throughHostState; // else through a preset
 };
 
-class UnusableSampleFiles : public ::testing::TestWithParam<UnusableSampleCase> {};
+class UnusableSampleFiles : public ::testing::TestWithParam<UnusableSampleCase>
+{};
 
 TEST_P (UnusableSampleFiles, LeaveTheSoundAsItWas)
 {
@@ -261,9 +265,11 @@ TEST_P (UnusableSampleFiles, LeaveTheSoundAsItWas)
             ASSERT_EQ (after.getSample (channel, i), before.getSample (channel, i)) << channel << " " << i;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, UnusableSampleFiles,
     ::testing::Values (UnusableSampleCase { "TextThroughPreset", false, false },
                        UnusableSampleCase { "TextThroughState", false, true },
                        UnusableSampleCase { "TruncatedThroughPreset", true, false },
                        UnusableSampleCase { "TruncatedThroughState", true, true }),
     brolk::test::RowName());
+// clang-format on

@@ -65,7 +65,7 @@ TEST (Vst3Module, ItsClassIdCarriesTheMakerAndPluginCodes)
     ASSERT_TRUE (library.open (binary.getFullPathName()));
 
     using ModuleEntry = bool (*) (void*);
-    using GetFactory = Steinberg::IPluginFactory* (*)();
+    using GetFactory = Steinberg::IPluginFactory* (*) ();
 
     if (auto entry = reinterpret_cast<ModuleEntry> (library.getFunction ("ModuleEntry")))
     {
@@ -138,7 +138,8 @@ struct RenderCase
     int blockSize;
 };
 
-class Vst3Render : public ::testing::TestWithParam<RenderCase> {};
+class Vst3Render : public ::testing::TestWithParam<RenderCase>
+{};
 
 TEST_P (Vst3Render, PlaysANoteAndStaysFinite)
 {
@@ -152,21 +153,26 @@ TEST_P (Vst3Render, PlaysANoteAndStaysFinite)
     EXPECT_EQ (result.audio.getNumSamples(), (int) std::ceil (0.5 * rate));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, Vst3Render,
                           ::testing::Values (RenderCase { 44100.0, 32 }, RenderCase { 44100.0, 512 },
                                              RenderCase { 48000.0, 64 }, RenderCase { 48000.0, 1024 }),
                           [] (const auto& row)
                           { return "Rate" + brolk::test::numberName (row.param.rate) + "Block" + std::to_string (row.param.blockSize); });
+// clang-format on
 
 struct PitchCase
 {
     int note;
     double hertz;
+    // clang-format off
     double fromSeconds;   // a stretch after the 808's pitch drop, before the sample ends
+    // clang-format on
     double toSeconds;
 };
 
-class Vst3Pitch : public ::testing::TestWithParam<PitchCase> {};
+class Vst3Pitch : public ::testing::TestWithParam<PitchCase>
+{};
 
 TEST_P (Vst3Pitch, NotesSoundAtTheirPitchWithinOneCent)
 {

@@ -11,10 +11,12 @@ namespace brolk::test
 std::string spelledOut (const std::string& text)
 {
     static const std::map<char, const char*> words {
+        // clang-format off
         { '.', "Dot" },         { '/', "Slash" },   { '\\', "Backslash" }, { '~', "Tilde" },
         { ':', "Colon" },       { '?', "Question" }, { '*', "Star" },      { '|', "Bar" },
         { '<', "Less" },        { '>', "Greater" }, { '"', "Quote" },      { '\'', "Apostrophe" },
         { '+', "Plus" },        { '%', "Percent" }, { '&', "And" },        { '#', "Hash" },
+        // clang-format on
     };
 
     if (text.empty())

@@ -148,8 +148,7 @@ TEST (SampleHelpers, ClearingTheCallbackWaitsForACallInProgress)
     processor.setSamplePath (writeFixture ("clear.wav", ramp (1, 1000), 44100.0).getFullPathName());
 
     std::atomic<bool> inCall { false }, cleared { false }, calledAfterClear { false };
-    processor.onSampleRendered = [&] (juce::AudioBuffer<float>)
-    {
+    processor.onSampleRendered = [&] (juce::AudioBuffer<float>) {
         if (cleared)
             calledAfterClear = true;
 
@@ -210,7 +209,9 @@ TEST (PlaybackPosition, IsFiniteAndWithinTheUnitRangeForAnyInput)
     constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
     constexpr auto inf = std::numeric_limits<double>::infinity();
 
+    // clang-format off
     struct Case { double position; int length; float expected; };
+    // clang-format on
 
     for (const auto& c : { Case { 50.0, 100, 0.5f }, Case { 99.9, 100, 0.99f }, Case { 0.0, 100, 0.0f }, Case { 150.0, 100, 1.0f },
                            Case { 10.0, 0, 0.0f }, Case { 10.0, -5, 0.0f }, Case { -3.0, 10, 0.0f }, Case { nan, 10, 0.0f },

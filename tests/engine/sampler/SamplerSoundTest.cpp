@@ -81,6 +81,7 @@ TEST_P (Resampling, KeepsTheWholeSampleAndItsPitch)
     EXPECT_GT (rms (buffer, 0, c.expectedLength - c.expectedLength / 20), 0.2f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (SamplerSound, Resampling,
                           ::testing::Values (RateCase { 96000.0, 48000.0, 9600, 4800 },
                                              RateCase { 44100.0, 48000.0, 44100, 48000 },
@@ -89,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P (SamplerSound, Resampling,
                                              RateCase { 44100.0, 44100.0, 4410, 4410 }),
                           [] (const auto& row)
                           { return "From" + brolk::test::numberName (row.param.fileRate) + "To" + brolk::test::numberName (row.param.engineRate); });
+// clang-format on
 
 TEST (SamplerSound, ARateChangeResamplesTheHeldSampleEvenWhenItsFileHasGone)
 {

@@ -26,14 +26,14 @@ struct RateCase
     double expectedFactor;
 };
 
-class SamplerVoiceRate : public ::testing::TestWithParam<RateCase> {};
+class SamplerVoiceRate : public ::testing::TestWithParam<RateCase>
+{};
 
 TEST_P (SamplerVoiceRate, ReadPositionAdvancesAtTheNotesRate)
 {
     const auto& c = GetParam();
     VoiceRig rig (44100.0, "voice-rate.wav", unitDc (48000));
-    rig.engine.changeSettings ([&] (auto& s)
-    {
+    rig.engine.changeSettings ([&] (auto& s) {
         s.pitch = c.pitch;
         s.fine = c.fine;
         s.pitchEnvelope.attack = 0.0f; // the envelope is at 1.0 from the first sample
@@ -53,6 +53,7 @@ TEST_P (SamplerVoiceRate, ReadPositionAdvancesAtTheNotesRate)
     EXPECT_NEAR (rig.voice (0).getReadPosition(), n * expectedRate, 1.0e-3);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceRate, ::testing::Values (
     RateCase { "RootNote",              60,  8192,  0.0f,   0.0f,    0.0f,   0.0f, 1.0f,  0.0,            1.0 },
     RateCase { "OctaveUp",              72,  8192,  0.0f,   0.0f,    0.0f,   0.0f, 1.0f,  12.0,           1.0 },
@@ -68,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceRate, ::testing::Values (
     RateCase { "FullVelocityHalfNote",  60,  8192,  0.0f,   0.0f,    0.0f, 100.0f, 0.5f,  0.0,            0.5 },
     RateCase { "HalfVelocityHalfNote",  60,  8192,  0.0f,   0.0f,    0.0f,  50.0f, 0.5f,  0.0,            0.75 }),
     brolk::test::RowName());
+// clang-format on
 
 TEST (SamplerVoice, ReadPositionStaysInTuneOverLongNotes)
 {
@@ -100,15 +102,13 @@ TEST (SamplerVoice, AParameterChangeKeepsTheWheelAndOnlyPitchOrFineMoveTheNote)
     const auto bent = semitones (11.99853515625);
     EXPECT_NEAR (voice.getCurrentRatio(), bent, 1.0e-6);
 
-    const auto advanceOver = [&rig, &voice] (int n)
-    {
+    const auto advanceOver = [&rig, &voice] (int n) {
         const auto before = voice.getReadPosition();
         rig.render (n);
         return (voice.getReadPosition() - before) / n;
     };
 
-    rig.engine.changeSettings ([&] (auto& s)
-    {
+    rig.engine.changeSettings ([&] (auto& s) {
         s.cutoff = 5000.0f;
         s.volumeEnvelope.decay = 0.2f;
     });
@@ -156,7 +156,8 @@ struct EnvelopeCase
     double rate;
 };
 
-class SamplerVoiceEnvelope : public ::testing::TestWithParam<EnvelopeCase> {};
+class SamplerVoiceEnvelope : public ::testing::TestWithParam<EnvelopeCase>
+{};
 
 /** Counts the samples after which the volume envelope is in each state; the key goes up on
     the first sample in sustain. */
@@ -187,8 +188,7 @@ TEST_P (SamplerVoiceEnvelope, StagesLastTheirLengthsInSamples)
 {
     const auto& c = GetParam();
     VoiceRig rig (c.rate, "voice-envelope.wav", unitDc (1000));
-    rig.engine.changeSettings ([&] (auto& s)
-    {
+    rig.engine.changeSettings ([&] (auto& s) {
         auto& v = s.volumeEnvelope;
         v.attack = c.attack;
         v.hold = c.hold;
@@ -226,6 +226,7 @@ TEST_P (SamplerVoiceEnvelope, StagesLastTheirLengthsInSamples)
     EXPECT_FALSE (rig.voice (0).isVoiceActive());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceEnvelope, ::testing::Values (
     EnvelopeCase { "NoHold",          0.01f,  0.0f,  0.05f, 0.0f,  0.02f, 1.0f, 1.0f, 44100.0 },
     EnvelopeCase { "ZeroAttack",      0.0f,   0.1f,  0.02f, 0.5f,  0.05f, 1.0f, 1.0f, 44100.0 },
@@ -233,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceEnvelope, ::testing::Values (
     EnvelopeCase { "Scaled",          0.005f, 0.02f, 0.01f, 0.25f, 0.05f, 2.0f, 0.5f, 44100.0 },
     EnvelopeCase { "At48k",           0.01f,  0.005f, 0.1f, 0.0f,  0.01f, 1.0f, 1.0f, 48000.0 }),
     brolk::test::RowName());
+// clang-format on
 
 TEST (SamplerVoice, EnvelopeLengthsFollowANewSampleRateWithoutAParameterChange)
 {
@@ -261,13 +263,13 @@ struct HoldChangeCase
     int decayStartsAfter; // samples from the note's start
 };
 
-class SamplerVoiceHoldChange : public ::testing::TestWithParam<HoldChangeCase> {};
+class SamplerVoiceHoldChange : public ::testing::TestWithParam<HoldChangeCase>
+{};
 
 TEST_P (SamplerVoiceHoldChange, ARunningHoldIsNeverRestartedAndOnlyShortened)
 {
     VoiceRig rig (44100.0, "voice-hold.wav", unitDc (1000));
-    rig.engine.changeSettings ([&] (auto& s)
-    {
+    rig.engine.changeSettings ([&] (auto& s) {
         s.volumeEnvelope.attack = 0.0f;
         s.volumeEnvelope.hold = 0.1f; // 4410 samples
     });
@@ -290,26 +292,26 @@ TEST_P (SamplerVoiceHoldChange, ARunningHoldIsNeverRestartedAndOnlyShortened)
     EXPECT_EQ (samples, GetParam().decayStartsAfter);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceHoldChange, ::testing::Values (
     HoldChangeCase { "Unchanged",  0.1f,  4411 },
     HoldChangeCase { "Longer",     0.2f,  4411 },
     HoldChangeCase { "Shorter",    0.01f, 1441 },  // 441 samples after the change
     HoldChangeCase { "Zero",       0.0f,  1001 }),
     brolk::test::RowName());
+// clang-format on
 
 TEST (SamplerVoice, ANoteAfterOneReleasedInItsHoldGetsTheWholeHold)
 {
     VoiceRig rig (44100.0, "voice-rehold.wav", unitDc (1000));
-    rig.engine.changeSettings ([&] (auto& s)
-    {
+    rig.engine.changeSettings ([&] (auto& s) {
         s.volumeEnvelope.attack = 0.0f;
         s.volumeEnvelope.hold = 0.1f; // 4410 samples
         s.volumeEnvelope.release = 0.01f;
     });
 
     auto& envelope = rig.voice (0).getVolumeEnvelope();
-    const auto holdSamples = [&rig, &envelope]
-    {
+    const auto holdSamples = [&rig, &envelope] {
         int attack = 0, hold = 0;
 
         for (; envelope.state != HoldEnvelope::hold && attack < 100; ++attack)
@@ -340,8 +342,7 @@ TEST (SamplerVoice, LoopDipsTheGainAroundTheLoopPointAndJumpsToTheLoopStart)
 {
     constexpr int length = 48000;
     VoiceRig rig (48000.0, "voice-loop.wav", unitDc (length), 0.5);
-    rig.engine.changeSettings ([&] (auto& s)
-    {
+    rig.engine.changeSettings ([&] (auto& s) {
         s.loopOn = true;
         s.volumeEnvelope.attack = 0.0f;
         s.pitchEnvelope.attack = 0.0f; // the rate is exactly 1 from the first sample
@@ -448,14 +449,14 @@ struct CutoffCase
     float expected;
 };
 
-class SamplerVoiceCutoff : public ::testing::TestWithParam<CutoffCase> {};
+class SamplerVoiceCutoff : public ::testing::TestWithParam<CutoffCase>
+{};
 
 TEST_P (SamplerVoiceCutoff, FollowsTheEnvelopeVelocityAndKey)
 {
     const auto& c = GetParam();
     VoiceRig rig (44100.0, "voice-cutoff.wav", unitDc (4000));
-    rig.engine.changeSettings ([&] (auto& s)
-    {
+    rig.engine.changeSettings ([&] (auto& s) {
         s.cutoff = c.cutoff;
         s.keytrack = c.keytrack;
         s.filterEnvelope.attack = 0.0f; // at 1.0 from the first sample, sustained
@@ -469,6 +470,7 @@ TEST_P (SamplerVoiceCutoff, FollowsTheEnvelopeVelocityAndKey)
     EXPECT_NEAR (rig.voice (0).getLastCutoff(), c.expected, 0.01f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceCutoff, ::testing::Values (
     CutoffCase { "KeytrackRoot",       60, 1000.0f,  true,    0.0f,   0.0f, 1.0f,  1000.0f },
     CutoffCase { "KeytrackOctaveUp",   72, 1000.0f,  true,    0.0f,   0.0f, 1.0f,  1261.6256f },
@@ -481,13 +483,13 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceCutoff, ::testing::Values (
     CutoffCase { "HalfVelocity",       60, 1000.0f,  false,   0.0f,  50.0f, 0.5f,  3500.0f },
     CutoffCase { "Floor",              48, 100.0f,   true,    0.0f,   0.0f, 1.0f,  20.0f }),
     brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 TEST (SamplerVoice, MetalSwingsTheRateAtAnEighthOfTheNoteFrequency)
 {
     VoiceRig rig (44100.0, "voice-metal.wav", unitDc (48000));
-    rig.engine.changeSettings ([&] (auto& s)
-    {
+    rig.engine.changeSettings ([&] (auto& s) {
         s.pitchEnvelope.attack = 0.0f;
         s.metalAmount = 100.0f; // depth 4
     });
@@ -501,8 +503,7 @@ TEST (SamplerVoice, MetalSwingsTheRateAtAnEighthOfTheNoteFrequency)
 
     std::vector<double> steps;
     auto last = voice.getReadPosition();
-    rig.renderSamples (samples, [&] (int)
-    {
+    rig.renderSamples (samples, [&] (int) {
         steps.push_back (voice.getReadPosition() - last);
         last = voice.getReadPosition();
     });

@@ -428,8 +428,7 @@ TEST (Synth3, RenderingNotesAllocatesNothing)
     {
         VoiceRig rig (44100.0, glide ? "synth-alloc-glide.wav" : "synth-alloc.wav", unitDc (48000));
         setGlide (rig, glide);
-        rig.engine.changeSettings ([&] (auto& s)
-        {
+        rig.engine.changeSettings ([&] (auto& s) {
             s.metalAmount = 50.0f;
             s.loopOn = true;
             s.keytrack = true;

@@ -26,7 +26,8 @@ juce::AudioProcessor::BusesLayout layout (const Set& input, const Set& output)
 }
 } // namespace
 
-class BusLayouts : public ::testing::TestWithParam<LayoutCase> {};
+class BusLayouts : public ::testing::TestWithParam<LayoutCase>
+{};
 
 TEST_P (BusLayouts, FollowTheRule)
 {
@@ -35,6 +36,7 @@ TEST_P (BusLayouts, FollowTheRule)
     EXPECT_EQ (processor.isBusesLayoutSupported (layout (c.input, c.output)), c.supported);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, BusLayouts,
     ::testing::Values (LayoutCase { "StereoToStereo", Set::stereo(), Set::stereo(), true },
                        LayoutCase { "MonoToMono", Set::mono(), Set::mono(), true },
@@ -45,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P (Table, BusLayouts,
                        LayoutCase { "StereoToQuad", Set::stereo(), Set::quadraphonic(), false },
                        LayoutCase { "DisabledToDisabled", Set::disabled(), Set::disabled(), false }),
     brolk::test::RowName());
+// clang-format on
 
 TEST (VDQAudioProcessorBase, DeclaresAStereoInputAndOutputAndTheFixedAnswers)
 {

@@ -41,8 +41,10 @@ struct Block
         processor.processBlock (data, data, buffer.getNumSamples(), buffer.getNumChannels(), buffer.getNumChannels());
     }
 
+    // clang-format off
     float first (int channel = 0) const { return buffer.getSample (channel, 0); }
     float last (int channel = 0) const  { return buffer.getSample (channel, buffer.getNumSamples() - 1); }
+    // clang-format on
 
     juce::AudioBuffer<float> buffer;
 };
@@ -60,7 +62,8 @@ struct FadeLengthCase
     int steps;
 };
 
-class FadeLength : public ::testing::TestWithParam<FadeLengthCase> {};
+class FadeLength : public ::testing::TestWithParam<FadeLengthCase>
+{};
 
 TEST_P (FadeLength, IsTheFloatFadeTimeWidenedTimesTheRate)
 {

@@ -62,7 +62,8 @@ struct ChunkCase
     bool parses;
 };
 
-class StateChunkReading : public ::testing::TestWithParam<ChunkCase> {};
+class StateChunkReading : public ::testing::TestWithParam<ChunkCase>
+{};
 
 TEST_P (StateChunkReading, TakesOnlyWellFormedChunks)
 {
@@ -71,6 +72,7 @@ TEST_P (StateChunkReading, TakesOnlyWellFormedChunks)
     EXPECT_EQ (xml != nullptr, c.parses);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, StateChunkReading,
     ::testing::Values (
         ChunkCase { "Empty", {}, false },
@@ -87,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P (Table, StateChunkReading,
         ChunkCase { "StopsAtTheFirstZero", [] { auto b = header (0x21324356, 12, "<a/>"); b.append ("\0\xff\xfe\xfd\xfc\xfb\xfa", 8); return b; }(), true },
         ChunkCase { "Written", chunkOf ("<vornalis_brolk/>"), true }),
     brolk::test::RowName());
+// clang-format on
 
 TEST (VDQStateChunk, RandomBytesNeverCrashTheReader)
 {

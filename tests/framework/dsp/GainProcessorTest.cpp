@@ -20,7 +20,8 @@ struct RampCase
     int steps;
 };
 
-class GainRamp : public ::testing::TestWithParam<RampCase> {};
+class GainRamp : public ::testing::TestWithParam<RampCase>
+{};
 } // namespace
 
 TEST_P (GainRamp, AChangeAfterPrepareRampsOverTheWidenedRampTime)
@@ -47,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P (Rates, GainRamp, ::testing::Values (RampCase { 44100.0
 
 TEST (GainProcessor, LevelsAtAndBelowMinusOneHundredDecibelsAreSilence)
 {
+    // clang-format off
     struct Case { float decibels; float gain; };
+    // clang-format on
 
     for (const auto [decibels, expected] : { Case { -100.0f, 0.0f }, Case { -140.0f, 0.0f }, Case { -40.0f, 0.01f },
                                              Case { 12.0f, 3.9810717f }, Case { 0.0f, 1.0f } })
@@ -110,7 +113,9 @@ float mixOnce (VDQ::MixProcessor& mix, float dry, float wet)
 
 TEST (MixProcessor, LinearModeCrossfadesAndExtrapolatesOutsideTheRange)
 {
+    // clang-format off
     struct Case { float mix; float expected; };
+    // clang-format on
 
     for (const auto [target, expected] : { Case { 0.0f, 1.0f }, Case { 1.0f, 3.0f }, Case { 0.25f, 1.5f },
                                            Case { 2.0f, 5.0f }, Case { -1.0f, -1.0f } })

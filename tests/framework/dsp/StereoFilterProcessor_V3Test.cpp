@@ -104,7 +104,8 @@ const ResponseCase responseCases[] = {
 
 } // namespace
 
-class FilterResponse : public ::testing::TestWithParam<ResponseCase> {};
+class FilterResponse : public ::testing::TestWithParam<ResponseCase>
+{};
 
 TEST_P (FilterResponse, GainAtTheCutoffAndAnOctaveAwayMatchesJuceDesigns)
 {
@@ -158,6 +159,7 @@ TEST_P (FilterResponse, VoicePathEqualsARebuildOfJuceCoefficientsEverySample)
         std::array<float, 6> first {}, second {};
         bool firstOrder1 = false, firstOrder2 = false;
 
+        // clang-format off
         switch (c.type * 10 + c.order)
         {
             case 41: first = Make::makeLowPass (rate, f, q); break;
@@ -180,6 +182,7 @@ TEST_P (FilterResponse, VoicePathEqualsARebuildOfJuceCoefficientsEverySample)
             }
             default: FAIL();
         }
+        // clang-format on
 
         if (! firstOrder1)
             reference1.coefficients = new Coefficients (first);
@@ -205,7 +208,8 @@ struct RampCase
     int steps;
 };
 
-class FilterSmoothing : public ::testing::TestWithParam<RampCase> {};
+class FilterSmoothing : public ::testing::TestWithParam<RampCase>
+{};
 
 TEST_P (FilterSmoothing, AFrequencyChangeRampsOverTheFloorOfRampTimesRate)
 {
@@ -242,12 +246,14 @@ TEST_P (FilterSmoothing, AFrequencyChangeRampsOverTheFloorOfRampTimesRate)
         EXPECT_EQ (filter.getStageCoefficients (0).coefficients[k], end->coefficients[k]);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Rates, FilterSmoothing,
                           ::testing::Values (RampCase { 44100.0, 0.05f, 2205 }, RampCase { 48000.0, 0.05f, 2400 },
                                              RampCase { 44100.0, 0.01f, 440 }, RampCase { 48000.0, 0.01f, 479 },
                                              RampCase { 96000.0, 0.01f, 959 }),
                           [] (const auto& row)
                           { return "Rate" + brolk::test::numberName (row.param.rate) + "Ramp" + brolk::test::numberName (row.param.seconds) + "Seconds"; });
+// clang-format on
 
 TEST (StereoFilterProcessor_V3, DefaultBlockIsAUnityBell)
 {
@@ -392,11 +398,14 @@ struct ChannelModeCase
 {
     const char* name;
     int mode;
+    // clang-format off
     bool inverted;        // right = -left instead of right = left
+    // clang-format on
     bool filtersLeft, filtersRight;
 };
 
-class FilterChannelModes : public ::testing::TestWithParam<ChannelModeCase> {};
+class FilterChannelModes : public ::testing::TestWithParam<ChannelModeCase>
+{};
 
 TEST_P (FilterChannelModes, FilterExactlyTheSelectedPart)
 {
@@ -490,12 +499,14 @@ TEST (StereoFilterProcessor_V3, TransientSplitFiltersOnlyItsPart)
         steady[(size_t) mode] = juce::Decibels::gainToDecibels (brolk::test::rms (buffer, 0, length - 4800) / fullScale);
     }
 
+    // clang-format off
     EXPECT_LT (steady[0], -35.0f);                  // the whole tone filtered
     EXPECT_NEAR (steady[1], 0.0f, 2.0f);            // transients filtered: the tone passes
     EXPECT_LT (steady[2], -12.0f);                  // sustain filtered: the tone mostly goes
     EXPECT_LT (steady[2], steady[1] - 12.0f);
 
     EXPECT_LT (onset[1], onset[2] - 6.0f);          // the onset is transient
+    // clang-format on
     EXPECT_NEAR (onset[2], 0.0f, 1.0f);
 }
 

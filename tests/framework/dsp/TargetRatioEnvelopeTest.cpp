@@ -66,7 +66,8 @@ struct SegmentCase
     int decayToHalfSteps;
 };
 
-class TargetRatioSegments : public ::testing::TestWithParam<SegmentCase> {};
+class TargetRatioSegments : public ::testing::TestWithParam<SegmentCase>
+{};
 
 TEST_P (TargetRatioSegments, AttackEndsAtExactlyOneAfterThePinnedStepCount)
 {
@@ -153,7 +154,9 @@ TEST (TargetRatioEnvelope, LongDecaySettlesAHairAboveSustain)
 
 TEST (TargetRatioEnvelope, ZeroLengthStagesJumpToTheirGoalInOneStep)
 {
+    // clang-format off
     TargetRatioEnvelope envelope;   // all rates 0
+    // clang-format on
     envelope.setSustainLevel (0.25f);
     envelope.noteOn();
 
