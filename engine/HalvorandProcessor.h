@@ -52,7 +52,7 @@ public:
     void setWidthTone (float percent) noexcept;
 
     /** 0.1..2.5: the noise band's Q, from 20 (narrow) down to 0.3 (wide). */
-    void setNoiseWidth (float width) noexcept;
+    void setNoiseWidth (float noiseWidth) noexcept;
     /** 0..100: how far the noise moves the read position (a depth of 0..0.1). */
     void setNoiseAmount (float amount) noexcept;
     /** The noise band's centre in hertz. */

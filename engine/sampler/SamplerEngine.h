@@ -144,7 +144,7 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     /** Milliseconds; 0 switches glide (legato playing) off. */
     void setGlide (float milliseconds) noexcept;
 
-    /** Percent of the rendered region; above 0 the voices loop. */
+    /** Percent: the loop's crossfade (see SampleRegion::loop); above 0 the voices loop. */
     void setLoop (float percent) noexcept;
 
     //==============================================================================
