@@ -5,8 +5,8 @@
 #   scripts/check-format.sh            every C++ file of the project (tracked or new)
 #   scripts/check-format.sh FILE...    just these
 #
-# To mend a file: `clang-format -i FILE`, then fence any aligned table that it flattened with
-# `// clang-format off` and `// clang-format on`.
+# To mend files: scripts/format-sources.py FILE... formats them and fences their aligned tables
+# with `// clang-format off` and `// clang-format on` (read the diff it leaves).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -46,7 +46,8 @@ for file in "${files[@]}"; do
 done
 
 if [ "${#unformatted[@]}" -gt 0 ]; then
-    echo "Not formatted as .clang-format describes (see: $formatter --dry-run FILE):" >&2
+    echo "Not formatted as .clang-format describes (see: $formatter --dry-run FILE;" >&2
+    echo "scripts/format-sources.py FILE... mends them):" >&2
     printf '    %s\n' "${unformatted[@]}" >&2
     exit 1
 fi
