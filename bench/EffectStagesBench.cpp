@@ -60,8 +60,7 @@ static void heatBlock (benchmark::State& state)
 
 static void pushBlock (benchmark::State& state)
 {
-    runStage<halvorand::dsp::DigitalProcessor> (state, [] (auto& push, float amount)
-    {
+    runStage<halvorand::dsp::DigitalProcessor> (state, [] (auto& push, float amount) {
         // As the engine sets it up.
         push.getWideband().setThreshold (0.0f);
         push.getWideband().setAttack (1.0f);

@@ -2,6 +2,7 @@
 // voices playing the 808 with the filter envelope moving the cutoff every sample, and the
 // same with Heat and Push fully on.
 
+#include "engine/sampler/SampleFolders.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,7 @@ void run (benchmark::State& state, int voices, float heatAndPush = 0.0f)
     const auto blockSize = (int) state.range (0);
 
     VornalisHalvorandAudioProcessor processor;
-    processor.setSamplePath (juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Samples/Factory")
-                                 .getChildFile (HalvorandProcessor::defaultSamplePath).getFullPathName());
+    processor.setSamplePath (juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Samples/Factory").getChildFile (halvorand::SampleFolders::defaultSample).getFullPathName());
 
     // Notes that hold (sustain at full level, the sample looping) so every block is measured
     // with the voices sounding.
@@ -47,9 +47,11 @@ void run (benchmark::State& state, int voices, float heatAndPush = 0.0f)
 }
 } // namespace
 
+// clang-format off
 static void idleBlock (benchmark::State& state)        { run (state, 0); }
 static void fiveVoicesBlock (benchmark::State& state)  { run (state, 5); }
 static void fiveVoicesHeatAndPushBlock (benchmark::State& state)  { run (state, 5, 1.0f); }
+// clang-format on
 
 BENCHMARK (idleBlock)->Arg (64)->Arg (512);
 BENCHMARK (fiveVoicesBlock)->Arg (64)->Arg (512);

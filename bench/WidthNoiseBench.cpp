@@ -61,8 +61,7 @@ static void widthCrossingBlock (benchmark::State& state)
 {
     halvorand::WidthProcessor_V2 width;
     width.prepare (juce::dsp::ProcessSpec { rate, (juce::uint32) state.range (0), 2 });
-    runBlocks (state, width, [&width] (int block)
-    {
+    runBlocks (state, width, [&width] (int block) {
         if (block % 16 == 0)
             width.setWidth (block % 32 == 0 ? 90.0f : 10.0f);
     });

@@ -8,6 +8,14 @@ add_library(brolk::compile_options ALIAS brolk_compile_options)
 target_compile_options(brolk_compile_options INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-fast-math>)
 
+# The project's own code builds without a warning; with BROLK_WARNINGS_AS_ERRORS (the test
+# command and the install script switch it on) a warning stops the build.
+option(BROLK_WARNINGS_AS_ERRORS "Treat warnings in the project's own code as errors" OFF)
+
+if(BROLK_WARNINGS_AS_ERRORS)
+    target_compile_options(brolk_compile_options INTERFACE $<$<CXX_COMPILER_ID:GNU,Clang>:-Werror>)
+endif()
+
 # A sanitizer build instruments every target, the plug-in module and the test host included.
 if(BROLK_SANITIZE)
     add_compile_options(-fsanitize=${BROLK_SANITIZE} -fno-omit-frame-pointer)
@@ -37,6 +45,33 @@ target_compile_definitions(brolk_juce_settings INTERFACE
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_USE_WINDOWS_MEDIA_FORMAT=0)
 
+# JUCE's headers and the VST3 SDK's that JUCE carries are the platform's, not ours: included as
+# system headers, so that their warnings do not drown the project's own.
+target_include_directories(brolk_juce_settings SYSTEM INTERFACE
+    "${JUCE_MODULES_DIR}"
+    "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+
 target_link_libraries(brolk_juce_settings INTERFACE
     PkgConfig::BROLK_CODECS
     brolk::compile_options)
+
+# JUCE's module sources (juce_core.cpp and the like) compile inside the targets that link a
+# module, with those targets' warning flags. What they warn about is JUCE's to mend, so they
+# are compiled without warnings. Called once every folder has been added, so that it reaches
+# the module sources of every target, whichever folder defines it.
+function(brolk_quiet_juce_module_sources)
+    file(GLOB module_sources "${JUCE_MODULES_DIR}/*/*.cpp")
+    set(folders "${PROJECT_SOURCE_DIR}")
+    set(index 0)
+    list(LENGTH folders count)
+
+    while(index LESS count)
+        list(GET folders ${index} folder)
+        get_property(below DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${below})
+        list(LENGTH folders count)
+        math(EXPR index "${index} + 1")
+    endwhile()
+
+    set_property(SOURCE ${module_sources} DIRECTORY ${folders} APPEND PROPERTY COMPILE_OPTIONS -w)
+endfunction()

@@ -1,6 +1,21 @@
 #include "HalvorandProcessor.h"
+#include "ParameterLayout.h"
+#include "engine/sampler/SampleFolders.h"
 #include "engine/sampler/SamplePath.h"
-#include "VornalisHalvorandAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+/** A choice index from a parameter value, safe for any float. */
+int truncatedIndex (float value, int numChoices) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    return (int) juce::jlimit (0.0f, (float) (numChoices - 1), std::trunc (value));
+}
+} // namespace
 
 HalvorandProcessor::HalvorandProcessor()
 {
@@ -38,39 +53,21 @@ HalvorandProcessor::HalvorandProcessor()
     width.getStereoizer().setMode (0);
     width.getStereoizer().setTone (50.0f);
 
-    // The noise band-pass of "Noise - Frequency" 2200 Hz and "Noise - Width" 2.1.
-    auto& erosion = noise.getErosion();
-    erosion.setFrequency (2200.0f);
-    erosion.updateFilter();
-    erosion.setQ (20.0f - (2.1f - 0.1f) * 19.7f / 2.4f);
-    erosion.updateFilter();
-    erosion.setDepth (0.0f);
+    // The noise band of the parameters' defaults, and no noise.
+    setNoiseFrequency (ParameterLayout::getDefaultValue (ParameterIDs::noiseFrequency));
+    setNoiseWidth (ParameterLayout::getDefaultValue (ParameterIDs::noiseWidth));
+    setNoiseAmount (0.0f);
 
-    samplerEngine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered)
-    {
+    samplerEngine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) {
         if (onSampleRendered)
             onSampleRendered (std::move (rendered));
     };
 
-    setSample (defaultSamplePath);
+    setSample (halvorand::SampleFolders::defaultSample);
 
-    // The voices start from the parameters' defaults.
-    const auto setEnvelope = [] (SamplerEngine::EnvelopeSettings& envelope, float attack, float hold, float decay,
-                                 float release, float amount)
-    {
-        envelope.attack = attack;
-        envelope.hold = hold;
-        envelope.decay = decay;
-        envelope.sustain = 0.0f;
-        envelope.release = release;
-        envelope.velocity = 0.0f;
-        envelope.amount = amount;
-    };
-
-    setEnvelope (samplerEngine.volumeEnvelope, 0.005f, 0.02f, 3.0f, 0.2f, 100.0f);
-    setEnvelope (samplerEngine.pitchEnvelope, 0.005f, 0.0f, 0.02f, 0.01f, 0.0f);
-    setEnvelope (samplerEngine.filterEnvelope, 0.1f, 0.02f, 0.5f, 0.1f, 0.0f);
-    samplerEngine.applyVoiceSettings();
+    // The voices start from the envelope parameters' defaults.
+    for (const auto& parameter : getEnvelopeParameters())
+        samplerEngine.setEnvelopeParameter (parameter.envelope, parameter.stage, ParameterLayout::getDefaultValue (parameter.id));
 }
 
 HalvorandProcessor::~HalvorandProcessor() = default;
@@ -130,7 +127,7 @@ void HalvorandProcessor::bypassFadeFinished()
 
 void HalvorandProcessor::setSample (juce::String path)
 {
-    const auto root = VornalisHalvorandAudioProcessor::getSampleRootFolder();
+    const auto root = halvorand::SampleFolders::getRoot();
     auto file = resolveSamplePath (path, root);
 
     // A safe path to a file that is not there (yet) is still the sample that was asked for:
@@ -144,10 +141,106 @@ void HalvorandProcessor::setSample (juce::String path)
         samplerEngine.loadSample (file.getFullPathName());
 }
 
+//==============================================================================
+void HalvorandProcessor::setDrive (float percent) noexcept
+{
+    heat.setDrive (percent);
+}
+
+void HalvorandProcessor::setPush (float percent) noexcept
+{
+    push.setPush (percent);
+}
+
+void HalvorandProcessor::setOutputLevel (float decibels) noexcept
+{
+    outputGain.setGainDecibels (decibels);
+}
+
+void HalvorandProcessor::setWidthMode (float index) noexcept
+{
+    width.getStereoizer().setMode (truncatedIndex (index, 3));
+}
+
+void HalvorandProcessor::setWidth (float percent) noexcept
+{
+    width.setWidth ((percent + 100.0f) * 100.0f / 200.0f);
+}
+
+void HalvorandProcessor::setWidthTone (float percent) noexcept
+{
+    width.getStereoizer().setTone (percent);
+}
+
+void HalvorandProcessor::setNoiseWidth (float noiseWidth) noexcept
+{
+    auto& erosion = noise.getErosion();
+    erosion.setQ (20.0f - (noiseWidth - 0.1f) * 19.7f / 2.4f);
+    erosion.updateFilter();
+}
+
+void HalvorandProcessor::setNoiseAmount (float amount) noexcept
+{
+    noise.getErosion().setDepth (amount * 0.2f / 200.0f);
+}
+
+void HalvorandProcessor::setNoiseFrequency (float hertz) noexcept
+{
+    auto& erosion = noise.getErosion();
+    erosion.setFrequency (hertz);
+    erosion.updateFilter();
+}
+
+int HalvorandProcessor::setFilterType (float index) noexcept
+{
+    const auto type = truncatedIndex (index, ParameterLayout::numFilterTypes);
+    samplerEngine.changeSettings ([type] (auto& s) { s.filterType = (float) type; });
+    filter.setType (type);
+    return type;
+}
+
 void HalvorandProcessor::setFilterCutoff (float hertz) noexcept
 {
-    samplerEngine.cutoff = hertz;
-    samplerEngine.applyVoiceSettings();
+    samplerEngine.changeSettings ([hertz] (auto& s) { s.cutoff = hertz; });
     samplerEngine.testSampler.setCutoff (hertz);
     filter.setCutoff (hertz);
+}
+
+void HalvorandProcessor::setFilterResonance (float q) noexcept
+{
+    samplerEngine.changeSettings ([q] (auto& s) { s.resonance = q; });
+    filter.setResonance (q);
+}
+
+const std::array<HalvorandProcessor::EnvelopeParameter, 21>& HalvorandProcessor::getEnvelopeParameters()
+{
+    namespace ID = ParameterIDs;
+    using Envelope = SamplerEngine::Envelope;
+    using Stage = SamplerEngine::EnvelopeStage;
+
+    static const std::array<EnvelopeParameter, 21> parameters { {
+        { ID::envelopeVolumeAttack, Envelope::volume, Stage::attack },
+        { ID::envelopeVolumeHold, Envelope::volume, Stage::hold },
+        { ID::envelopeVolumeDecay, Envelope::volume, Stage::decay },
+        { ID::envelopeVolumeSustain, Envelope::volume, Stage::sustain },
+        { ID::envelopeVolumeRelease, Envelope::volume, Stage::release },
+        { ID::envelopeVolumeVelocity, Envelope::volume, Stage::velocity },
+        { ID::envelopeVolumeAmount, Envelope::volume, Stage::amount },
+        { ID::envelopePitchAttack, Envelope::pitch, Stage::attack },
+        { ID::envelopePitchHold, Envelope::pitch, Stage::hold },
+        { ID::envelopePitchDecay, Envelope::pitch, Stage::decay },
+        { ID::envelopePitchSustain, Envelope::pitch, Stage::sustain },
+        { ID::envelopePitchRelease, Envelope::pitch, Stage::release },
+        { ID::envelopePitchVelocity, Envelope::pitch, Stage::velocity },
+        { ID::envelopePitchAmount, Envelope::pitch, Stage::amount },
+        { ID::envelopeFilterAttack, Envelope::filter, Stage::attack },
+        { ID::envelopeFilterHold, Envelope::filter, Stage::hold },
+        { ID::envelopeFilterDecay, Envelope::filter, Stage::decay },
+        { ID::envelopeFilterSustain, Envelope::filter, Stage::sustain },
+        { ID::envelopeFilterRelease, Envelope::filter, Stage::release },
+        { ID::envelopeFilterVelocity, Envelope::filter, Stage::velocity },
+        { ID::envelopeFilterAmount, Envelope::filter, Stage::amount },
+    } };
+
+    return parameters;
 }

@@ -11,6 +11,7 @@
 #include "framework/core/VDQProcessorBase.h"
 #include "framework/dsp/GainProcessor.h"
 
+#include <array>
 #include <functional>
 
 /**
@@ -35,12 +36,49 @@ public:
         must not be opened leaves the loaded sample as it is. */
     void setSample (juce::String path);
 
-    /** The cutoff of the voices' filters and of the engine's own filter block. Any thread. */
+    //==============================================================================
+    // The engine's parameters, each in the units and range of its parameter (see
+    // ParameterLayout): the formula that gives a value its meaning lives here, next to the stage
+    // it drives. Any thread, the audio thread included: none allocates or takes a lock.
+
+    void setDrive (float percent) noexcept;
+    void setPush (float percent) noexcept;
+    void setOutputLevel (float decibels) noexcept;
+
+    /** 0..2, truncated: the stereoizer's mode. */
+    void setWidthMode (float index) noexcept;
+    /** -100..100: the width stage's 0..100. */
+    void setWidth (float percent) noexcept;
+    void setWidthTone (float percent) noexcept;
+
+    /** 0.1..2.5: the noise band's Q, from 20 (narrow) down to 0.3 (wide). */
+    void setNoiseWidth (float noiseWidth) noexcept;
+    /** 0..100: how far the noise moves the read position (a depth of 0..0.1). */
+    void setNoiseAmount (float amount) noexcept;
+    /** The noise band's centre in hertz. */
+    void setNoiseFrequency (float hertz) noexcept;
+
+    /** 0..5, truncated: the filter type of the voices and of the engine's filter block.
+        Returns the type as set. */
+    int setFilterType (float index) noexcept;
+    /** The cutoff of the voices' filters, the test sampler's and the engine's filter block. */
     void setFilterCutoff (float hertz) noexcept;
+    void setFilterResonance (float q) noexcept;
+
+    /** The envelope setting that each envelope parameter drives. */
+    struct EnvelopeParameter
+    {
+        const juce::String& id;
+        SamplerEngine::Envelope envelope;
+        SamplerEngine::EnvelopeStage stage;
+    };
+
+    static const std::array<EnvelopeParameter, 21>& getEnvelopeParameters();
 
     /** Audio thread: appends the block to the scope ring. */
     void pushScopeSamples (float** data, int numSamples, int numDataChannels) noexcept;
 
+    // clang-format off
     /** For the editor: a copy of the two-channel scope ring. */
     void copyScope (juce::AudioBuffer<float>& destination) const   { scopeBuffer.copyTo (destination); }
 
@@ -52,9 +90,7 @@ public:
     halvorand::WidthProcessor_V2& getWidth() noexcept                { return width; }
     halvorand::FilterProcessor& getFilter() noexcept                 { return filter; }
     halvorand::NoiseProcessor& getNoise() noexcept                   { return noise; }
-
-    /** The default sample, below the factory samples. */
-    static constexpr const char* defaultSamplePath = "808s - Long/Vornalis - 808 Halves (C).wav";
+    // clang-format on
 
     /** Receives a copy of every rendering of the sample, on the thread that rendered it. */
     std::function<void (juce::AudioBuffer<float>)> onSampleRendered;

@@ -1,11 +1,16 @@
 #include "ParameterLayout.h"
-#include "VornalisHalvorandAudioProcessor.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
-enum class ValueText { plain, time, frequency };
+enum class ValueText
+{
+    plain,
+    time,
+    frequency
+};
 
 juce::AudioParameterFloatAttributes floatAttributes (const juce::String& label, ValueText text)
 {
@@ -17,11 +22,11 @@ juce::AudioParameterFloatAttributes floatAttributes (const juce::String& label, 
     {
         case ValueText::time:
             return attributes.withStringFromValueFunction (formatTimeValue)
-                             .withValueFromStringFunction (timeValueFromText);
+                .withValueFromStringFunction (timeValueFromText);
 
         case ValueText::frequency:
             return attributes.withStringFromValueFunction (formatFrequencyValue)
-                             .withValueFromStringFunction (frequencyValueFromText);
+                .withValueFromStringFunction (frequencyValueFromText);
 
         case ValueText::plain:
         default:
@@ -39,8 +44,8 @@ public:
                    const juce::String& label, ValueText text = ValueText::plain)
     {
         tree.createAndAddParameter (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, version }, name,
-                                                                                  juce::NormalisableRange<float> (start, end, interval, skew),
-                                                                                  defaultValue, floatAttributes (label, text)));
+                                                                                 juce::NormalisableRange<float> (start, end, interval, skew),
+                                                                                 defaultValue, floatAttributes (label, text)));
     }
 
     void addChoice (const juce::String& id, const juce::String& name, const juce::StringArray& choices)
@@ -55,6 +60,35 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& tree;
+};
+
+/** Reads one parameter's default from the description instead of building the parameters. */
+class DefaultReader
+{
+public:
+    explicit DefaultReader (const juce::String& idToRead) : id (idToRead) {}
+
+    void addFloat (const juce::String& parameterID, int, const juce::String&, float, float, float, float, float defaultValue,
+                   const juce::String&, ValueText = ValueText::plain)
+    {
+        read (parameterID, defaultValue);
+    }
+
+    // clang-format off
+    void addChoice (const juce::String& parameterID, const juce::String&, const juce::StringArray&) { read (parameterID, 0.0f); }
+    void addBool (const juce::String& parameterID, const juce::String&)                             { read (parameterID, 0.0f); }
+    // clang-format on
+
+    std::optional<float> value;
+
+private:
+    void read (const juce::String& parameterID, float defaultValue)
+    {
+        if (parameterID == id)
+            value = defaultValue;
+    }
+
+    const juce::String& id;
 };
 
 /** The number that leads the text, scaled by the factor of the unit that ends it. */
@@ -76,11 +110,13 @@ float valueFromText (const juce::String& text, const juce::String& scaledUnit, f
 //==============================================================================
 namespace ParameterLayout
 {
-
-void addParameters (juce::AudioProcessorValueTreeState& tree)
+namespace
+{
+/** The 53 parameters, in the order in which the host lists them. */
+template <typename Description>
+void describeParameters (Description& b)
 {
     using namespace ParameterIDs;
-    Builder b (tree);
     const auto time = ValueText::time;
 
     b.addFloat (metal, 2, "Metal", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "%");
@@ -136,10 +172,30 @@ void addParameters (juce::AudioProcessorValueTreeState& tree)
     b.addFloat (noiseWidth, 1, "Noise - Width", 0.1f, 2.5f, 0.01f, 1.0f, 2.1f, "");
     b.addFloat (noiseAmount, 1, "Noise - Amount", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, "");
     b.addFloat (noiseFrequency, 1, "Noise - Frequency", 300.0f, 18000.0f, 0.1f, 1.0f, 2200.0f, "Hz");
-    b.addChoice (filterType, "Filter - Type", VornalisHalvorandAudioProcessor::getFilterTypeNames());
+    b.addChoice (filterType, "Filter - Type", getFilterTypeNames());
     b.addFloat (filterCutoff, 1, "Filter - Cutoff", 20.0f, 20000.0f, 0.1f, 0.4f, 20000.0f, "Hz", ValueText::frequency);
     b.addFloat (filterResonance, 1, "Filter - Resonance", 0.707f, 3.5f, 0.01f, 1.0f, 0.707f, "");
     b.addBool (filterKeytrack, "Filter - Keytrack");
+}
+} // namespace
+
+void addParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    Builder builder (tree);
+    describeParameters (builder);
+}
+
+float getDefaultValue (const juce::String& parameterID)
+{
+    DefaultReader reader (parameterID);
+    describeParameters (reader);
+    jassert (reader.value.has_value()); // not a parameter of the instrument
+    return reader.value.value_or (0.0f);
+}
+
+juce::StringArray getFilterTypeNames()
+{
+    return juce::StringArray (filterTypeNames, numFilterTypes);
 }
 
 bool isListened (const juce::String& parameterID)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <iterator>
+
 // The parameter IDs. They are text in presets, hosts' projects and automation lanes: never
 // rename them.
 namespace ParameterIDs
@@ -68,6 +70,16 @@ static const juce::Identifier stateType { "vornalis_brolk" };
 
 /** Adds the 53 parameters to the tree in the order in which the host lists them. */
 void addParameters (juce::AudioProcessorValueTreeState& tree);
+
+/** A parameter's default in its own units (a choice's index, 0 or 1 for the switch), read from
+    the same description that builds the parameters. Allocates: not for the audio thread. */
+float getDefaultValue (const juce::String& parameterID);
+
+/** The choices of "Filter - Type", in index order; the index is the voice filter's type. */
+constexpr const char* filterTypeNames[] { "LP12", "LP24", "HP12", "HP24", "BP12", "BP24" };
+constexpr int numFilterTypes = (int) std::size (filterTypeNames);
+
+juce::StringArray getFilterTypeNames();
 
 /** Whether the processor follows the parameter: all but the nine envelope curve shapes,
     which only the envelope editor shows. */

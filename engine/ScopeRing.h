@@ -40,7 +40,9 @@ public:
     /** Any thread but the audio thread: the whole ring as it is, resized to fit. */
     void copyTo (juce::AudioBuffer<float>& destination) const;
 
+    // clang-format off
     int getNumSamples() const noexcept   { return length; }
+    // clang-format on
 
 private:
     mutable juce::CriticalSection resizeLock;

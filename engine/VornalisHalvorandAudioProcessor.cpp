@@ -1,15 +1,15 @@
 #include "VornalisHalvorandAudioProcessor.h"
 #include "ParameterLayout.h"
-#include "engine/sampler/PlaybackPosition.h"
 #include "ProductStateKeys.h"
-
-#include "framework/core/VDQDataFolders.h"
+#include "engine/sampler/SampleFolders.h"
 
 #include <cmath>
+#include <functional>
 
 VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
 {
-    engine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) { onSampleRendered (rendered); };
+    engine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) { onSampleRendered (std::move (rendered)); };
+    bindParameters();
     createParameterLayout();
 
     presetManager->setFileExtension ("vornalis");
@@ -56,173 +56,69 @@ void VornalisHalvorandAudioProcessor::createParameterLayout()
     for (auto* parameter : getParameters())
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             if (ParameterLayout::isListened (withID->paramID))
+            {
+                jassert (parameterHandlers.count (withID->paramID) == 1); // every listened parameter is bound
                 parameters.addParameterListener (withID->paramID, this);
+            }
 }
 
 void VornalisHalvorandAudioProcessor::applyAllParameters()
 {
     for (auto* parameter : getParameters())
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            if (ParameterLayout::isListened (withID->paramID))
+            if (parameterHandlers.count (withID->paramID) > 0)
                 parameterChanged (withID->paramID, parameters.getRawParameterValue (withID->paramID)->load());
 }
 
-namespace
+void VornalisHalvorandAudioProcessor::bindParameters()
 {
-constexpr int numFilterTypes = 6; // getFilterTypeNames() allocates, and this may run on the audio thread
+    namespace ID = ParameterIDs;
+    auto* sampler = &engine.getSamplerEngine();
 
-/** A choice index from a parameter value, safe for any float. */
-int truncatedIndex (float value, int numChoices) noexcept
-{
-    if (std::isnan (value))
-        return 0;
+    const auto bind = [this] (const juce::String& id, std::function<void (float)> handler) {
+        jassert (ParameterLayout::isListened (id) && parameterHandlers.count (id) == 0);
+        parameterHandlers.emplace (id, std::move (handler));
+    };
 
-    return (int) juce::jlimit (0.0f, (float) (numChoices - 1), std::trunc (value));
+    // clang-format off
+    // The engine holds what each value means (HalvorandProcessor, SamplerEngine); the display
+    // fields keep the last values for the editor's curves.
+    bind (ID::metal,           [sampler] (float x) { sampler->setMetal (x); });
+    bind (ID::drive,           [this] (float x) { engine.setDrive (x); });
+    bind (ID::push,            [this] (float x) { engine.setPush (x); });
+    bind (ID::level,           [this] (float x) { engine.setOutputLevel (x); });
+    bind (ID::samplePitch,     [sampler] (float x) { sampler->setPitch (x); });
+    bind (ID::sampleFine,      [sampler] (float x) { sampler->setFine (x); });
+    bind (ID::sampleStart,     [sampler] (float x) { sampler->setRegionParameter (SamplerEngine::RegionSetting::start, x); });
+    bind (ID::sampleLength,    [sampler] (float x) { sampler->setRegionParameter (SamplerEngine::RegionSetting::length, x); });
+    bind (ID::sampleIn,        [sampler] (float x) { sampler->setRegionParameter (SamplerEngine::RegionSetting::fadeIn, x); });
+    bind (ID::sampleOut,       [sampler] (float x) { sampler->setRegionParameter (SamplerEngine::RegionSetting::fadeOut, x); });
+    bind (ID::sampleLoop,      [sampler] (float x) { sampler->setLoop (x); });
+    bind (ID::sampleGlide,     [sampler] (float x) { sampler->setGlide (x); });
+    bind (ID::envelopeShape,   [sampler] (float x) { sampler->setEnvelopeShape (x); });
+    bind (ID::widthMode,       [this] (float x) { engine.setWidthMode (x); });
+    bind (ID::widthWidth,      [this] (float x) { engine.setWidth (x); });
+    bind (ID::widthTone,       [this] (float x) { engine.setWidthTone (x); });
+    bind (ID::noiseWidth,      [this] (float x) { engine.setNoiseWidth (x); displayNoiseWidth = x; });
+    bind (ID::noiseAmount,     [this] (float x) { engine.setNoiseAmount (x); displayNoiseAmount = x; });
+    bind (ID::noiseFrequency,  [this] (float x) { engine.setNoiseFrequency (x); displayNoiseFrequency = x; });
+    bind (ID::filterType,      [this] (float x) { displayFilterType = engine.setFilterType (x); });
+    bind (ID::filterCutoff,    [this] (float x) { engine.setFilterCutoff (x); displayFilterCutoff = x; });
+    bind (ID::filterResonance, [this] (float x) { engine.setFilterResonance (x); displayFilterResonance = x; });
+    bind (ID::filterKeytrack,  [sampler] (float x) { sampler->setKeytrack (x); });
+    // clang-format on
+
+    for (const auto& parameter : HalvorandProcessor::getEnvelopeParameters())
+        bind (parameter.id, [sampler, envelope = parameter.envelope, stage = parameter.stage] (float x) { sampler->setEnvelopeParameter (envelope, stage, x); });
 }
-} // namespace
 
 void VornalisHalvorandAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     presetManager->setCurrentPresetModified (true);
-    applyParameter (parameterID, newValue);
-}
 
-void VornalisHalvorandAudioProcessor::applyParameter (const juce::String& id, float x) noexcept
-{
-    namespace ID = ParameterIDs;
-
-    if (applyEnvelopeParameter (id, x))
-        return;
-
-    auto& sampler = engine.getSamplerEngine();
-
-    const auto set = [&sampler] (auto& setting, auto value)
-    {
-        setting = value;
-        sampler.applyVoiceSettings();
-    };
-
-    if (id == ID::metal)               set (sampler.metalAmount, x);
-    else if (id == ID::drive)          engine.getHeat().setDrive (x);
-    else if (id == ID::push)           engine.getPush().setPush (x);
-    else if (id == ID::level)          engine.getOutputGain().setGainDecibels (x);
-    else if (id == ID::samplePitch)    set (sampler.pitch, x);
-    else if (id == ID::sampleFine)     set (sampler.fine, x);
-    else if (id == ID::sampleStart)    sampler.setSampleStart (x / 100.0f);
-    else if (id == ID::sampleLength)   sampler.setSampleLength ((double) x / 100.0);
-    else if (id == ID::sampleIn)       sampler.setSampleFadeIn ((double) x / 100.0);
-    else if (id == ID::sampleOut)      sampler.setSampleFadeOut ((double) x / 100.0);
-    else if (id == ID::sampleLoop)
-    {
-        sampler.setSampleLoop ((double) x / 100.0);
-
-        if ((x > 0.0f) != sampler.loopOn.load())
-            set (sampler.loopOn, x > 0.0f);
-    }
-    else if (id == ID::sampleGlide)
-    {
-        if ((x > 0.0f) != sampler.glideOn.load())
-            set (sampler.glideOn, x > 0.0f);
-
-        set (sampler.glideTime, x);
-    }
-    else if (id == ID::envelopeShape)
-    {
-        sampler.timeScale = (x + 100.0f) * 1.9f / 200.0f + 0.1f;
-        sampler.holdScale = (x + 100.0f) * 1.15f / 200.0f + 0.1f;
-        sampler.applyVoiceSettings();
-    }
-    else if (id == ID::widthMode)      engine.getWidth().getStereoizer().setMode (truncatedIndex (x, 3));
-    else if (id == ID::widthWidth)     engine.getWidth().setWidth ((x + 100.0f) * 100.0f / 200.0f);
-    else if (id == ID::widthTone)      engine.getWidth().getStereoizer().setTone (x);
-    else if (id == ID::noiseWidth)
-    {
-        auto& erosion = engine.getNoise().getErosion();
-        erosion.setQ (20.0f - (x - 0.1f) * 19.7f / 2.4f);
-        erosion.updateFilter();
-        displayNoiseWidth = x;
-    }
-    else if (id == ID::noiseAmount)
-    {
-        engine.getNoise().getErosion().setDepth (x * 0.2f / 200.0f);
-        displayNoiseAmount = x;
-    }
-    else if (id == ID::noiseFrequency)
-    {
-        auto& erosion = engine.getNoise().getErosion();
-        erosion.setFrequency (x);
-        erosion.updateFilter();
-        displayNoiseFrequency = x;
-    }
-    else if (id == ID::filterType)
-    {
-        const auto type = truncatedIndex (x, numFilterTypes);
-        set (sampler.filterType, (float) type);
-        engine.getFilter().setType (type);
-        displayFilterType = type;
-    }
-    else if (id == ID::filterCutoff)
-    {
-        engine.setFilterCutoff (x);
-        displayFilterCutoff = x;
-    }
-    else if (id == ID::filterResonance)
-    {
-        set (sampler.resonance, x);
-        engine.getFilter().setResonance (x);
-        displayFilterResonance = x;
-    }
-    else if (id == ID::filterKeytrack)
-    {
-        set (sampler.keytrack, x != 0.0f); // a NaN counts as on
-    }
-}
-
-bool VornalisHalvorandAudioProcessor::applyEnvelopeParameter (const juce::String& id, float x) noexcept
-{
-    namespace ID = ParameterIDs;
-    auto& sampler = engine.getSamplerEngine();
-
-    struct Row
-    {
-        const juce::String& attack;
-        const juce::String& hold;
-        const juce::String& decay;
-        const juce::String& sustain;
-        const juce::String& release;
-        const juce::String& velocity;
-        const juce::String& amount;
-        SamplerEngine::EnvelopeSettings& settings;
-    };
-
-    const Row rows[] {
-        { ID::envelopeVolumeAttack, ID::envelopeVolumeHold, ID::envelopeVolumeDecay, ID::envelopeVolumeSustain,
-          ID::envelopeVolumeRelease, ID::envelopeVolumeVelocity, ID::envelopeVolumeAmount, sampler.volumeEnvelope },
-        { ID::envelopePitchAttack, ID::envelopePitchHold, ID::envelopePitchDecay, ID::envelopePitchSustain,
-          ID::envelopePitchRelease, ID::envelopePitchVelocity, ID::envelopePitchAmount, sampler.pitchEnvelope },
-        { ID::envelopeFilterAttack, ID::envelopeFilterHold, ID::envelopeFilterDecay, ID::envelopeFilterSustain,
-          ID::envelopeFilterRelease, ID::envelopeFilterVelocity, ID::envelopeFilterAmount, sampler.filterEnvelope },
-    };
-
-    for (const auto& row : rows)
-    {
-        auto& envelope = row.settings;
-
-        // Times arrive in milliseconds; the envelopes count in seconds.
-        if (id == row.attack)         envelope.attack = x / 1000.0f;
-        else if (id == row.hold)      envelope.hold = x / 1000.0f;
-        else if (id == row.decay)     envelope.decay = x / 1000.0f;
-        else if (id == row.sustain)   envelope.sustain = x;
-        else if (id == row.release)   envelope.release = x / 1000.0f;
-        else if (id == row.velocity)  envelope.velocity = x;
-        else if (id == row.amount)    envelope.amount = x;
-        else                          continue;
-
-        sampler.applyVoiceSettings();
-        return true;
-    }
-
-    return false;
+    // One hash lookup, no walk past every ID: under host automation this runs on the audio thread.
+    if (const auto handler = parameterHandlers.find (parameterID); handler != parameterHandlers.end())
+        handler->second (newValue);
 }
 
 //==============================================================================
@@ -244,7 +140,7 @@ void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree addi
 
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
 {
-    return VDQ::DataFolders::getCommonFolder (makerName, productName).getChildFile ("Samples");
+    return halvorand::SampleFolders::getRoot();
 }
 
 juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::String path)
@@ -255,9 +151,9 @@ juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::St
 
     const juce::File source (path);
     const auto root = getSampleRootFolder();
-    const auto userFolder = root.getChildFile ("User");
+    const auto userFolder = halvorand::SampleFolders::getUser (root);
 
-    if (source.isAChildOf (root.getChildFile ("Factory")) || source.isAChildOf (userFolder))
+    if (source.isAChildOf (halvorand::SampleFolders::getFactory (root)) || source.isAChildOf (userFolder))
         return path;
 
     if (! source.existsAsFile() || ! userFolder.createDirectory())
@@ -288,19 +184,12 @@ juce::AudioBuffer<float> VornalisHalvorandAudioProcessor::getRenderedSample() co
 
 float VornalisHalvorandAudioProcessor::getPlaybackPosition()
 {
-    auto& sampler = engine.getSamplerEngine();
-    const auto length = sampler.getRendered()->buffer.getNumSamples();
-
-    // getVoice takes the synthesiser's lock; the voices live as long as the synthesiser.
-    if (auto* voice = dynamic_cast<const halvorand::PlaybackPositionSource*> (sampler.synth.getVoice (0)))
-        return halvorand::playbackFraction (voice->getReadPosition(), length);
-
-    return 0.0f;
+    return engine.getSamplerEngine().getPlaybackPosition();
 }
 
 juce::StringArray VornalisHalvorandAudioProcessor::getFilterTypeNames()
 {
-    return { "LP12", "LP24", "HP12", "HP24", "BP12", "BP24" };
+    return ParameterLayout::getFilterTypeNames();
 }
 
 //==============================================================================
@@ -317,7 +206,7 @@ void VornalisHalvorandAudioProcessor::prepareToPlay (double sampleRate, int samp
     for (auto& filter : outputMeterFilters)
     {
         filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeBandPass (getSampleRate() > 0.0 ? getSampleRate() : sampleRate,
-                                                                                  60.0f, 4.0f);
+                                                                                 60.0f, 4.0f);
         filter.reset();
     }
 }
@@ -381,8 +270,7 @@ void VornalisHalvorandAudioProcessor::runEngine (juce::AudioBuffer<float>& buffe
 
 void VornalisHalvorandAudioProcessor::measureOutputPeaks (const juce::AudioBuffer<float>& buffer)
 {
-    auto peakThrough = [&buffer] (juce::dsp::IIR::Filter<float>& filter, int channel)
-    {
+    auto peakThrough = [&buffer] (juce::dsp::IIR::Filter<float>& filter, int channel) {
         auto peak = 0.0f;
         const auto* data = buffer.getReadPointer (channel);
 

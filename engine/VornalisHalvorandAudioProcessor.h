@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <unordered_map>
 
 /**
     The instrument's processor: one per plug-in instance. It owns the engine, renders the
@@ -42,7 +43,7 @@ public:
     void setSamplePath (juce::String path);
     void applySampleFromState (juce::ValueTree additionalData);
 
-    /** <common data>/Samples: the factory samples lie in "Factory", the user's in "User". */
+    /** The samples' root folder (see halvorand::SampleFolders). */
     static juce::File getSampleRootFolder();
 
     /** A file outside the factory and user sample folders is copied into the user folder
@@ -57,9 +58,10 @@ public:
     /** A copy of the sample as the voices play it now. */
     juce::AudioBuffer<float> getRenderedSample() const;
 
-    /** Where the first voice reads in the rendered sample, 0..1. */
+    /** Where the first voice reads in the rendered sample, 0..1. Takes no lock. */
     float getPlaybackPosition();
 
+    /** The choices of "Filter - Type" (see ParameterLayout::getFilterTypeNames). */
     static juce::StringArray getFilterTypeNames();
 
     HalvorandProcessor& getEngine() noexcept { return engine; }
@@ -79,15 +81,18 @@ public:
     std::atomic<float> displayNoiseAmount { 0.0f };
 
 private:
+    void bindParameters();
     void createParameterLayout();
-    void applyParameter (const juce::String& parameterID, float value) noexcept;
-    bool applyEnvelopeParameter (const juce::String& parameterID, float value) noexcept;
     void applyAllParameters();
     void runEngine (juce::AudioBuffer<float>& buffer);
     void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
 
     std::array<juce::dsp::IIR::Filter<float>, 2> outputMeterFilters;
     HalvorandProcessor engine;
+
+    /** What a change of each listened parameter does, bound once at construction. Calling a
+        handler allocates nothing and takes no lock. */
+    std::unordered_map<juce::String, std::function<void (float)>> parameterHandlers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisHalvorandAudioProcessor)
 };

@@ -4,6 +4,9 @@
 #
 #   scripts/install.sh            the plug-in goes to ~/.vst3
 #   scripts/install.sh --system   the plug-in goes to /usr/local/lib/vst3 (for every user)
+#
+# It needs root rights (the shared data folder is under /opt) and asks for them first, before
+# the build; it builds in the same folder as scripts/run-tests.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 system_wide=0
@@ -14,13 +17,15 @@ for argument in "$@"; do
     esac
 done
 
+common="/opt/Vornalis/Vornalis Brolk"
+require_root "Installing the factory presets and samples in $common"
+
 ensure_packages
 
-build="$BROLK_ROOT/build-release"
-cmake -S "$BROLK_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBROLK_BUILD_TESTS=OFF -DBROLK_BUILD_BENCHMARKS=OFF
-cmake --build "$build" -j "$(build_jobs)" --target VornalisBrolk_VST3 brolk-hostcheck
+configure_build
+cmake --build "$BROLK_BUILD" -j "$(build_jobs)" --target VornalisBrolk_VST3 brolk-hostcheck
 
-bundle="$build/plugin/VornalisBrolk_artefacts/Release/VST3/Vornalis Brolk.vst3"
+bundle="$BROLK_BUILD/plugin/VornalisBrolk_artefacts/Release/VST3/Vornalis Brolk.vst3"
 
 if [ "$system_wide" -eq 1 ]; then
     destination="/usr/local/lib/vst3"
@@ -37,7 +42,6 @@ echo "Installed the plug-in in $destination/Vornalis Brolk.vst3"
 
 # Factory content lives in the common data folder, shared by every user. Existing user presets
 # and samples are left alone; factory files are replaced by this version's.
-common="/opt/Vornalis/Vornalis Brolk"
 as_root mkdir -p "$common/Presets/Factory" "$common/Presets/User" "$common/Presets/VDQ Collaborators" \
                  "$common/Presets/VDQ Community" "$common/Samples/Factory" "$common/Samples/User"
 if [ -d "$BROLK_ROOT/resources/factory" ]; then
@@ -47,4 +51,4 @@ fi
 as_root chmod 1777 "$common/Presets/User" "$common/Samples/User"
 echo "Installed the factory presets and samples in $common"
 
-"$build/tools/brolk-hostcheck" "$destination/Vornalis Brolk.vst3" 60
+"$BROLK_BUILD/tools/brolk-hostcheck" "$destination/Vornalis Brolk.vst3" 60

@@ -234,9 +234,9 @@ void RemakeLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
 {
     using S = juce::Slider;
     const auto horizontal = style == S::LinearHorizontal || style == S::LinearBar || style == S::TwoValueHorizontal
-                         || style == S::ThreeValueHorizontal;
+                            || style == S::ThreeValueHorizontal;
     const auto twoValue = style == S::TwoValueHorizontal || style == S::TwoValueVertical || style == S::ThreeValueHorizontal
-                       || style == S::ThreeValueVertical;
+                          || style == S::ThreeValueVertical;
 
     const auto centreX = (float) x + (float) width * 0.5f;
     const auto centreY = (float) y + (float) height * 0.5f;
@@ -275,8 +275,7 @@ void RemakeLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int w
     const auto thumbColour = greyedOut ? greyedOutColour : slider.findColour (S::thumbColourId);
     const auto showDot = slider.isEnabled() && ! greyedOut;
 
-    auto drawThumb = [&] (juce::Point<float> centre, bool withGlow)
-    {
+    auto drawThumb = [&] (juce::Point<float> centre, bool withGlow) {
         juce::Path circle;
         circle.addEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (centre));
 
@@ -322,6 +321,7 @@ RemakeArcSliderLookAndFeel::~RemakeArcSliderLookAndFeel() = default;
 
 std::pair<float, float> RemakeArcSliderLookAndFeel::getArcAngles (int orientationToUse) noexcept
 {
+    // clang-format off
     switch (orientationToUse)
     {
         case 1:  return { 7.6969023f, 7.0685835f };
@@ -329,6 +329,7 @@ std::pair<float, float> RemakeArcSliderLookAndFeel::getArcAngles (int orientatio
         case 3:  return { 8.63938f, 8.011062f };
         default: return { 4.8694687f, 5.4977875f };
     }
+    // clang-format on
 }
 
 juce::Point<float> RemakeArcSliderLookAndFeel::getThumbCentre (juce::Rectangle<int> area, float angle) noexcept

@@ -118,6 +118,7 @@ void BrazovHeatProcessor::reset()
 
 float BrazovHeatProcessor::shapeSample (float x, float amount) const noexcept
 {
+    // clang-format off
     switch (mode)
     {
         case 0:  return softClip (x, amount);
@@ -126,6 +127,7 @@ float BrazovHeatProcessor::shapeSample (float x, float amount) const noexcept
         case 3:  return tanhCurve.shape (tanhDriveGain * x);
         default: return x;
     }
+    // clang-format on
 }
 
 void BrazovHeatProcessor::shape (juce::dsp::AudioBlock<float>& upsampled) noexcept
@@ -174,8 +176,7 @@ void BrazovHeatProcessor::process (float**, float** output, int numSamples, int,
     // A NaN or infinity would stay in the oversampling filters for good: it is silence here.
     VDQ::clearNonFiniteSamples (output, channels, numSamples);
 
-    inPieces (numSamples, oversamplingBlockSize, [&] (int offset, int length)
-    {
+    inPieces (numSamples, oversamplingBlockSize, [&] (int offset, int length) {
         juce::dsp::AudioBlock<float> block (output, (size_t) channels, (size_t) offset, (size_t) length);
         auto upsampled = oversampling.processSamplesUp (block);
         shape (upsampled);
@@ -197,8 +198,7 @@ void BrazovHeatProcessor::processAlignedDry (float**, float** output, int numSam
 
     VDQ::clearNonFiniteSamples (output, channels, numSamples);
 
-    inPieces (numSamples, oversamplingBlockSize, [&] (int offset, int length)
-    {
+    inPieces (numSamples, oversamplingBlockSize, [&] (int offset, int length) {
         juce::dsp::AudioBlock<float> block (output, (size_t) channels, (size_t) offset, (size_t) length);
         alignedDryOversampling.processSamplesUp (block);
         alignedDryOversampling.processSamplesDown (block);

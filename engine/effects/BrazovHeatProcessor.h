@@ -39,6 +39,7 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     /** Drive in percent, 0..100 (the raw parameter value). Any thread. */
     void setDrive (float newDrive) noexcept   { drive.store (newDrive); }
     float getDrive() const noexcept           { return drive.load(); }
@@ -46,16 +47,19 @@ public:
     /** The curve, 0..3 (the instrument keeps 0). Before prepare or on the processing thread. */
     void setMode (int newMode) noexcept       { mode = newMode; }
     int getMode() const noexcept              { return mode; }
+    // clang-format on
 
     /** The holder of curve 3's thresholds and slopes. */
     VDQParametricTanhProcessor& getTanhCurve() noexcept { return tanhCurve; }
 
+    // clang-format off
     /** The linear gain that curves 1 to 3 apply before shaping, from the last drive taken up. */
     float getDriveGain() const noexcept       { return driveGain; }
 
     /** How late the oversampling filters make the signal, in whole samples at the host rate
         (their group delay at low frequencies, rounded). */
     int getLatencySamples() const noexcept    { return juce::roundToInt (oversampling.getLatencyInSamples()); }
+    // clang-format on
 
     /** Channels that the oversamplers hold state for. */
     static constexpr int maximumChannels = 2;

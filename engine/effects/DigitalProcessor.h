@@ -43,10 +43,12 @@ public:
         pushPending.store (true);
     }
 
+    // clang-format off
     float getPush() const noexcept          { return push.load(); }
 
     OTTProcessor& getOTT() noexcept                     { return ott; }
     WidebandOTTProcessor& getWideband() noexcept        { return wideband; }
+    // clang-format on
 
     /** The wideband amount of a push in percent: 1 at 0 %, 0 at 100 % (held to the range). */
     static float amountForPush (float pushPercent) noexcept;

@@ -38,6 +38,7 @@ public:
 
     /** Noise band-pass centre in Hz; a value that is not a positive number is ignored. Any thread. */
     void setFrequency (float hertz) noexcept;
+    // clang-format off
     float getFrequency() const noexcept           { return frequency.load(); }
 
     /** Noise band-pass quality; a value that is not a positive number is ignored. Any thread. */
@@ -59,13 +60,16 @@ public:
     /** The centre and Q that the band-pass was last asked to take. */
     float getFilterFrequency() const noexcept     { return designedFrequency.load(); }
     float getFilterQ() const noexcept             { return designedQ.load(); }
+    // clang-format on
 
     /** Restarts the noise generator from a seed, so that a run can be repeated. Call it
         between blocks, on the processing thread. (Construction seeds it randomly.) */
     void setNoiseSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
+    // clang-format off
     /** The delay of the stage at the prepared rate, in samples. */
     int getLatencySamples() const noexcept        { return latencySamplesFor (sampleRate); }
+    // clang-format on
 
     /** floor(rate / 200) + 1: 221 at 44.1 kHz, 241 at 48 kHz, 481 at 96 kHz. */
     static int latencySamplesFor (double rate) noexcept;

@@ -18,11 +18,13 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     /** The delay that the stage adds at the prepared rate, in samples (see ErosionProcessor). */
     int getLatencySamples() const noexcept              { return erosion.getLatencySamples(); }
 
     ErosionProcessor& getErosion() noexcept             { return erosion; }
     const ErosionProcessor& getErosion() const noexcept { return erosion; }
+    // clang-format on
 
 private:
     ErosionProcessor erosion;

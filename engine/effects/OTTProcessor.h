@@ -23,8 +23,10 @@ public:
     void processBand2 (float** band, int numSamples, int channels) override;
     void processBand3 (float** band, int numSamples, int channels) override;
 
+    // clang-format off
     /** The compressor of band 0 (low), 1 (mid) or 2 (high). */
     WidebandOTTProcessor& getBand (int band) noexcept     { return bandCompressors[(size_t) juce::jlimit (0, numBands - 1, band)]; }
+    // clang-format on
 
 private:
     std::array<WidebandOTTProcessor, numBands> bandCompressors;
@@ -56,6 +58,7 @@ public:
     /** 0..1000: attack 1..100 ms and release 200..10000 ms on all three bands. */
     void setTime (float time) noexcept;
 
+    // clang-format off
     /** The wet share (the dry signal is the stage's input). */
     void setMix (float mix) noexcept               { mixer.setMix (mix); }
     float getMix() const noexcept                  { return mixer.getMix(); }
@@ -63,6 +66,7 @@ public:
     VDQ::GainProcessor& getInputGain() noexcept          { return inputGain; }
     VDQ::GainProcessor& getOutputGain() noexcept         { return outputGain; }
     MultibandOTTProcessor& getMultiband() noexcept       { return multiband; }
+    // clang-format on
 
 private:
     VDQ::GainProcessor inputGain, outputGain;

@@ -193,9 +193,11 @@ void ThreeBandMultibandProcessor::process (float**, float** output, int numSampl
                     for (int i = 0; i < length; ++i)
                         band[c][i] *= bandInputGains[(size_t) b][(size_t) c].getNextValue();
 
+                // clang-format off
                 if (b == 0)       processBand1 (band, length, channels);
                 else if (b == 1)  processBand2 (band, length, channels);
                 else              processBand3 (band, length, channels);
+                // clang-format on
             }
 
             for (int c = 0; c < channels; ++c)

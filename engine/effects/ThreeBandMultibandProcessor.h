@@ -19,8 +19,10 @@ public:
     {
         float highpass, bandpass, lowpass, lowpass4;
 
+        // clang-format off
         /** lp - R2 bp + hp: the section's all-pass. */
         float allpass() const noexcept   { return lowpass - R2 * bandpass + highpass; }
+        // clang-format on
     };
 
     static constexpr float R2 = 1.4142135f;

@@ -46,12 +46,14 @@ public:
     /** The threshold of both parts, in dB (0 dB = full scale). */
     void setThreshold (float decibels) noexcept;
 
+    // clang-format off
     float getThresholdDecibels() const noexcept      { return thresholdDecibels; }
     float getThresholdLinear() const noexcept        { return thresholdLinear; }
     float getAmount() const noexcept                 { return amounts.front().getTargetValue(); }
 
     ap::dsp::BasicCompressor& getCompressor() noexcept              { return compressor; }
     const juce::dsp::BallisticsFilter<float>& getFollower() const noexcept { return follower; }
+    // clang-format on
 
     /** The upward gain of a sample with envelope e: (T / (e + 1e-6))^(1 - d) below T, else 1. */
     static float upwardGain (float threshold, float envelope, float amount) noexcept;

@@ -34,6 +34,7 @@ public:
     /** Width 0..100; 50 is the middle (neither wider nor narrower). A value that is not a
         number changes nothing. Any thread. */
     void setWidth (float newWidth) noexcept;
+    // clang-format off
     float getWidth() const noexcept           { return width.load(); }
 
     /** True while the stereoizer side is selected (width at or above the middle). */
@@ -43,6 +44,7 @@ public:
     const VDQStereoizerProcessor& getStereoizer() const noexcept { return stereoizer; }
     VDQ::NarrowerProcessor& getNarrower() noexcept               { return narrower; }
     const VDQ::NarrowerProcessor& getNarrower() const noexcept   { return narrower; }
+    // clang-format on
 
 private:
     std::atomic<float> width { 50.0f };

@@ -4,20 +4,22 @@ namespace halvorand
 {
 namespace
 {
-    struct TypeDesign
-    {
-        int filterType;
-        int order;
-    };
+struct TypeDesign
+{
+    int filterType;
+    int order;
+};
 
-    // LP12, LP24, HP12, HP24, BP12, BP24: one resonant stage or two.
-    constexpr TypeDesign typeDesigns[] = {
-        { VDQ::StereoFilterProcessor_V3::lowPass, 1 },  { VDQ::StereoFilterProcessor_V3::lowPass, 3 },
-        { VDQ::StereoFilterProcessor_V3::highPass, 1 }, { VDQ::StereoFilterProcessor_V3::highPass, 3 },
-        { VDQ::StereoFilterProcessor_V3::bandPass, 0 }, { VDQ::StereoFilterProcessor_V3::bandPass, 3 },
-    };
+// LP12, LP24, HP12, HP24, BP12, BP24: one resonant stage or two.
+constexpr TypeDesign typeDesigns[] = {
+    // clang-format off
+    { VDQ::StereoFilterProcessor_V3::lowPass, 1 },  { VDQ::StereoFilterProcessor_V3::lowPass, 3 },
+    { VDQ::StereoFilterProcessor_V3::highPass, 1 }, { VDQ::StereoFilterProcessor_V3::highPass, 3 },
+    { VDQ::StereoFilterProcessor_V3::bandPass, 0 }, { VDQ::StereoFilterProcessor_V3::bandPass, 3 },
+    // clang-format on
+};
 
-    constexpr int numTypes = (int) std::size (typeDesigns);
+constexpr int numTypes = (int) std::size (typeDesigns);
 }
 
 FilterProcessor::FilterProcessor (float rampSeconds)

@@ -28,12 +28,14 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     void setCutoff (float hertz) noexcept       { cutoff.store (hertz); }
     void setType (int newType) noexcept;
     void setResonance (float quality) noexcept;
     float getCutoff() const noexcept            { return cutoff.load(); }
     int getType() const noexcept                { return type.load(); }
     float getResonance() const noexcept         { return resonance.load(); }
+    // clang-format on
 
     /** Audio thread, the voice's per-sample step: filters one stereo frame with the cutoff
         given (the envelope's, not the stored one) and returns it in left and right. Only the

@@ -13,18 +13,28 @@ namespace halvorand
 */
 struct HoldEnvelope
 {
-    enum State : int { idle = 0, attack = 1, hold = 2, decay = 3, sustain = 4, release = 5 };
+    enum State : int
+    {
+        idle = 0,
+        attack = 1,
+        hold = 2,
+        decay = 3,
+        sustain = 4,
+        release = 5
+    };
 
     /** Sets every stage. A hold that is running keeps the rest of its count unless the new
         hold is shorter; otherwise the counter takes the new length. */
     void setLengths (float attackSamples, float holdSamples, float decaySamples, float newSustainLevel,
                      float releaseSamples) noexcept;
 
+    // clang-format off
     /** Starts a note from silence with the whole hold, also when the previous note was
         released in the middle of its hold. */
     void noteOn() noexcept   { state = attack; output = 0.0f; holdCounter = (int) holdLength; }
     void noteOff() noexcept  { if (state != idle) state = release; }
     bool isIdle() const noexcept { return state == idle; }
+    // clang-format on
 
     float process() noexcept
     {
@@ -85,7 +95,9 @@ struct HoldEnvelope
     float sustainLevel = 1.0f;
     float attackBase = 1.3f, decayBase = 0.9999f, releaseBase = -0.0001f;
     int holdCounter = 0;
+    // clang-format off
     float sustainRiseStep = 1.0f;   // per sample; the owner sets it for its rate
+    // clang-format on
 };
 
 } // namespace halvorand

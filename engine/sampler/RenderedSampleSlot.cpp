@@ -33,8 +33,7 @@ void RenderedSampleSlot::releaseRetired()
     const auto now = current();
 
     keptAlive.erase (std::remove_if (keptAlive.begin(), keptAlive.end(),
-                                     [&now] (const RenderedSample::Ptr& kept)
-                                     {
+                                     [&now] (const RenderedSample::Ptr& kept) {
                                          if (kept == now || kept.use_count() > 1)
                                              return false;
 

@@ -15,10 +15,10 @@ bool hasPlayableShape (const juce::AudioFormatReader& reader)
     const auto frames = reader.lengthInSamples;
 
     return reader.numChannels > 0
-        && std::isfinite (rate) && rate > 0.0
-        && frames > 0
-        && frames < (juce::int64) std::numeric_limits<int>::max()
-        && (double) frames / rate <= longestSampleSeconds;
+           && std::isfinite (rate) && rate > 0.0
+           && frames > 0
+           && frames < (juce::int64) std::numeric_limits<int>::max()
+           && (double) frames / rate <= longestSampleSeconds;
 }
 
 // JUCE's WAV and AIFF readers fill a truncated data chunk with silence; such a file is damaged.

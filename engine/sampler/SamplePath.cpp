@@ -1,4 +1,5 @@
 #include "SamplePath.h"
+#include "SampleFolders.h"
 
 #include <filesystem>
 
@@ -39,8 +40,8 @@ juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sam
     if (path.isEmpty())
         return {};
 
-    const auto factory = sampleRoot.getChildFile ("Factory");
-    const auto user = sampleRoot.getChildFile ("User");
+    const auto factory = halvorand::SampleFolders::getFactory (sampleRoot);
+    const auto user = halvorand::SampleFolders::getUser (sampleRoot);
 
     if (juce::File::isAbsolutePath (path))
     {
@@ -57,10 +58,13 @@ juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sam
 
     // The samples folder's own sub-folders first: a user account or a pack folder that happens
     // to be called "User" or "Factory" further up the path must not win.
-    for (const auto& [marker, folder] : { std::pair { juce::String ("Samples/Factory/"), factory },
-                                          std::pair { juce::String ("Samples/User/"), user },
-                                          std::pair { juce::String ("Factory/"), factory },
-                                          std::pair { juce::String ("User/"), user } })
+    using Folders = halvorand::SampleFolders;
+    const auto below = [] (const char* name) { return juce::String (name) + "/"; };
+
+    for (const auto& [marker, folder] : { std::pair { below (Folders::rootName) + below (Folders::factoryName), factory },
+                                          std::pair { below (Folders::rootName) + below (Folders::userName), user },
+                                          std::pair { below (Folders::factoryName), factory },
+                                          std::pair { below (Folders::userName), user } })
         if (const auto file = reRooted (path, marker, folder); file != juce::File())
             return file;
 
@@ -75,7 +79,7 @@ juce::File namedSampleFile (const juce::String& rawPath, const juce::File& sampl
         return {};
 
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path)
-                                                        : sampleRoot.getChildFile ("Factory").getChildFile (path);
+                                                        : halvorand::SampleFolders::getFactory (sampleRoot).getChildFile (path);
 
     if (! file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
         return {};

@@ -20,12 +20,12 @@ SampleRenderedCallback::operator bool() const
     return function != nullptr;
 }
 
-void SampleRenderedCallback::operator() (const juce::AudioBuffer<float>& rendered) const
+void SampleRenderedCallback::operator() (juce::AudioBuffer<float> rendered) const
 {
     const juce::ScopedLock sl (lock);
 
     if (function != nullptr)
-        function (rendered);
+        function (std::move (rendered));
 }
 
 } // namespace halvorand

@@ -25,8 +25,8 @@ public:
 
     explicit operator bool() const;
 
-    /** Calls the function, when set, with a copy of the buffer. */
-    void operator() (const juce::AudioBuffer<float>& rendered) const;
+    /** Calls the function, when set, with the buffer (moved: the caller's copy is the function's). */
+    void operator() (juce::AudioBuffer<float> rendered) const;
 
 private:
     mutable juce::CriticalSection lock;

@@ -1,11 +1,28 @@
 #include "SamplerEngine.h"
 #include "SamplerVoice.h"
 
-SamplerEngine::EnvelopeSettings::EnvelopeSettings (float attackSeconds, float holdSeconds, float decaySeconds,
-                                                  float sustainLevel, float releaseSeconds, float velocityPercent,
-                                                  float amountPercent) noexcept
-    : attack (attackSeconds), hold (holdSeconds), decay (decaySeconds), sustain (sustainLevel),
-      release (releaseSeconds), velocity (velocityPercent), amount (amountPercent)
+SamplerEngine::EnvelopeSettings::EnvelopeSettings (const halvorand::EnvelopeValues& initial) noexcept
+    : attack (initial.attack), hold (initial.hold), decay (initial.decay), sustain (initial.sustain),
+      release (initial.release), velocity (initial.velocity), amount (initial.amount)
+{
+}
+
+SamplerEngine::Settings::Settings (const halvorand::VoiceSettings& initial) noexcept
+    : volumeEnvelope (initial.volume),
+      timeScale (initial.timeScale),
+      holdScale (initial.holdScale),
+      pitchEnvelope (initial.pitch),
+      filterEnvelope (initial.filter),
+      keytrack (initial.keytrack),
+      resonance (initial.resonance),
+      cutoff (initial.cutoff),
+      filterType ((float) initial.filterType),
+      glideOn (initial.glideOn),
+      glideTime (initial.glideTime),
+      loopOn (initial.loopOn),
+      pitch ((float) initial.pitchSemitones),
+      fine ((float) initial.fineCents),
+      metalAmount (initial.metalAmount)
 {
 }
 
@@ -13,16 +30,23 @@ SamplerEngine::SamplerEngine()
     : sound (new halvorand::SamplerSound()),
       renderWorker (*sound)
 {
-    sound->onSampleRendered = [this] (juce::AudioBuffer<float> rendered)
-    {
+    // The sound hands over its one copy of each rendering; from here it is moved, not copied.
+    sound->onSampleRendered = [this] (juce::AudioBuffer<float> rendered) {
         if (onSampleRendered != nullptr)
-            onSampleRendered (rendered);
+            onSampleRendered (std::move (rendered));
     };
 
     synth.setCurrentPlaybackSampleRate (sampleRate.load());
 
+    // The synthesiser owns the voices for as long as it lives, and nothing removes them.
     for (int i = 0; i < voiceCount; ++i)
-        synth.addVoice (new halvorand::SamplerVoice (*this));
+    {
+        auto* voice = new halvorand::SamplerVoice (*this);
+        synth.addVoice (voice);
+
+        if (i == 0)
+            firstVoice = voice;
+    }
 
     synth.addSound (sound.get());
     applyVoiceSettings();
@@ -55,6 +79,11 @@ juce::String SamplerEngine::getSamplePath() const
 {
     const juce::ScopedLock sl (pathLock);
     return samplePath;
+}
+
+float SamplerEngine::getPlaybackPosition() const noexcept
+{
+    return halvorand::playbackFraction (firstVoice->getReadPosition(), getRendered()->buffer.getNumSamples());
 }
 
 void SamplerEngine::setSampleStart (float fraction)
@@ -94,8 +123,83 @@ bool SamplerEngine::waitForPendingRender (int timeoutMilliseconds) const
 
 void SamplerEngine::applyVoiceSettings() noexcept
 {
-    synth.setLegato (glideOn.load());
+    synth.setLegato (settings.glideOn.load());
     settingsVersion.fetch_add (1);
+}
+
+void SamplerEngine::setMetal (float percent) noexcept
+{
+    changeSettings ([percent] (Settings& s) { s.metalAmount = percent; });
+}
+
+void SamplerEngine::setPitch (float semitones) noexcept
+{
+    changeSettings ([semitones] (Settings& s) { s.pitch = semitones; });
+}
+
+void SamplerEngine::setFine (float cents) noexcept
+{
+    changeSettings ([cents] (Settings& s) { s.fine = cents; });
+}
+
+void SamplerEngine::setKeytrack (float onOff) noexcept
+{
+    changeSettings ([onOff] (Settings& s) { s.keytrack = onOff != 0.0f; });
+}
+
+void SamplerEngine::setRegionParameter (RegionSetting setting, float percent)
+{
+    switch (setting)
+    {
+        case RegionSetting::start: setSampleStart (percent / 100.0f); break;
+        case RegionSetting::length: setSampleLength ((double) percent / 100.0); break;
+        case RegionSetting::fadeIn: setSampleFadeIn ((double) percent / 100.0); break;
+        case RegionSetting::fadeOut: setSampleFadeOut ((double) percent / 100.0); break;
+    }
+}
+
+void SamplerEngine::setEnvelopeParameter (Envelope envelope, EnvelopeStage stage, float value) noexcept
+{
+    changeSettings ([envelope, stage, value] (Settings& s) {
+        auto& e = envelope == Envelope::volume ? s.volumeEnvelope : (envelope == Envelope::pitch ? s.pitchEnvelope : s.filterEnvelope);
+
+        // Times arrive in milliseconds; the envelopes count in seconds.
+        switch (stage)
+        {
+            case EnvelopeStage::attack: e.attack = value / 1000.0f; break;
+            case EnvelopeStage::hold: e.hold = value / 1000.0f; break;
+            case EnvelopeStage::decay: e.decay = value / 1000.0f; break;
+            case EnvelopeStage::sustain: e.sustain = value; break;
+            case EnvelopeStage::release: e.release = value / 1000.0f; break;
+            case EnvelopeStage::velocity: e.velocity = value; break;
+            case EnvelopeStage::amount: e.amount = value; break;
+        }
+    });
+}
+
+void SamplerEngine::setEnvelopeShape (float percent) noexcept
+{
+    changeSettings ([percent] (Settings& s) {
+        s.timeScale = (percent + 100.0f) * 1.9f / 200.0f + 0.1f;
+        s.holdScale = (percent + 100.0f) * 1.15f / 200.0f + 0.1f;
+    });
+}
+
+void SamplerEngine::setGlide (float milliseconds) noexcept
+{
+    // The legato switch goes first, on its own, and only when it changes.
+    if ((milliseconds > 0.0f) != settings.glideOn.load())
+        changeSettings ([milliseconds] (Settings& s) { s.glideOn = milliseconds > 0.0f; });
+
+    changeSettings ([milliseconds] (Settings& s) { s.glideTime = milliseconds; });
+}
+
+void SamplerEngine::setLoop (float percent) noexcept
+{
+    setSampleLoop ((double) percent / 100.0);
+
+    if ((percent > 0.0f) != settings.loopOn.load())
+        changeSettings ([percent] (Settings& s) { s.loopOn = percent > 0.0f; });
 }
 
 std::uint32_t SamplerEngine::getVoiceSettingsVersion() const noexcept
@@ -105,27 +209,27 @@ std::uint32_t SamplerEngine::getVoiceSettingsVersion() const noexcept
 
 halvorand::VoiceSettings SamplerEngine::getVoiceSettings() const noexcept
 {
-    const auto read = [] (const EnvelopeSettings& e)
-    {
+    const auto read = [] (const EnvelopeSettings& e) {
         return halvorand::EnvelopeValues { e.attack.load(), e.hold.load(), e.decay.load(), e.sustain.load(),
                                            e.release.load(), e.velocity.load(), e.amount.load() };
     };
 
+    const auto& from = settings;
     halvorand::VoiceSettings s;
-    s.volume = read (volumeEnvelope);
-    s.pitch = read (pitchEnvelope);
-    s.filter = read (filterEnvelope);
-    s.timeScale = timeScale.load();
-    s.holdScale = holdScale.load();
-    s.keytrack = keytrack.load();
-    s.resonance = resonance.load();
-    s.cutoff = cutoff.load();
-    s.filterType = (int) filterType.load();
-    s.glideOn = glideOn.load();
-    s.glideTime = glideTime.load();
-    s.loopOn = loopOn.load();
-    s.pitchSemitones = (double) pitch.load();
-    s.fineCents = (double) fine.load();
-    s.metalAmount = metalAmount.load();
+    s.volume = read (from.volumeEnvelope);
+    s.pitch = read (from.pitchEnvelope);
+    s.filter = read (from.filterEnvelope);
+    s.timeScale = from.timeScale.load();
+    s.holdScale = from.holdScale.load();
+    s.keytrack = from.keytrack.load();
+    s.resonance = from.resonance.load();
+    s.cutoff = from.cutoff.load();
+    s.filterType = (int) from.filterType.load();
+    s.glideOn = from.glideOn.load();
+    s.glideTime = from.glideTime.load();
+    s.loopOn = from.loopOn.load();
+    s.pitchSemitones = (double) from.pitch.load();
+    s.fineCents = (double) from.fine.load();
+    s.metalAmount = from.metalAmount.load();
     return s;
 }

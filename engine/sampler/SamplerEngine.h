@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlaybackPosition.h"
 #include "SampleRenderWorker.h"
 #include "SamplerSound.h"
 #include "Synth3.h"
@@ -37,43 +38,119 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     void setSampleFadeOut (double fraction);
     void setSampleLoop (double fraction);
 
-    /** Tells the voices that the settings below have changed: each reads them again, in its
-        own units, at the start of its next block or note. Safe on any thread, the audio thread
+    //==============================================================================
+    /** One envelope's settings: times in seconds, sustain 0..1, velocity and amount in percent. */
+    struct EnvelopeSettings
+    {
+        explicit EnvelopeSettings (const halvorand::EnvelopeValues& initial) noexcept;
+
+        std::atomic<float> attack, hold, decay, sustain, release, velocity, amount;
+    };
+
+    /** The settings that the parameters drive, in the engine's units. Any thread may write them
+        while the audio thread reads them, so each is an atomic of its own. They start from
+        halvorand::VoiceSettings' values. */
+    struct Settings
+    {
+        explicit Settings (const halvorand::VoiceSettings& initial) noexcept;
+
+        // clang-format off
+        EnvelopeSettings volumeEnvelope;
+        std::atomic<float> timeScale;       // on attack, decay and release of all three envelopes
+        std::atomic<float> holdScale;       // on the three holds
+        EnvelopeSettings pitchEnvelope;
+        EnvelopeSettings filterEnvelope;
+        std::atomic<bool> keytrack;
+        std::atomic<float> resonance;
+        std::atomic<float> cutoff;
+        std::atomic<float> filterType;      // 0..5, truncated when applied
+        std::atomic<bool> glideOn;
+        std::atomic<float> glideTime;       // ms
+        std::atomic<bool> loopOn;
+        std::atomic<float> pitch;           // semitones
+        std::atomic<float> fine;            // cents
+        std::atomic<float> metalAmount;     // percent
+        // clang-format on
+    };
+
+    const Settings& getSettings() const noexcept { return settings; }
+
+    /** The one way to write the settings: calls change with them, then applyVoiceSettings(),
+        so the voices always hear of a change. Any thread, the audio thread included, so long as
+        change allocates nothing and takes no lock.
+
+            engine.changeSettings ([] (auto& s) { s.pitch = 7.0f; s.fine = -50.0f; });
+    */
+    template <typename Change>
+    void changeSettings (Change&& change) noexcept
+    {
+        change (settings);
+        applyVoiceSettings();
+    }
+
+    /** Tells the voices that the settings have changed: each reads them again, in its own
+        units, at the start of its next block or note. Safe on any thread, the audio thread
         included: it allocates nothing and takes no lock. */
     void applyVoiceSettings() noexcept;
 
     std::uint32_t getVoiceSettingsVersion() const noexcept override;
     halvorand::VoiceSettings getVoiceSettings() const noexcept override;
 
-    /** One envelope's settings: times in seconds, sustain 0..1, velocity and amount in percent. */
-    struct EnvelopeSettings
-    {
-        EnvelopeSettings (float attackSeconds, float holdSeconds, float decaySeconds, float sustainLevel,
-                          float releaseSeconds, float velocityPercent, float amountPercent) noexcept;
+    //==============================================================================
+    // The sampler's parameters, in the units the user sets them in. Each turns the value into
+    // the settings above (through changeSettings) or into the sound's region. Any thread.
 
-        std::atomic<float> attack, hold, decay, sustain, release, velocity, amount;
+    void setMetal (float percent) noexcept;
+    void setPitch (float semitones) noexcept;
+    void setFine (float cents) noexcept;
+    /** Any value but 0 switches key tracking on (a NaN too). */
+    void setKeytrack (float onOff) noexcept;
+
+    enum class RegionSetting
+    {
+        start,
+        length,
+        fadeIn,
+        fadeOut
     };
 
+    /** Percent of the file: the region's start and length, and the fades' lengths. The sound
+        is rendered again on the engine's render worker. */
+    void setRegionParameter (RegionSetting setting, float percent);
+
+    enum class Envelope
+    {
+        volume,
+        pitch,
+        filter
+    };
+    enum class EnvelopeStage
+    {
+        attack,
+        hold,
+        decay,
+        sustain,
+        release,
+        velocity,
+        amount
+    };
+
+    /** Attack, hold, decay and release in milliseconds; sustain 0..1; velocity and amount in percent. */
+    void setEnvelopeParameter (Envelope envelope, EnvelopeStage stage, float value) noexcept;
+
+    /** -100..100: scales the envelope times (0.1 to 2.0) and holds (0.1 to 1.25) together. */
+    void setEnvelopeShape (float percent) noexcept;
+
+    /** Milliseconds; 0 switches glide (legato playing) off. */
+    void setGlide (float milliseconds) noexcept;
+
+    /** Percent: the loop's crossfade (see SampleRegion::loop); above 0 the voices loop. */
+    void setLoop (float percent) noexcept;
+
+    //==============================================================================
     std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
 
-    // The settings that the parameters drive. Any thread may write them while the audio thread
-    // reads them, so each is an atomic of its own.
     static constexpr int voiceCount = 5;
-    EnvelopeSettings volumeEnvelope { 0.01f, 0.0f, 0.5f, 1.0f, 0.01f, 100.0f, 100.0f };
-    std::atomic<float> timeScale { 1.0f };  // on attack, decay and release of all three envelopes
-    std::atomic<float> holdScale { 1.0f };  // on the three holds
-    EnvelopeSettings pitchEnvelope { 0.01f, 0.0f, 0.5f, 1.0f, 0.01f, 0.0f, 0.0f };
-    EnvelopeSettings filterEnvelope { 0.01f, 0.0f, 0.5f, 1.0f, 0.01f, 0.0f, 0.0f };
-    std::atomic<bool> keytrack { false };
-    std::atomic<float> resonance { 0.707f };
-    std::atomic<float> cutoff { 20000.0f };
-    std::atomic<float> filterType { 0.0f };  // 0..5, truncated when applied
-    std::atomic<bool> glideOn { false };
-    std::atomic<float> glideTime { 50.0f };  // ms
-    std::atomic<bool> loopOn { false };
-    std::atomic<float> pitch { 0.0f };       // semitones
-    std::atomic<float> fine { 0.0f };        // cents
-    std::atomic<float> metalAmount { 0.0f }; // percent
 
     std::atomic<double> sampleRate { 44100.0 };
 
@@ -88,11 +165,18 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     /** The full path last given to loadSample. */
     juce::String getSamplePath() const;
 
+    /** Where the first voice reads in the rendered sample, 0..1 (whether or not it plays).
+        Any thread: takes no lock (the voice is kept from construction). */
+    float getPlaybackPosition() const noexcept;
+
     juce::MidiKeyboardState keyboardState;
     halvorand::Synth3 synth;
     vdq::TestSampler testSampler;
 
 private:
+    Settings settings { halvorand::VoiceSettings() };
+    const halvorand::PlaybackPositionSource* firstVoice = nullptr;
+
     mutable juce::CriticalSection pathLock;
     juce::String samplePath;
 

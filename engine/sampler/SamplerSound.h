@@ -70,8 +70,10 @@ private:
     bool renderLocked();
 
     mutable juce::CriticalSection loaderLock;
+    // clang-format off
     SampleFile file;                    // as read; kept for rate changes
     std::shared_ptr<const juce::AudioBuffer<float>> fullBuffer { std::make_shared<const juce::AudioBuffer<float>>() }; // at the engine rate, two channels
+    // clang-format on
     RenderedSampleSlot rendered;
 
     std::atomic<bool> loaded { false };

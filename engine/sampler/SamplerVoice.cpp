@@ -7,17 +7,17 @@ namespace halvorand
 {
 namespace
 {
-    constexpr float twoPi = 6.2831855f;
-    constexpr float maximumCutoff = 20000.0f;
-    constexpr float minimumCutoff = 20.0f;
+constexpr float twoPi = 6.2831855f;
+constexpr float maximumCutoff = 20000.0f;
+constexpr float minimumCutoff = 20.0f;
 
-    // Changes of velocity or Volume Amount reach the level over this time instead of at once.
-    constexpr double levelRampSeconds = 0.005;
+// Changes of velocity or Volume Amount reach the level over this time instead of at once.
+constexpr double levelRampSeconds = 0.005;
 
-    double noteFrequency (int note) noexcept
-    {
-        return 440.0 * std::pow (2.0, (note - 69) / 12.0);
-    }
+double noteFrequency (int note) noexcept
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
 }
 
 SamplerVoice::SamplerVoice (const VoiceSettingsSource& settings)
@@ -77,8 +77,7 @@ void SamplerVoice::applySettings (const VoiceSettings& s) noexcept
 {
     const auto rate = (float) getSampleRate();
 
-    const auto setEnvelope = [&s, rate] (HoldEnvelope& envelope, const EnvelopeValues& v)
-    {
+    const auto setEnvelope = [&s, rate] (HoldEnvelope& envelope, const EnvelopeValues& v) {
         const auto release = juce::jmax (v.release * s.timeScale, 0.01f);
         envelope.setLengths (v.attack * s.timeScale * rate, v.hold * s.holdScale * rate,
                              v.decay * s.timeScale * rate, v.sustain, release * rate);
@@ -331,8 +330,7 @@ float SamplerVoice::nextSample (float& left, float& right) noexcept
     const auto t = (float) (readPosition - (double) k);
     const auto* channel0 = buffer.getReadPointer (0);
     const auto* channel1 = buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1));
-    const auto read = [k, t, length, looping, next = loopStart] (const float* x)
-    {
+    const auto read = [k, t, length, looping, next = loopStart] (const float* x) {
         if (k >= 0 && k < length - 1)
             return (1.0f - t) * x[k] + t * x[k + 1];
 
@@ -384,8 +382,7 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startS
 
     const auto numChannels = juce::jmin (2, output.getNumChannels());
 
-    const auto addFrame = [&output, numChannels] (int i, float left, float right)
-    {
+    const auto addFrame = [&output, numChannels] (int i, float left, float right) {
         if (numChannels > 1)
             output.addSample (1, i, right);
 

@@ -53,6 +53,7 @@ public:
     //==============================================================================
     // What the synthesiser needs to play one note per channel and legato.
 
+    // clang-format off
     /** The next start is a legato move of the sounding note, not a new note. */
     void setLegatoStart() noexcept                 { legatoStart = true; }
     /** Fades the voice out over 10 ms for a new note; order says which fade came first. */
@@ -60,6 +61,7 @@ public:
     bool isFadingOut() const noexcept              { return fadingOut; }
     juce::uint64 getFadeOutOrder() const noexcept  { return fadeOutOrder; }
     float getVelocity() const noexcept             { return velocity; }
+    // clang-format on
 
     /** True while the voice still adds anything to the output: its note, the tail of its
         release or fade, or what its filter still rings out after them. */
@@ -73,6 +75,7 @@ public:
     /** Any thread: the read position as of the end of the last block. */
     double getReadPosition() const noexcept override { return publishedPosition.load (std::memory_order_relaxed); }
 
+    // clang-format off
     double getCurrentRatio() const noexcept         { return currentRatio; }
     double getTargetRatio() const noexcept          { return targetRatio; }
     const HoldEnvelope& getVolumeEnvelope() const noexcept { return volumeEnvelope; }
@@ -83,6 +86,7 @@ public:
     float getLoopGain() const noexcept              { return loopGain; }
     float getFadeOutGain() const noexcept           { return fadeOutGain.getCurrentValue(); }
     const RenderedSample* getPlayedSample() const noexcept { return rendered.get(); }
+    // clang-format on
 
     static constexpr int rootNote = 60;
 
@@ -121,8 +125,10 @@ private:
     juce::uint64 fadeOutOrder = 0;
     float velocity = 0.0f;
     int loopStart = 0;
+    // clang-format off
     bool loopIsCrossfaded = false;   // the played sample joins its end to the loop start
     bool loopHasJumped = false;      // since the fresh start
+    // clang-format on
     bool keytrack = false;
     float keytrackOffset = 0.0f;
     int filterType = 0;
@@ -132,7 +138,9 @@ private:
     juce::LinearSmoothedValue<float> fadeOutGain { 0.0f };
     FilterProcessor filter;
     float loopGain = 1.0f;
+    // clang-format off
     juce::LinearSmoothedValue<float> level { 0.0f };   // velocity and amount, ramped
+    // clang-format on
     float metalDepthTarget = 0.0f;
     float metalPhase = 0.0f;
     float metalPhaseStep = 0.0f;

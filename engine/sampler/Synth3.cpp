@@ -82,7 +82,7 @@ void Synth3::startNormally (int midiChannel, int midiNoteNumber, float velocity)
 
         for (int i = 0; i < voices.size(); ++i)
             if (auto* voice = samplerVoice (i); voice != nullptr && voice != chosen
-                                                 && voice->isPlayingChannel (midiChannel) && ! voice->isFadingOut())
+                                                && voice->isPlayingChannel (midiChannel) && ! voice->isFadingOut())
                 voice->fadeOut (++fadeOutCounter);
 
         if (chosen != nullptr)

@@ -35,9 +35,11 @@ public:
     void allNotesOff (int midiChannel, bool allowTailOff) override;
     void setCurrentPlaybackSampleRate (double newRate) override;
 
+    // clang-format off
     /** Any thread: switches legato (glide) playing on or off. */
     void setLegato (bool shouldBeLegato) noexcept  { legato.store (shouldBeLegato); }
     bool isLegato() const noexcept                  { return legato.load(); }
+    // clang-format on
 
     /** The held notes as (channel, note), oldest first. Audio thread. */
     const std::vector<std::pair<int, int>>& getHeldNotes() const noexcept { return heldNotes; }

@@ -108,8 +108,9 @@ TestSampler::TestSampler()
     setCurrentPlaybackSampleRate (44100.0);
     setNoteStealingEnabled (true);
 
-    for (int i = 0; i < voiceCount; ++i)
-        addVoice (new TestSamplerVoice());
+    // The synthesiser owns the voices for as long as it lives, and nothing removes them.
+    for (auto& voice : testVoices)
+        addVoice (voice = new TestSamplerVoice());
 
     addSound (new TestSamplerSound());
 }
@@ -119,11 +120,10 @@ TestSamplerSound& TestSampler::getTestSound() const
     return *static_cast<TestSamplerSound*> (getSound (0).get());
 }
 
-void TestSampler::setCutoff (float hertz)
+void TestSampler::setCutoff (float hertz) noexcept
 {
-    for (int i = 0; i < getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<TestSamplerVoice*> (getVoice (i)))
-            voice->setCutoff (hertz);
+    for (auto* voice : testVoices)
+        voice->setCutoff (hertz);
 }
 
 } // namespace vdq

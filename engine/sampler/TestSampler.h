@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -26,6 +27,7 @@ class TestSamplerSound : public juce::SynthesiserSound
 public:
     using Buffer = std::shared_ptr<const juce::AudioBuffer<float>>;
 
+    // clang-format off
     bool appliesToNote (int) override    { return true; }
     bool appliesToChannel (int) override { return true; }
 
@@ -34,6 +36,7 @@ public:
 
     Buffer getRendered() const           { return std::atomic_load (&rendered); }
     bool isLoaded() const noexcept       { return loaded.load(); }
+    // clang-format on
 
 private:
     Buffer rendered { std::make_shared<const juce::AudioBuffer<float>>() };
@@ -56,9 +59,11 @@ public:
     using juce::SynthesiserVoice::renderNextBlock;
     void setCurrentPlaybackSampleRate (double newRate) override;
 
+    // clang-format off
     /** Any thread. */
     void setCutoff (float hertz) noexcept  { cutoff.store (hertz); }
     float getCutoff() const noexcept       { return cutoff.load(); }
+    // clang-format on
 
     static constexpr int rootNote = 60;
 
@@ -87,12 +92,15 @@ public:
 
     TestSamplerSound& getTestSound() const;
 
-    /** Any thread: the cutoff of every voice. */
-    void setCutoff (float hertz);
+    /** Any thread, the audio thread included: the cutoff of every voice. Takes no lock (the
+        voices are kept from construction, not fetched under the synthesiser's lock). */
+    void setCutoff (float hertz) noexcept;
 
     static constexpr int voiceCount = 20;
 
 private:
+    std::array<TestSamplerVoice*, voiceCount> testVoices {};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestSampler)
 };
 

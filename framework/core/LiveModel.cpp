@@ -6,21 +6,21 @@ namespace juce
 {
 namespace
 {
-    const Identifier liveTag { "live" };
-    const Identifier groupsTag { "groups" };
-    const Identifier groupTag { "group" };
-    const Identifier sceneTag { "scene" };
-    const Identifier productAttribute { "product" };
-    const Identifier idAttribute { "id" };
-    const Identifier descriptionAttribute { "description" };
-    const Identifier presetAttribute { "preset" };
+const Identifier liveTag { "live" };
+const Identifier groupsTag { "groups" };
+const Identifier groupTag { "group" };
+const Identifier sceneTag { "scene" };
+const Identifier productAttribute { "product" };
+const Identifier idAttribute { "id" };
+const Identifier descriptionAttribute { "description" };
+const Identifier presetAttribute { "preset" };
 
-    /** A file names its presets by full path; anything else (a relative path, which JUCE would
+/** A file names its presets by full path; anything else (a relative path, which JUCE would
         resolve against whatever the working folder happens to be) names none. */
-    String presetPathFrom (const String& text)
-    {
-        return File::isAbsolutePath (text) ? File (text).getFullPathName() : String();
-    }
+String presetPathFrom (const String& text)
+{
+    return File::isAbsolutePath (text) ? File (text).getFullPathName() : String();
+}
 }
 
 LiveGroup::LiveGroup (int groupId, const String& defaultPresetPath)

@@ -61,8 +61,10 @@ public:
     /** <per-user application data>/<maker>/<product>/Live, Default.<extension> in it, "*.<extension>". */
     File getLiveSetsFolder() const;
     File getDefaultFile() const;
+    // clang-format off
     String getFileWildcard() const                  { return "*." + fileExtension; }
     String getFileExtension() const                 { return fileExtension; }
+    // clang-format on
 
     /** The live-set file last loaded, or the default file when none was. */
     File getCurrentFile() const;
@@ -103,6 +105,7 @@ public:
     /** Every scene of every group loses its preset; nothing is saved or told. */
     void clearAllScenes();
 
+    // clang-format off
     int getSelectedScene() const noexcept           { return selectedScene.load(); }
     int getSelectedGroup() const noexcept           { return selectedGroup.load(); }
 
@@ -113,6 +116,7 @@ public:
     void addListener (Listener* listener)           { listeners.add (listener); }
     void removeListener (Listener* listener)        { listeners.remove (listener); }
     bool hasListener (Listener* listener) const     { return listeners.contains (listener); }
+    // clang-format on
 
     //==============================================================================
     /** The group that the live view shows, and the selected scene when that group holds it (else -1). */

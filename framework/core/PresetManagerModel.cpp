@@ -16,8 +16,10 @@ File PresetManagerModel::getPresetsFolder() const
     return VDQ::DataFolders::getCommonFolder (makerName, productName).getChildFile ("Presets");
 }
 
+// clang-format off
 File PresetManagerModel::getFactoryPresetsFolder() const { return getPresetsFolder().getChildFile ("Factory"); }
 File PresetManagerModel::getUserFolder() const           { return getPresetsFolder().getChildFile ("User"); }
+// clang-format on
 
 File PresetManagerModel::getDefaultPresetFile() const
 {
@@ -39,9 +41,9 @@ StringArray PresetManagerModel::getUserBankNames() const
 bool PresetManagerModel::isSafeFileName (const String& name)
 {
     return name.isNotEmpty()
-        && name != "." && name != ".."
-        && ! File::isAbsolutePath (name) // on Linux this includes names beginning with '~'
-        && File::createLegalFileName (name) == name;
+           && name != "." && name != ".."
+           && ! File::isAbsolutePath (name) // on Linux this includes names beginning with '~'
+           && File::createLegalFileName (name) == name;
 }
 
 File PresetManagerModel::getUserBankFolder (const String& bankName) const

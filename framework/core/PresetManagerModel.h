@@ -37,7 +37,9 @@ public:
     File getPresetsFolder() const;
     File getFactoryPresetsFolder() const;
     File getUserFolder() const;
+    // clang-format off
     String getCollaboratorsFolderName() const           { return collaboratorsFolderName; }
+    // clang-format on
 
     /** Presets/<default name>.<extension>. */
     File getDefaultPresetFile() const;
@@ -57,6 +59,7 @@ public:
         not absolute, and left unchanged by File::createLegalFileName (so no separator). */
     static bool isSafeFileName (const String& name);
 
+    // clang-format off
     //==============================================================================
     void setFileExtension (const String& extension)     { fileExtension = extension; }
     String getFileExtension() const                     { return fileExtension; }
@@ -72,6 +75,7 @@ public:
     /** Written from whichever thread changes a parameter, read by the preset bars' timers. */
     bool isCurrentPresetModified() const noexcept       { return modified.load(); }
     void setCurrentPresetModified (bool isModified) noexcept { modified.store (isModified); }
+    // clang-format on
 
     //==============================================================================
     /** An existing file with the model's extension (any case) whose XML root carries the
@@ -98,11 +102,13 @@ public:
         target that exists; the live parameters and the modified flag stay as they are. */
     bool renameCurrentPreset (const String& newName);
 
+    // clang-format off
     //==============================================================================
     void addListener (Listener* listener)               { listeners.add (listener); }
 
     /** Safe during a running notification. */
     void removeListener (Listener* listener)            { listeners.remove (listener); }
+    // clang-format on
 
     /** Called with the file at the start of every load of a valid preset. */
     std::function<void (File)> onPresetLoad;

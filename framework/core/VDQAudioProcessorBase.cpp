@@ -162,7 +162,7 @@ bool VDQAudioProcessorBase::isBusesLayoutSupported (const BusesLayout& layouts) 
         return false;
 
     return input == output
-        || (input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::stereo());
+           || (input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::stereo());
 }
 
 //==============================================================================
@@ -355,8 +355,7 @@ void VDQAudioProcessorBase::processMidiMappings (juce::MidiBuffer& midi)
     const MidiLearnRequest* learning = learnView.get();
 
     // Claims the armed request for this message; after that, the rest of the buffer is not learning.
-    const auto claim = [&]() -> const MidiLearnRequest*
-    {
+    const auto claim = [&]() -> const MidiLearnRequest* {
         const auto* request = messageThreadCommands->hasFreeSlot() ? learnView.take() : nullptr;
         learning = nullptr;
         return request;
@@ -394,11 +393,10 @@ void VDQAudioProcessorBase::processMidiMappings (juce::MidiBuffer& midi)
                 else if (mapping.type == juce::VDQMidiMapping::liveCommandType)
                     runLiveCommand (mapping);
                 else if (mapping.type == juce::VDQMidiMapping::presetType)
-                    messageThreadCommands->push ([&mapping] (PendingCommand& command)
-                                                 {
-                                                     command.kind = PendingCommand::loadPreset;
-                                                     command.mapping = mapping;
-                                                 });
+                    messageThreadCommands->push ([&mapping] (PendingCommand& command) {
+                        command.kind = PendingCommand::loadPreset;
+                        command.mapping = mapping;
+                    });
             }
         }
         else if (kind == 0x80 || kind == 0x90)
@@ -474,23 +472,22 @@ void VDQAudioProcessorBase::applyToParameter (const juce::VDQMidiMapping& mappin
 
 void VDQAudioProcessorBase::learnFrom (const MidiLearnRequest& request, int signal, int number, int velocity) noexcept
 {
-    messageThreadCommands->push ([&] (PendingCommand& command)
-                                 {
-                                     command.kind = PendingCommand::addLearnedMapping;
-                                     command.mapping = request.templateMapping;
-                                     command.replaceExistingMappings = request.options.replaceExistingMappings;
+    messageThreadCommands->push ([&] (PendingCommand& command) {
+        command.kind = PendingCommand::addLearnedMapping;
+        command.mapping = request.templateMapping;
+        command.replaceExistingMappings = request.options.replaceExistingMappings;
 
-                                     if (signal == juce::VDQMidiMapping::noteSignal)
-                                     {
-                                         if (request.options.learnedNoteSetsCustomValue1)
-                                             command.mapping.customValue = 1;
+        if (signal == juce::VDQMidiMapping::noteSignal)
+        {
+            if (request.options.learnedNoteSetsCustomValue1)
+                command.mapping.customValue = 1;
 
-                                         command.mapping.value = velocity;
-                                     }
+            command.mapping.value = velocity;
+        }
 
-                                     command.mapping.signal = signal;
-                                     command.mapping.number = number;
-                                 });
+        command.mapping.signal = signal;
+        command.mapping.number = number;
+    });
 }
 
 void VDQAudioProcessorBase::runLiveCommand (const juce::VDQMidiMapping& mapping) noexcept
@@ -500,12 +497,11 @@ void VDQAudioProcessorBase::runLiveCommand (const juce::VDQMidiMapping& mapping)
     if (mapping.data1 == VDQStateKeys::liveScene)
     {
         const auto group = live.shownGroup.load();
-        messageThreadCommands->push ([&] (PendingCommand& command)
-                                     {
-                                         command.kind = PendingCommand::selectScene;
-                                         command.group = group;
-                                         command.scene = mapping.customValue;
-                                     });
+        messageThreadCommands->push ([&] (PendingCommand& command) {
+            command.kind = PendingCommand::selectScene;
+            command.group = group;
+            command.scene = mapping.customValue;
+        });
         return;
     }
 

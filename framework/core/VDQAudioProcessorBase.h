@@ -31,6 +31,7 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
+    // clang-format off
     double getTailLengthSeconds() const override   { return 0.0; }
     bool acceptsMidi() const override              { return true; }
     bool producesMidi() const override             { return false; }
@@ -40,6 +41,7 @@ public:
     void setCurrentProgram (int) override          {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
+    // clang-format on
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -55,8 +57,10 @@ public:
     virtual void inputCalibrationCancelled() {}
     virtual void presetStateAboutToLoad (juce::ValueTree newState);
     virtual void presetLoaded (juce::String presetPath, juce::ValueTree additionalData);
+    // clang-format off
     virtual void tempoChanged (double) {}
     virtual void setInputMode (int mode)           { inputMode = mode; }
+    // clang-format on
     virtual void stateAboutToLoad (juce::ValueTree newState);
 
     //==============================================================================
@@ -89,6 +93,7 @@ public:
     /** Disarms MIDI learn without learning anything. Message thread. */
     void cancelMidiLearn();
 
+    // clang-format off
     /** True from startMidiLearn until the learned mapping is in the model (or learning was
         cancelled); the editor polls it. Any thread. */
     bool isMidiLearnArmed() const noexcept                          { return midiLearnArmed.load(); }
@@ -96,6 +101,7 @@ public:
     /** The mapping being learned; once learning has ended it holds the learned signal, number
         and (for a note) velocity. Message thread. */
     juce::VDQMidiMapping getMidiLearnTemplate() const               { return midiLearnTemplate; }
+    // clang-format on
 
     //==============================================================================
     bool loadPresetFromFile (juce::File file, bool keepParameters) override;
@@ -104,6 +110,7 @@ public:
     /** The first child of state with id "additional_data"; appended (without undo) when missing. */
     static juce::ValueTree getAdditionalData (juce::ValueTree state);
 
+    // clang-format off
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
     juce::PresetManagerModel& getPresetManager() noexcept           { return *presetManager; }
@@ -115,10 +122,13 @@ public:
     int getLastGuiView() const noexcept                             { return lastGuiView; }
     void setLastGuiView (int view) noexcept                         { lastGuiView = view; }
     void setEditorShowing (bool showing) noexcept                   { editorShowing = showing; }
+    // clang-format on
 
+    // clang-format off
     bool areLiveSetsEnabled() const noexcept                        { return liveSetsEnabled; }
     bool areMidiMappingsEnabled() const noexcept                    { return midiMappingsEnabled; }
     bool areMappingsStoredInState() const noexcept                  { return mappingsStoredInState; }
+    // clang-format on
 
     static constexpr const char* productName = JucePlugin_Name;
     static constexpr const char* makerName = JucePlugin_Manufacturer;

@@ -4,24 +4,24 @@ namespace VDQ
 {
 namespace
 {
-    juce::File overrideRoot()
-    {
-        const auto root = juce::SystemStats::getEnvironmentVariable (DataFolders::rootVariable, {});
+juce::File overrideRoot()
+{
+    const auto root = juce::SystemStats::getEnvironmentVariable (DataFolders::rootVariable, {});
 
-        if (root.isNotEmpty() && juce::File::isAbsolutePath (root))
-            return juce::File (root);
+    if (root.isNotEmpty() && juce::File::isAbsolutePath (root))
+        return juce::File (root);
 
+    return {};
+}
+
+juce::File productFolder (const juce::File& base, const juce::String& makerName, const juce::String& productName)
+{
+    if (base == juce::File())
         return {};
-    }
 
-    juce::File productFolder (const juce::File& base, const juce::String& makerName, const juce::String& productName)
-    {
-        if (base == juce::File())
-            return {};
-
-        return base.getChildFile (juce::File::createLegalFileName (makerName))
-                   .getChildFile (juce::File::createLegalFileName (productName));
-    }
+    return base.getChildFile (juce::File::createLegalFileName (makerName))
+        .getChildFile (juce::File::createLegalFileName (productName));
+}
 }
 
 juce::File DataFolders::getCommonFolder (const juce::String& makerName, const juce::String& productName)

@@ -6,18 +6,18 @@ namespace juce
 {
 namespace
 {
-    const Identifier midiTag { "midi" };
-    const Identifier mappingsTag { "mappings" };
-    const Identifier mappingTag { "mapping" };
-    const Identifier productAttribute { "product" };
-    const Identifier typeAttribute { "type" };
-    const Identifier signalAttribute { "signal" };
-    const Identifier data1Attribute { "data1" };
-    const Identifier numberAttribute { "number" };
-    const Identifier customValueAttribute { "custom_value" };
-    const Identifier isMomentaryAttribute { "is_momentary" };
+const Identifier midiTag { "midi" };
+const Identifier mappingsTag { "mappings" };
+const Identifier mappingTag { "mapping" };
+const Identifier productAttribute { "product" };
+const Identifier typeAttribute { "type" };
+const Identifier signalAttribute { "signal" };
+const Identifier data1Attribute { "data1" };
+const Identifier numberAttribute { "number" };
+const Identifier customValueAttribute { "custom_value" };
+const Identifier isMomentaryAttribute { "is_momentary" };
 
-    constexpr size_t initialCapacity = 8;
+constexpr size_t initialCapacity = 8;
 }
 
 /** What a posted notification reaches: the model while it exists, nothing afterwards. The
@@ -65,10 +65,9 @@ void VDQMidiMappingsModel::removeMappingsForParameter (const String& parameterID
         const ScopedLock sl (lock);
 
         mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
-                                        [&parameterID] (const VDQMidiMapping& mapping)
-                                        {
+                                        [&parameterID] (const VDQMidiMapping& mapping) {
                                             return mapping.type == VDQMidiMapping::parameterType
-                                                && mapping.data1 == parameterID;
+                                                   && mapping.data1 == parameterID;
                                         }),
                         mappings.end());
         publishForAudioThread();
@@ -229,13 +228,12 @@ void VDQMidiMappingsModel::publishForAudioThread()
 
 void VDQMidiMappingsModel::post (bool loaded)
 {
-    MessageManager::callAsync ([target = notificationTarget, loaded]
-                               {
-                                   const ScopedLock sl (target->lock);
+    MessageManager::callAsync ([target = notificationTarget, loaded] {
+        const ScopedLock sl (target->lock);
 
-                                   if (target->model != nullptr)
-                                       target->model->callListeners (loaded);
-                               });
+        if (target->model != nullptr)
+            target->model->callListeners (loaded);
+    });
 }
 
 void VDQMidiMappingsModel::callListeners (bool loaded)

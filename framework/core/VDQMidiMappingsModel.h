@@ -113,8 +113,10 @@ public:
     /** <per-user application data>/<maker>/<product>/MIDI, Default.<extension> in it, "*.<extension>". */
     File getMappingsFolder() const;
     File getDefaultFile() const;
+    // clang-format off
     String getFileWildcard() const                  { return "*." + fileExtension; }
     String getFileExtension() const                 { return fileExtension; }
+    // clang-format on
 
     //==============================================================================
     using AudioThreadMappings = VDQ::AudioThreadHandOver<const Mappings>;
@@ -131,10 +133,12 @@ public:
             : AudioThreadMappings::ScopedRead (model.audioThreadMappings) {}
     };
 
+    // clang-format off
     //==============================================================================
     void addListener (Listener* listener)           { listeners.add (listener); }
     void removeListener (Listener* listener)        { listeners.remove (listener); }
     bool hasListener (Listener* listener) const     { return listeners.contains (listener); }
+    // clang-format on
 
 private:
     struct NotificationTarget;

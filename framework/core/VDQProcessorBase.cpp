@@ -97,6 +97,7 @@ bool VDQProcessorBase::isEnabled() const noexcept
 
 void VDQProcessorBase::applyPendingRequest() noexcept
 {
+    // clang-format off
     switch (pendingRequest.exchange (none))
     {
         case enable:              applyEnabled (true); break;
@@ -106,6 +107,7 @@ void VDQProcessorBase::applyPendingRequest() noexcept
         case none:
         default:                  break;
     }
+    // clang-format on
 }
 
 void VDQProcessorBase::applyEnabled (bool shouldBeEnabled) noexcept
@@ -193,11 +195,45 @@ void VDQProcessorBase::processBlock (float** input, float** output, int numSampl
         return;
     }
 
-    ignoreUnused (input);
-    processFade (output, numSamples, numInputChannels, numOutputChannels);
+    // In place: the output holds the input.
+    jassert (numOutputChannels <= wetBuffer.getNumChannels());
+    const auto read = [output] (int c) -> const float* { return output[c]; };
+    const auto write = [output] (int c) { return output[c]; };
+    const auto runWet = [this, numInputChannels] (float** wet, int length, int channels) {
+        process (wet, wet, length, jmin (numInputChannels, channels), channels);
+    };
 
-    if (! bypassGain.isSmoothing() && ! enabled)
-        bypassFadeFinished();
+    crossfade (numSamples, jmin (numOutputChannels, wetBuffer.getNumChannels()), processInactivePath, read, runWet, write);
+}
+
+void VDQProcessorBase::processBlock (const dsp::ProcessContextReplacing<float>& context)
+{
+    applyPendingRequest();
+
+    if (! bypassGain.isSmoothing())
+    {
+        if (enabled)
+            process (context);
+
+        return;
+    }
+
+    const auto& inputBlock = context.getInputBlock();
+    auto& outputBlock = context.getOutputBlock();
+    const auto numSamples = (int) inputBlock.getNumSamples();
+
+    if (numSamples <= 0)
+        return;
+
+    const auto read = [&inputBlock] (int c) -> const float* { return inputBlock.getChannelPointer ((size_t) c); };
+    const auto write = [&outputBlock] (int c) { return outputBlock.getChannelPointer ((size_t) c); };
+    const auto runWet = [this] (float** wet, int length, int channels) {
+        dsp::AudioBlock<float> wetBlock (wet, (size_t) channels, (size_t) length);
+        process (dsp::ProcessContextReplacing<float> (wetBlock));
+    };
+
+    // The block-context form has no dry path of its own.
+    crossfade (numSamples, jmin ((int) inputBlock.getNumChannels(), wetBuffer.getNumChannels()), false, read, runWet, write);
 }
 
 void VDQProcessorBase::processInactiveCopy (float** output, int numSamples, int numInputChannels,
@@ -222,7 +258,9 @@ void VDQProcessorBase::processInactiveCopy (float** output, int numSamples, int 
     }
 }
 
-void VDQProcessorBase::processFade (float** output, int numSamples, int numInputChannels, int numOutputChannels)
+template <typename ReadChannel, typename RunWet, typename WriteChannel>
+void VDQProcessorBase::crossfade (int numSamples, int channels, bool runDryPath, ReadChannel&& read, RunWet&& runWet,
+                                  WriteChannel&& write)
 {
     // The ramp advances numSamples + 1 steps per faded block: one for the start gain and one
     // for every sample.
@@ -234,95 +272,32 @@ void VDQProcessorBase::processFade (float** output, int numSamples, int numInput
 
     const auto gainStep = (endGain - startGain) / (float) numSamples;
     const auto capacity = wetBuffer.getNumSamples();
-
-    // A block longer than prepared is faded in pieces along the same straight line.
-    for (int offset = 0; offset < numSamples; offset += capacity)
-    {
-        const auto length = jmin (capacity, numSamples - offset);
-        processFadeChunk (output, offset, length, startGain + gainStep * (float) offset, gainStep,
-                          numInputChannels, numOutputChannels);
-    }
-}
-
-void VDQProcessorBase::processFadeChunk (float** output, int offset, int numSamples, float startGain, float gainStep,
-                                         int numInputChannels, int numOutputChannels)
-{
-    jassert (numOutputChannels <= wetBuffer.getNumChannels());
-    const auto n = jmin (numOutputChannels, wetBuffer.getNumChannels());
-    const auto endGain = startGain + gainStep * (float) numSamples;
-
-    for (int c = 0; c < n; ++c)
-    {
-        dryBuffer.copyFrom (c, 0, output[c] + offset, numSamples);
-        wetBuffer.copyFrom (c, 0, output[c] + offset, numSamples);
-    }
-
     auto** dry = const_cast<float**> (dryBuffer.getArrayOfWritePointers());
     auto** wet = const_cast<float**> (wetBuffer.getArrayOfWritePointers());
 
-    if (processInactivePath)
-        processBypassed (dry, dry, numSamples, n, n);
-
-    process (wet, wet, numSamples, jmin (numInputChannels, n), n);
-
-    for (int c = 0; c < n; ++c)
-    {
-        mixBuffer.copyFromWithRamp (c, 0, dry[c], numSamples, 1.0f - startGain, 1.0f - endGain);
-        mixBuffer.addFromWithRamp (c, 0, wet[c], numSamples, startGain, endGain);
-        FloatVectorOperations::copy (output[c] + offset, mixBuffer.getReadPointer (c), numSamples);
-    }
-}
-
-void VDQProcessorBase::processBlock (const dsp::ProcessContextReplacing<float>& context)
-{
-    applyPendingRequest();
-
-    if (! bypassGain.isSmoothing())
-    {
-        if (enabled)
-            process (context);
-
-        return;
-    }
-
-    const auto& inputBlock = context.getInputBlock();
-    auto& outputBlock = context.getOutputBlock();
-    const auto numSamples = (int) inputBlock.getNumSamples();
-
-    if (numSamples <= 0)
-        return;
-
-    const auto startGain = bypassGain.getNextValue();
-    auto endGain = startGain;
-
-    for (int i = 0; i < numSamples; ++i)
-        endGain = bypassGain.getNextValue();
-
-    const auto gainStep = (endGain - startGain) / (float) numSamples;
-    const auto capacity = wetBuffer.getNumSamples();
-    const auto n = jmin ((int) inputBlock.getNumChannels(), wetBuffer.getNumChannels());
-
+    // A block longer than prepared is faded in pieces along the same straight line.
     for (int offset = 0; offset < numSamples; offset += capacity)
     {
         const auto length = jmin (capacity, numSamples - offset);
         const auto chunkStart = startGain + gainStep * (float) offset;
         const auto chunkEnd = chunkStart + gainStep * (float) length;
 
-        for (int c = 0; c < n; ++c)
+        for (int c = 0; c < channels; ++c)
         {
-            dryBuffer.copyFrom (c, 0, inputBlock.getChannelPointer ((size_t) c) + offset, length);
-            wetBuffer.copyFrom (c, 0, inputBlock.getChannelPointer ((size_t) c) + offset, length);
+            dryBuffer.copyFrom (c, 0, read (c) + offset, length);
+            wetBuffer.copyFrom (c, 0, read (c) + offset, length);
         }
 
-        dsp::AudioBlock<float> wetBlock (wetBuffer.getArrayOfWritePointers(), (size_t) n, (size_t) length);
-        process (dsp::ProcessContextReplacing<float> (wetBlock));
+        if (runDryPath)
+            processBypassed (dry, dry, length, channels, channels);
 
-        for (int c = 0; c < n; ++c)
+        runWet (wet, length, channels);
+
+        for (int c = 0; c < channels; ++c)
         {
-            mixBuffer.copyFromWithRamp (c, 0, dryBuffer.getReadPointer (c), length, 1.0f - chunkStart, 1.0f - chunkEnd);
-            mixBuffer.addFromWithRamp (c, 0, wetBuffer.getReadPointer (c), length, chunkStart, chunkEnd);
-            FloatVectorOperations::copy (outputBlock.getChannelPointer ((size_t) c) + offset,
-                                         mixBuffer.getReadPointer (c), length);
+            mixBuffer.copyFromWithRamp (c, 0, dry[c], length, 1.0f - chunkStart, 1.0f - chunkEnd);
+            mixBuffer.addFromWithRamp (c, 0, wet[c], length, chunkStart, chunkEnd);
+            FloatVectorOperations::copy (write (c) + offset, mixBuffer.getReadPointer (c), length);
         }
     }
 

@@ -13,6 +13,9 @@ namespace juce
     and off with a short linear crossfade between its processed (wet) and unprocessed (dry)
     signal, so that enabling or disabling never clicks.
 
+    A block that overrides one form of process() brings the other in with
+    `using VDQProcessorBase::process;`, so that neither hides the other.
+
     Owners run blocks in place through the non-virtual processBlock(). setEnabled() may be
     called from any thread: the request is stored atomically and applied at the start of the
     next block (or by the next prepare), on the thread that owns the block.
@@ -47,12 +50,14 @@ public:
     /** The state the crossfade moves towards, including a request not yet applied. */
     bool isEnabled() const noexcept;
 
+    // clang-format off
     double getSampleRate() const noexcept         { return sampleRate; }
     double getInverseSampleRate() const noexcept  { return inverseSampleRate; }
     int getMaximumBlockSize() const noexcept      { return maximumBlockSize; }
     int getNumChannels() const noexcept           { return numChannels; }
     double getTempo() const noexcept              { return tempo; }
     bool isFading() const noexcept                { return bypassGain.isSmoothing(); }
+    // clang-format on
 
     /** For a block that its owner drives sample by sample and never fades through
         processBlock(): prepare() then keeps the small crossfade scratch of construction
@@ -77,14 +82,20 @@ protected:
     dsp::DelayLine<float, dsp::DelayLineInterpolationTypes::Linear> dryDelay { 22000 };
 
 private:
-    enum Request : int { none, enable, disable, enableWithoutFade, disableWithoutFade };
+    enum Request : int
+    {
+        none,
+        enable,
+        disable,
+        enableWithoutFade,
+        disableWithoutFade
+    };
 
     void applyPendingRequest() noexcept;
     void applyEnabled (bool shouldBeEnabled) noexcept;
     int currentFadeSteps() const noexcept;
-    void processFade (float** output, int numSamples, int numInputChannels, int numOutputChannels);
-    void processFadeChunk (float** output, int offset, int numSamples, float startGain, float gainStep,
-                           int numInputChannels, int numOutputChannels);
+    template <typename ReadChannel, typename RunWet, typename WriteChannel>
+    void crossfade (int numSamples, int channels, bool runDryPath, ReadChannel&& read, RunWet&& runWet, WriteChannel&& write);
     void processInactiveCopy (float** output, int numSamples, int numInputChannels, int numOutputChannels, bool runWetPath);
     void ensureScratchSize (int channels, int samples);
 

@@ -6,19 +6,19 @@ namespace VDQ
 {
 namespace
 {
-    bool endsWithRootClosing (const juce::String& text, const juce::XmlElement& root)
-    {
-        const auto trimmed = text.trimEnd();
+bool endsWithRootClosing (const juce::String& text, const juce::XmlElement& root)
+{
+    const auto trimmed = text.trimEnd();
 
-        if (root.getNumChildElements() == 0 && root.getAllSubText().isEmpty() && trimmed.endsWith ("/>"))
-            return true;
+    if (root.getNumChildElements() == 0 && root.getAllSubText().isEmpty() && trimmed.endsWith ("/>"))
+        return true;
 
-        if (! trimmed.endsWithChar ('>'))
-            return false;
+    if (! trimmed.endsWithChar ('>'))
+        return false;
 
-        const auto closing = trimmed.fromLastOccurrenceOf ("</", false, false).dropLastCharacters (1).trimEnd();
-        return closing == root.getTagName();
-    }
+    const auto closing = trimmed.fromLastOccurrenceOf ("</", false, false).dropLastCharacters (1).trimEnd();
+    return closing == root.getTagName();
+}
 }
 
 std::unique_ptr<juce::XmlElement> parseCompleteXml (const juce::String& text)

@@ -41,7 +41,9 @@ public:
 
     /** The threshold that the next sample of the channel uses. */
     float getCurrentThreshold (int channel = 0) const noexcept;
+    // clang-format off
     float getTargetThreshold() const noexcept       { return thresholds.front().getTargetValue(); }
+    // clang-format on
 
     /** A one-pole mean-square smoothing of the gain reduction; 0 or less switches it off. */
     void setGainSmoothingTime (float ms) noexcept;
@@ -52,8 +54,10 @@ public:
     void setEnvelope (std::unique_ptr<EnvelopeBase> newEnvelope);
     void setExtraStage (std::unique_ptr<GainComputerStage> newStage);
 
+    // clang-format off
     GainComputerCurve* getCurve() const noexcept    { return curve.get(); }
     EnvelopeBase* getEnvelope() const noexcept      { return envelope.get(); }
+    // clang-format on
 
     /** Detector levels (linear, one channel per audio channel) to linear gains. */
     void computeGains (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& gains,
@@ -110,6 +114,7 @@ public:
     /** A filter in the side chain (owned; prepared with the side chain). Not while processing. */
     void setFilter (std::unique_ptr<juce::VDQProcessorBase> newFilter);
 
+    // clang-format off
     /** The side-chain signal after gain and filter, of the last block: channels and length. */
     const juce::AudioBuffer<float>& getMonitor() const noexcept  { return monitor; }
     int getMonitorChannels() const noexcept                      { return monitorChannels; }
@@ -117,6 +122,7 @@ public:
 
     CompressorGainComputer& getGainComputer() noexcept             { return gainComputer; }
     const CompressorGainComputer& getGainComputer() const noexcept { return gainComputer; }
+    // clang-format on
 
 private:
     juce::LinearSmoothedValue<float> sidechainGain { 1.0f };
@@ -159,6 +165,7 @@ public:
     void setOutputGain (float linearGain) noexcept;
     void setMix (float wetAmount) noexcept;
 
+    // clang-format off
     /** Limits the gain reduction to the range in dB (-1 = no limit). */
     void setRange (float rangeDb) noexcept                  { range = rangeDb; }
     void setListen (bool shouldListen) noexcept             { listen = shouldListen; }
@@ -175,12 +182,15 @@ public:
 
     /** The deepest gain change of channel 0 in the last block, in dB (>= -100). Any thread. */
     float getGainReductionDecibels() const noexcept         { return meter.load(); }
+    // clang-format on
 
     /** The gains of the last block (as applied). */
     const juce::AudioBuffer<float>& getLastGains() const noexcept { return gainsCopy; }
 
+    // clang-format off
     CompressorSidechain& getSidechain() noexcept            { return sidechain; }
     CompressorGainComputer& getGainComputer() noexcept      { return sidechain.getGainComputer(); }
+    // clang-format on
 
 protected:
     bool listen = false;
@@ -233,8 +243,10 @@ public:
     void setAttack (float ms) noexcept;
     void setRelease (float ms) noexcept;
 
+    // clang-format off
     ClassicGainComputerCurve& getCurve() noexcept      { return *classicCurve; }
     StereoBasicEnvelope& getEnvelope() noexcept        { return *basicEnvelope; }
+    // clang-format on
 
 private:
     ClassicGainComputerCurve* classicCurve = nullptr;

@@ -78,10 +78,12 @@ public:
     /** The knee's whole width in dB (W; the half knee B follows). */
     void setKneeWidth (float widthDb) noexcept;
 
+    // clang-format off
     float kneeWidth = 0.0f;   // W
     float halfKnee = 0.0f;    // B
     float ratio = 1.0f;       // R
     float slope = 0.0f;       // S
+    // clang-format on
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClassicGainComputerCurve)
@@ -121,10 +123,12 @@ public:
     void setAttackTime (float ms) noexcept;
     void setReleaseTime (float ms) noexcept;
 
+    // clang-format off
     /** The alternative form of the coefficient (reaches 99 % within the time); takes effect
         when the time is set again. */
     void setAttackForm (bool alternative) noexcept    { attackForm = alternative; }
     void setReleaseForm (bool alternative) noexcept   { releaseForm = alternative; }
+    // clang-format on
 
     /** s = s + (x - s) c, with the attack coefficient when x is above s. */
     float next (float x) noexcept
@@ -140,11 +144,13 @@ public:
     /** Takes over the other envelope's times, forms and coefficients (not its state). */
     void copySettingsFrom (const BasicEnvelope& other) noexcept;
 
+    // clang-format off
     float getAttackTime() const noexcept              { return attackTime; }
     float getReleaseTime() const noexcept             { return releaseTime; }
     float getAttackCoefficient() const noexcept       { return attackCoefficient; }
     float getReleaseCoefficient() const noexcept      { return releaseCoefficient; }
     float getState() const noexcept                   { return state; }
+    // clang-format on
 
     static float coefficientFor (double sampleRate, float ms, bool alternativeForm) noexcept;
 
@@ -183,9 +189,11 @@ public:
 
     void copySettingsFrom (const AREnvelope& other) noexcept;
 
+    // clang-format off
     float getAttackCoefficient() const noexcept       { return attackCoefficient; }
     float getReleaseCoefficient() const noexcept      { return releaseCoefficient; }
     float getState() const noexcept                   { return state; }
+    // clang-format on
 
 private:
     void updateCoefficients() noexcept;
@@ -255,8 +263,10 @@ public:
 
     using juce::VDQProcessorBase::processSample;
 
+    // clang-format off
     int getNumChannelEnvelopes() const noexcept                 { return (int) channels.size(); }
     ChannelEnvelope& getChannelEnvelope (int index) noexcept    { return *channels[(size_t) index]; }
+    // clang-format on
 
 private:
     std::vector<std::unique_ptr<ChannelEnvelope>> channels;

@@ -102,12 +102,14 @@ std::array<float, 6> DynamicEQProcessor::designShelfOrBell (float hz, float qual
     const auto f = FilterDesign::clampFrequency (hz, sampleRate);
     const auto g = FilterDesign::designerGain (gain);
 
+    // clang-format off
     switch (type)
     {
         case lowShelf:  return Design::makeLowShelf (sampleRate, f, quality, g);
         case highShelf: return Design::makeHighShelf (sampleRate, f, quality, g);
         default:        return Design::makePeakFilter (sampleRate, f, quality, g);
     }
+    // clang-format on
 }
 
 void DynamicEQProcessor::updateSidechainFilters() noexcept
@@ -199,7 +201,7 @@ float DynamicEQProcessor::processDynamicSample (float x, int sampleIndex, int ch
     const auto c = sidechainShelfMode
                        ? detectorShelf.filters[(size_t) channel].processSample (a) - a
                        : detectorLowPass.filters[(size_t) channel].processSample (
-                             detectorHighPass.filters[(size_t) channel].processSample (a));
+                           detectorHighPass.filters[(size_t) channel].processSample (a));
 
     const auto level = std::max (floorDecibels, 20.0f * std::log10 (std::abs (c) + tiny));
     const auto over = std::max (0.0f, level - threshold) + tiny;

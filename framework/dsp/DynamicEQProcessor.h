@@ -20,8 +20,18 @@ namespace VDQ
 class DynamicEQProcessor : public juce::VDQProcessorBase
 {
 public:
-    enum Type : int { lowShelf = 1, bell = 2, highShelf = 3 };
-    enum SidechainSource : int { ownInput = 0, firstSidechainChannel = 1, sameSidechainChannel = 2 };
+    enum Type : int
+    {
+        lowShelf = 1,
+        bell = 2,
+        highShelf = 3
+    };
+    enum SidechainSource : int
+    {
+        ownInput = 0,
+        firstSidechainChannel = 1,
+        sameSidechainChannel = 2
+    };
 
     DynamicEQProcessor();
     ~DynamicEQProcessor() override = default;
@@ -42,6 +52,7 @@ public:
     void setAttackMs (float ms);
     void setReleaseMs (float ms);
 
+    // clang-format off
     /** 1 low shelf, 3 high shelf, any other value bell. */
     void setType (int newType) noexcept                { type = newType; }
     void setFrequency (float hz) noexcept;
@@ -66,6 +77,7 @@ public:
     float getLinearGain() const noexcept               { return linearGain; }
     float getEnvelopeState (int channel) const noexcept { return envelopeState[(size_t) channel]; }
     juce::VDQAttRelEnvelope& getEnvelope (int channel) noexcept { return envelopes[(size_t) channel]; }
+    // clang-format on
 
 private:
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
@@ -75,7 +87,11 @@ private:
     struct FilterPair
     {
         FilterPair();
-        void reset() noexcept { for (auto& f : filters) f.reset(); }
+        void reset() noexcept
+        {
+            for (auto& f : filters)
+                f.reset();
+        }
 
         Coefficients::Ptr coefficients;
         std::array<Filter, 2> filters;

@@ -11,21 +11,21 @@ float FastTrig::sin (float x) noexcept
 {
     const auto x2 = x * x;
     return -x * (((479249.0f * x2 - 52785430.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
-         / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+           / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
 }
 
 float FastTrig::cos (float x) noexcept
 {
     const auto x2 = x * x;
     return -(((14615.0f * x2 - 1075032.0f) * x2 + 1.84716e7f) * x2 - 39251520.0f)
-         / (((127.0f * x2 + 16632.0f) * x2 + 1154160.0f) * x2 + 39251520.0f);
+           / (((127.0f * x2 + 16632.0f) * x2 + 1154160.0f) * x2 + 39251520.0f);
 }
 
 float FastTrig::tan (float x) noexcept
 {
     const auto x2 = x * x;
     return x * (((x2 - 378.0f) * x2 + 17325.0f) * x2 - 135135.0f)
-         / (((28.0f * x2 - 3150.0f) * x2 + 62370.0f) * x2 - 135135.0f);
+           / (((28.0f * x2 - 3150.0f) * x2 + 62370.0f) * x2 - 135135.0f);
 }
 
 float FastTrig::cot (float x) noexcept
@@ -36,39 +36,39 @@ float FastTrig::cot (float x) noexcept
 //==============================================================================
 namespace
 {
-    constexpr float pi = 3.1415927f;
+constexpr float pi = 3.1415927f;
 
-    struct Design
-    {
-        float w, q, gain;
-    };
+struct Design
+{
+    float w, q, gain;
+};
 
-    Design sanitise (float frequency, float q, float gain, float sampleRate) noexcept
-    {
-        const auto f = std::clamp (frequency, 1.0f, 0.49f * sampleRate);
-        return { 2.0f * pi * f / sampleRate, std::max (q, 0.01f), std::max (gain, 1.0e-5f) };
-    }
+Design sanitise (float frequency, float q, float gain, float sampleRate) noexcept
+{
+    const auto f = std::clamp (frequency, 1.0f, 0.49f * sampleRate);
+    return { 2.0f * pi * f / sampleRate, std::max (q, 0.01f), std::max (gain, 1.0e-5f) };
+}
 
-    BiquadCoefficients normalise (float b0, float b1, float b2, float a0, float a1, float a2) noexcept
-    {
-        return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
-    }
+BiquadCoefficients normalise (float b0, float b1, float b2, float a0, float a1, float a2) noexcept
+{
+    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+}
 
-    BiquadCoefficients shelf (float frequency, float q, float gain, float sampleRate, bool high) noexcept
-    {
-        const auto d = sanitise (frequency, q, gain, sampleRate);
-        const auto A = std::sqrt (d.gain);
-        const auto cosW = FastTrig::cos (d.w);
-        const auto beta = std::sqrt (A) * FastTrig::sin (d.w) / d.q;
-        const auto s = high ? -1.0f : 1.0f; // the high shelf mirrors the signs of the cos terms
+BiquadCoefficients shelf (float frequency, float q, float gain, float sampleRate, bool high) noexcept
+{
+    const auto d = sanitise (frequency, q, gain, sampleRate);
+    const auto A = std::sqrt (d.gain);
+    const auto cosW = FastTrig::cos (d.w);
+    const auto beta = std::sqrt (A) * FastTrig::sin (d.w) / d.q;
+    const auto s = high ? -1.0f : 1.0f; // the high shelf mirrors the signs of the cos terms
 
-        return normalise (A * ((A + 1.0f) - s * (A - 1.0f) * cosW + beta),
-                          s * 2.0f * A * ((A - 1.0f) - s * (A + 1.0f) * cosW),
-                          A * ((A + 1.0f) - s * (A - 1.0f) * cosW - beta),
-                          (A + 1.0f) + s * (A - 1.0f) * cosW + beta,
-                          -s * 2.0f * ((A - 1.0f) + s * (A + 1.0f) * cosW),
-                          (A + 1.0f) + s * (A - 1.0f) * cosW - beta);
-    }
+    return normalise (A * ((A + 1.0f) - s * (A - 1.0f) * cosW + beta),
+                      s * 2.0f * A * ((A - 1.0f) - s * (A + 1.0f) * cosW),
+                      A * ((A + 1.0f) - s * (A - 1.0f) * cosW - beta),
+                      (A + 1.0f) + s * (A - 1.0f) * cosW + beta,
+                      -s * 2.0f * ((A - 1.0f) + s * (A + 1.0f) * cosW),
+                      (A + 1.0f) + s * (A - 1.0f) * cosW - beta);
+}
 }
 
 BiquadCoefficients EQDesigns::bell (float frequency, float q, float gain, float sampleRate)
@@ -191,9 +191,11 @@ void EQFilter::setTarget (Ramp& ramp, float value)
     updateCoefficients();
 }
 
+// clang-format off
 void EQFilter::setFrequency (float hz)        { setTarget (frequency, hz); }
 void EQFilter::setQ (float newQ)              { setTarget (q, newQ); }
 void EQFilter::setGain (float linearGain)     { setTarget (gain, linearGain); }
+// clang-format on
 
 void EQFilter::setCoefficientUpdater (CoefficientUpdater newUpdater)
 {

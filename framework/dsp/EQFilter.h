@@ -11,10 +11,10 @@ namespace juce
     1e-5 over 0 to pi (tan over 0 to pi / 2), which is all an EQ design needs. */
 namespace FastTrig
 {
-    float sin (float x) noexcept;
-    float cos (float x) noexcept;
-    float tan (float x) noexcept;
-    float cot (float x) noexcept;
+float sin (float x) noexcept;
+float cos (float x) noexcept;
+float tan (float x) noexcept;
+float cot (float x) noexcept;
 }
 
 /**
@@ -27,16 +27,16 @@ namespace FastTrig
 */
 namespace EQDesigns
 {
-    using Function = BiquadCoefficients (*) (float frequency, float q, float gain, float sampleRate);
+using Function = BiquadCoefficients (*) (float frequency, float q, float gain, float sampleRate);
 
-    /** A bell that boosts by gain at f (gain > 1 raises the numerator's damping, gain < 1 the
+/** A bell that boosts by gain at f (gain > 1 raises the numerator's damping, gain < 1 the
         denominator's); gain 1 gives b = a, a flat response. */
-    BiquadCoefficients bell (float frequency, float q, float gain, float sampleRate);
-    BiquadCoefficients notch (float frequency, float q, float gain, float sampleRate);
-    BiquadCoefficients lowShelf (float frequency, float q, float gain, float sampleRate);
-    BiquadCoefficients highShelf (float frequency, float q, float gain, float sampleRate);
-    BiquadCoefficients lowPass (float frequency, float q, float gain, float sampleRate);
-    BiquadCoefficients highPass (float frequency, float q, float gain, float sampleRate);
+BiquadCoefficients bell (float frequency, float q, float gain, float sampleRate);
+BiquadCoefficients notch (float frequency, float q, float gain, float sampleRate);
+BiquadCoefficients lowShelf (float frequency, float q, float gain, float sampleRate);
+BiquadCoefficients highShelf (float frequency, float q, float gain, float sampleRate);
+BiquadCoefficients lowPass (float frequency, float q, float gain, float sampleRate);
+BiquadCoefficients highPass (float frequency, float q, float gain, float sampleRate);
 }
 
 /**
@@ -81,6 +81,7 @@ public:
     void setQ (float q);
     void setGain (float linearGain);
 
+    // clang-format off
     float getFrequency() const noexcept   { return frequency.current; }
     float getQ() const noexcept           { return q.current; }
     float getGain() const noexcept        { return gain.current; }
@@ -92,6 +93,7 @@ public:
     /** Switches the filter on or off at the start of the next block, with a one-block crossfade. */
     void setEnabled (bool shouldBeEnabled) noexcept;
     bool isEnabled() const noexcept       { return filtering != switching; }
+    // clang-format on
 
     float getEQSampleRate() const noexcept { return eqSampleRate; }
 
@@ -103,7 +105,9 @@ private:
         void setTarget (float newTarget) noexcept;
         void advance() noexcept;
         void skip (int numSteps) noexcept;
+        // clang-format off
         bool isMoving() const noexcept    { return countdown > 0; }
+        // clang-format on
 
         float current, target;
         int countdown = 0;

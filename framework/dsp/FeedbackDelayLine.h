@@ -19,6 +19,7 @@ public:
 
     /** Clamped to [0, length]. A delay of 0 passes the input straight through. */
     void setDelaySamples (int newDelay) noexcept;
+    // clang-format off
     int getDelaySamples() const noexcept     { return delay; }
 
     /** Sets the delay from a time at the stored sample rate: floor (rate x ms / 1000). */
@@ -26,6 +27,7 @@ public:
 
     void setSampleRate (int newSampleRate) noexcept { sampleRate = newSampleRate; }
     int getSampleRate() const noexcept       { return sampleRate; }
+    // clang-format on
 
     void setFeedback (double newFeedback) noexcept { feedback = newFeedback; }
 
@@ -34,7 +36,9 @@ public:
     /** Clears the buffer; the delay and the write position stay. */
     void clear() noexcept;
 
+    // clang-format off
     int getLength() const noexcept           { return (int) buffer.size(); }
+    // clang-format on
 
 private:
     int sampleRate = 44100;

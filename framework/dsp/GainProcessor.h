@@ -27,16 +27,20 @@ public:
     using juce::VDQProcessorBase::process;
 
     void setGainDecibels (float decibels) noexcept;
+    // clang-format off
     float getGainDecibels() const noexcept        { return targetDecibels.load(); }
 
     /** How much of the gain change is applied: the factor is (g - 1) x amount + 1. */
     void setAmount (float newAmount) noexcept     { amount.store (newAmount); }
+    // clang-format on
 
     /** Ramps in decibels instead of linearly. */
     void setSmoothInDecibels (bool shouldSmoothInDecibels) noexcept { smoothInDecibels.store (shouldSmoothInDecibels); }
 
+    // clang-format off
     /** Takes effect at the next prepare. */
     void setRampTime (float seconds) noexcept     { rampTime = seconds; }
+    // clang-format on
 
     /** The linear gain that a level in decibels gives: 0 at or below -100 dB. */
     static float decibelsToGain (float decibels) noexcept;

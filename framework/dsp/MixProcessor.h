@@ -18,7 +18,11 @@ namespace VDQ
 class MixProcessor : public juce::VDQProcessorBase
 {
 public:
-    enum Mode : int { linear = 0, equalGain = 1 };
+    enum Mode : int
+    {
+        linear = 0,
+        equalGain = 1
+    };
 
     MixProcessor();
     ~MixProcessor() override;
@@ -28,6 +32,7 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     void setMix (float newMix) noexcept        { targetMix.store (newMix); }
     float getMix() const noexcept              { return targetMix.load(); }
 
@@ -36,6 +41,7 @@ public:
 
     /** Takes effect at the next prepare. */
     void setRampTime (float seconds) noexcept  { rampTime = seconds; }
+    // clang-format on
 
 private:
     void applyPendingTarget() noexcept;

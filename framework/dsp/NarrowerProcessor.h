@@ -32,11 +32,13 @@ public:
 
     /** 0..1 (held inside that range; a value that is not a number is ignored). Any thread. */
     void setAmount (float newAmount) noexcept;
+    // clang-format off
     float getAmount() const noexcept                { return amount.load(); }
 
     /** Processing state, for inspection between blocks on the processing thread. */
     float getSmoothedAmount() const noexcept        { return smoother.getCurrentValue(); }
     int getAmountRampSteps() const noexcept         { return rampSteps; }
+    // clang-format on
 
 private:
     std::atomic<float> amount { 0.0f };

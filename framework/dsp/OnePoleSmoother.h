@@ -21,10 +21,12 @@ public:
 
     void reset (double value = 0.0) noexcept { state = value; }
 
+    // clang-format off
     int getSampleRate() const noexcept      { return sampleRate; }
     double getCutoff() const noexcept       { return cutoff; }
     double getCoefficient() const noexcept  { return c; }
     double getState() const noexcept        { return state; }
+    // clang-format on
 
 private:
     int sampleRate;

@@ -14,6 +14,7 @@ namespace VDQ
 class ProcessingChain
 {
 public:
+    // clang-format off
     void setEnabled (bool shouldBeEnabled) noexcept          { enabled = shouldBeEnabled; }
     bool isEnabled() const noexcept                          { return enabled; }
 
@@ -21,6 +22,7 @@ public:
     void addPost (juce::VDQProcessorBase& block)             { post.push_back (&block); }
     void setFirst (juce::VDQProcessorBase* block) noexcept   { first = block; }
     void setSecond (juce::VDQProcessorBase* block) noexcept  { second = block; }
+    // clang-format on
 
     /** Everything, in order, when enabled. */
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels);

@@ -30,6 +30,7 @@ void RbjBiquad::design (double newFrequency, double newGain, double newQ, int ne
 
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
 
+    // clang-format off
     switch (type)
     {
         case lowPass:
@@ -85,6 +86,7 @@ void RbjBiquad::design (double newFrequency, double newGain, double newQ, int ne
         default:
             break;
     }
+    // clang-format on
 
     coefficients = { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
 }

@@ -41,11 +41,13 @@ public:
     /** Clears the four state values; the design stays. */
     void reset() noexcept { x1 = x2 = y1 = y2 = 0.0; }
 
+    // clang-format off
     double getFrequency() const noexcept  { return frequency; }
     double getGain() const noexcept       { return gain; }
     double getQ() const noexcept          { return q; }
     int getType() const noexcept          { return type; }
     double getSampleRate() const noexcept { return sampleRate; }
+    // clang-format on
 
     /** The normalised coefficients b0, b1, b2, a1, a2 (a0 = 1). */
     struct Coefficients

@@ -40,8 +40,10 @@ public:
     /** In place, channel by channel; channels beyond the prepared count are left alone. */
     void processBlock (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    // clang-format off
     const Coefficients& getCoefficients() const noexcept { return active; }
     int getNumChannels() const noexcept                 { return numPreparedChannels; }
+    // clang-format on
 
 private:
     Coefficients stored, active;

@@ -16,6 +16,7 @@ public:
     /** Smooths level towards the previous result and applies the soft floor. */
     double process (double level, double floor) noexcept;
 
+    // clang-format off
     void setPrevious (double value) noexcept                      { previous = value; }
     double getPrevious() const noexcept                           { return previous; }
 
@@ -25,6 +26,7 @@ public:
     /** Coefficients by level index: 0 follows the level at once, towards 1 smooths more. */
     void setAttackTable (std::vector<double> coefficients)        { attackTable = std::move (coefficients); }
     void setReleaseTable (std::vector<double> coefficients)       { releaseTable = std::move (coefficients); }
+    // clang-format on
 
 private:
     static double lookUp (const std::vector<double>& table, int index) noexcept;

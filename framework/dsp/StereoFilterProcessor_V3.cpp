@@ -20,7 +20,7 @@ float StereoFilterProcessor_V3::Section::peakState() const noexcept
 bool StereoFilterProcessor_V3::Design::operator== (const Design& other) const noexcept
 {
     return type == other.type && order == other.order && frequency == other.frequency
-        && q == other.q && gain == other.gain;
+           && q == other.q && gain == other.gain;
 }
 
 StereoFilterProcessor_V3::StereoFilterProcessor_V3()
@@ -181,6 +181,7 @@ void StereoFilterProcessor_V3::design (const Design& d) noexcept
     auto& first = stages[0];
     auto& second = stages[1];
 
+    // clang-format off
     switch (d.type)
     {
         case highPass:
@@ -249,6 +250,7 @@ void StereoFilterProcessor_V3::design (const Design& d) noexcept
         default:
             break;
     }
+    // clang-format on
 }
 
 bool StereoFilterProcessor_V3::runsSecondStage() const noexcept

@@ -11,6 +11,7 @@ namespace juce
 /** The settings of a stereo filter, handed over whole. */
 struct FilterParameters
 {
+    // clang-format off
     int index = -1;                 // the owner's identifier; the filter never reads it
     float frequency = 20.0f;        // cutoff or centre, Hz
     float gain = 1.0f;              // linear; in dynamic mode its dB value is the range
@@ -27,6 +28,7 @@ struct FilterParameters
     bool externalSidechain = false;
     bool sidechainShelfMode = false;
     int transientMode = 0;          // 0 off, 1 filter the transient part, 2 the sustained part
+    // clang-format on
 };
 
 } // namespace juce
@@ -53,7 +55,16 @@ namespace VDQ
 class StereoFilterProcessor_V3 : public juce::VDQProcessorBase
 {
 public:
-    enum Type : int { highPass = 0, lowShelf = 1, bell = 2, highShelf = 3, lowPass = 4, tilt = 5, bandPass = 6 };
+    enum Type : int
+    {
+        highPass = 0,
+        lowShelf = 1,
+        bell = 2,
+        highShelf = 3,
+        lowPass = 4,
+        tilt = 5,
+        bandPass = 6
+    };
 
     StereoFilterProcessor_V3();
     ~StereoFilterProcessor_V3() override = default;
@@ -80,6 +91,7 @@ public:
 
     /** True while a smoother runs or a setParameters() has not been applied yet. */
     bool needsCoefficientUpdate() const noexcept;
+    // clang-format off
     bool isDirty() const noexcept                     { return dirty; }
     void clearDirty() noexcept                        { dirty = false; }
 
@@ -94,6 +106,7 @@ public:
     float getRampLength() const noexcept              { return rampLength; }
 
     DynamicEQProcessor& getDynamicEQ() noexcept       { return dynamicEQ; }
+    // clang-format on
 
     /** The coefficients that stage 0 or 1 currently applies (the objects never change). */
     const juce::dsp::IIR::Coefficients<float>& getStageCoefficients (int stage) const noexcept
@@ -119,7 +132,7 @@ private:
         {
             const auto x = (double) input;
             const auto y = (double) c[0] * x + (double) c[1] * x1 + (double) c[2] * x2
-                         - (double) c[3] * y1 - (double) c[4] * y2;
+                           - (double) c[3] * y1 - (double) c[4] * y2;
             x2 = x1;
             x1 = x;
             y2 = y1;
@@ -127,7 +140,9 @@ private:
             return (float) y;
         }
 
+        // clang-format off
         void reset() noexcept  { x1 = x2 = y1 = y2 = 0.0; }
+        // clang-format on
         float peakState() const noexcept;
 
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
@@ -139,7 +154,9 @@ private:
         Stage();
 
         Coefficients::Ptr coefficients;
+        // clang-format off
         int designOrder = 2;                  // 1 while a first-order design is held
+        // clang-format on
         std::array<Section, 2> sections;
         std::array<int, 2> sectionOrder { 2, 2 };
     };
@@ -166,7 +183,9 @@ private:
     juce::LinearSmoothedValue<float> frequency { 20.0f }, gain { 1.0f }, q { 0.707f };
     float rampLength = 0.05f;
     float gainAmount = 1.0f;
+    // clang-format off
     std::array<juce::dsp::BallisticsFilter<float>, 3> followers;   // fast, slow, normaliser
+    // clang-format on
 
     Design lastDesign {};
     bool lastDesignValid = false;

@@ -19,7 +19,14 @@ float calculateTargetRatioCoefficient (float rate, float targetRatio) noexcept;
 class TargetRatioEnvelope
 {
 public:
-    enum State : int { idle = 0, attack = 1, decay = 2, sustain = 3, release = 4 };
+    enum State : int
+    {
+        idle = 0,
+        attack = 1,
+        decay = 2,
+        sustain = 3,
+        release = 4
+    };
 
     void setAttackRate (float samples) noexcept;
     void setDecayRate (float samples) noexcept;
@@ -28,11 +35,13 @@ public:
     void setTargetRatioA (float ratio) noexcept;
     void setTargetRatioDR (float ratio) noexcept;
 
+    // clang-format off
     /** Starts a note: attack from silence (a retriggered envelope restarts from 0). */
     void noteOn() noexcept         { state = attack; output = 0.0f; }
 
     /** Ends a note with a tail: any sounding stage moves to release. */
     void noteOff() noexcept        { if (state != idle) state = release; }
+    // clang-format on
 
     /** One step of a rising segment towards goal; true once it has arrived (clamped there). */
     static bool riseTowards (float& value, float base, float coefficient, float goal) noexcept
@@ -61,6 +70,7 @@ public:
     /** Advances one sample and returns the new output. */
     float process() noexcept
     {
+        // clang-format off
         switch (state)
         {
             case attack:   if (riseTowards (output, attackBase, attackCoef, 1.0f)) state = decay; break;
@@ -70,6 +80,7 @@ public:
             case sustain:
             default:       break;
         }
+        // clang-format on
 
         return output;
     }

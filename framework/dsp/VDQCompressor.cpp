@@ -8,19 +8,19 @@ namespace juce
 {
 namespace
 {
-    constexpr float tiny = 1.0e-25f;
-    constexpr float floorDecibels = -100.0f;
+constexpr float tiny = 1.0e-25f;
+constexpr float floorDecibels = -100.0f;
 
-    float toDecibels (float value) noexcept
-    {
-        return value > 0.0f ? std::max (floorDecibels, 20.0f * std::log10 (value)) : floorDecibels;
-    }
+float toDecibels (float value) noexcept
+{
+    return value > 0.0f ? std::max (floorDecibels, 20.0f * std::log10 (value)) : floorDecibels;
+}
 
-    /** Where a level lies between -46 dB (0.005) and +6 dB (2) on a log scale, 0..1. */
-    float programPosition (float value) noexcept
-    {
-        return (std::log (value) - std::log (0.005f)) / (std::log (2.0f) - std::log (0.005f));
-    }
+/** Where a level lies between -46 dB (0.005) and +6 dB (2) on a log scale, 0..1. */
+float programPosition (float value) noexcept
+{
+    return (std::log (value) - std::log (0.005f)) / (std::log (2.0f) - std::log (0.005f));
+}
 }
 
 //==============================================================================

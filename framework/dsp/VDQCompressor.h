@@ -31,8 +31,10 @@ public:
     void setSecondReleaseMs (float ms) override;
     void setSampleRate (double rate) override;
 
+    // clang-format off
     virtual void setThreshold (float dB)            { threshold = dB; }
     virtual void setRatio (float r)                 { ratio = r; }
+    // clang-format on
 
     /** Two RBJ high-pass sections (Q 1) per channel at f, 24 dB per octave; 0 switches them off. */
     virtual void setSidechainHighPass (float frequency);
@@ -43,6 +45,7 @@ public:
     /** 0..1: limits the gain change to -24 x amount dB and sets the ratio to 1 - 0.99 x amount. */
     virtual void setAmount (float amount);
 
+    // clang-format off
     virtual float getThreshold() const noexcept     { return threshold; }
     virtual float getRatio() const noexcept         { return ratio; }
 
@@ -50,6 +53,7 @@ public:
     virtual float getGainReduction() const noexcept { return gainChange; }
     virtual float getSidechainHighPass() const noexcept { return highPassFrequency; }
     virtual float getSidechainLowPass() const noexcept  { return lowPassFrequency; }
+    // clang-format on
 
     /** Forgets the envelope. */
     virtual void resetGain() noexcept;
@@ -76,6 +80,7 @@ public:
     //==============================================================================
     /** Manual make-up adds abs (threshold) dB; automatic adds half the reduction at 0 dB, scaled. */
     void setMakeupGain (bool enabled, bool manual, float scale = 1.0f) noexcept;
+    // clang-format off
     void setSoftKnee (bool enabled) noexcept         { softKnee = enabled; }
 
     /** The width of the knee around the threshold in dB (0: a hard knee). */
@@ -91,6 +96,7 @@ public:
     void setAmountPercent (float percent) noexcept   { amountSmoother.setTargetValue (percent); }
 
     float getBlockGainReduction() const noexcept     { return blockGainChange; }
+    // clang-format on
 
 private:
     /** A low-pass section in direct form I in double, from computeLowHighPassCoefficients. */
@@ -109,7 +115,9 @@ private:
     float threshold = 0.0f, ratio = 1.0f, gainChange = 0.0f, blockGainChange = 0.0f;
     bool makeupEnabled = false, softKnee = false, manualMakeup = false;
     float makeupScale = 1.0f;
+    // clang-format off
     std::array<RbjBiquad, 4> highPass;   // left 1, left 2, right 1, right 2
+    // clang-format on
     float highPassFrequency = 0.0f;
     std::array<Section, 4> lowPass;
     float lowPassFrequency = 0.0f;
@@ -121,7 +129,9 @@ private:
     float programCoefficient, programScale;
     bool adaptiveRelease = false;
     int sidechainEqMode = 0;
+    // clang-format off
     std::array<IIRFilter, 8> shelves;    // per mode: left low, left high, right low, right high
+    // clang-format on
     float floorDb = -100.0f;
     bool bypassed = false;
     LinearSmoothedValue<float> amountSmoother { 100.0f };

@@ -43,10 +43,12 @@ VDQAttRelEnvelope::VDQAttRelEnvelope (float attackMs, float releaseMs, double sa
 
 VDQAttRelEnvelope::VDQAttRelEnvelope() : VDQAttRelEnvelope (10.0f, 100.0f, 44100.0, 1000.0f) {}
 
+// clang-format off
 void VDQAttRelEnvelope::setAttackMs (float ms)            { attack.setTimeMs (ms); }
 float VDQAttRelEnvelope::getAttackMs() const noexcept     { return attack.getTimeMs(); }
 void VDQAttRelEnvelope::setReleaseMs (float ms)           { release.setTimeMs (ms); }
 void VDQAttRelEnvelope::setSecondReleaseMs (float ms)     { secondRelease.setTimeMs (ms); }
+// clang-format on
 
 float VDQAttRelEnvelope::getReleaseMs() const noexcept
 {
@@ -55,9 +57,11 @@ float VDQAttRelEnvelope::getReleaseMs() const noexcept
 
 float VDQAttRelEnvelope::getSecondReleaseMs() const noexcept { return secondRelease.getTimeMs(); }
 
+// clang-format off
 void VDQAttRelEnvelope::setAttackActive (bool shouldBeActive)        { attack.setActive (shouldBeActive); }
 void VDQAttRelEnvelope::setReleaseActive (bool shouldBeActive)       { release.setActive (shouldBeActive); }
 void VDQAttRelEnvelope::setSecondReleaseActive (bool shouldBeActive) { secondRelease.setActive (shouldBeActive); }
+// clang-format on
 
 void VDQAttRelEnvelope::setSampleRate (double rate)
 {

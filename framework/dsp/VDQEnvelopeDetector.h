@@ -17,6 +17,7 @@ public:
     virtual ~VDQEnvelopeDetector() = default;
 
     virtual void setTimeMs (float ms);
+    // clang-format off
     virtual float getTimeMs() const noexcept          { return time; }
     virtual void setSampleRate (double rate);
     virtual double getSampleRate() const noexcept     { return sampleRate; }
@@ -25,6 +26,7 @@ public:
 
     bool isActive() const noexcept                    { return active; }
     float getCoefficient() const noexcept             { return coefficient; }
+    // clang-format on
 
     bool active = true;
     bool alternativeForm = false;

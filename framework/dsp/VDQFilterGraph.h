@@ -37,8 +37,10 @@ public:
     /** Resizes the connections (new ones unconnected) and the port flags (new ones clear). */
     virtual void setInputPortCount (int count);
 
+    // clang-format off
     virtual void setInputSamplingRate (int rate)    { inputSamplingRate = rate; }
     virtual void setOutputSamplingRate (int rate)   { outputSamplingRate = rate; }
+    // clang-format on
 
     /** Calls resetImpl. */
     virtual void reset();
@@ -52,6 +54,7 @@ public:
     /** Marks this node and, first, every node upstream of it (once each). */
     void markUpstream();
 
+    // clang-format off
     int getNumInputPorts() const noexcept               { return numInputPorts; }
     int getInputSamplingRate() const noexcept           { return inputSamplingRate; }
     int getOutputSamplingRate() const noexcept          { return outputSamplingRate; }
@@ -59,12 +62,15 @@ public:
     bool getPortFlag (int port) const                   { return portFlags[(std::size_t) port]; }
     bool isMarkedForProcessing() const noexcept         { return processingFlag; }
     int getLastProcessedSize() const noexcept           { return lastProcessedSize; }
+    // clang-format on
 
 protected:
     virtual void processImpl (int size) = 0;
+    // clang-format off
     virtual void prepareProcess (int inputSize)         { (void) inputSize; }
     virtual void prepareOutputs (int size)              { (void) size; }
     virtual void resetImpl() {}
+    // clang-format on
 
     /** size x numerator / denominator in unsigned 64-bit arithmetic; 0 when the denominator is 0
         (or anything is negative, which no rate or size can be). */
@@ -90,11 +96,13 @@ public:
     void addNode (VDQBaseFilter* node);
     const std::vector<VDQBaseFilter*>& getNodes() const noexcept { return nodes; }
 
+    // clang-format off
     void process (int size)                             { processImpl (size); }
 
     void setInputPort (int, VDQBaseFilter*, int) override {}
     void setOutputPortCount (int) override {}
     int getOutputPortCount() const override             { return 0; }
+    // clang-format on
 
 protected:
     void processImpl (int size) override;

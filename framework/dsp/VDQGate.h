@@ -21,6 +21,7 @@ public:
 
     /** Stores the threshold and its linear value 10^(dB / 20) (0 at or below -100 dB). */
     virtual void setThresholdDb (float dB);
+    // clang-format off
     virtual float getThresholdDb() const noexcept   { return thresholdDb; }
 
     /** Closes the gate at once. */
@@ -29,6 +30,7 @@ public:
     float getThresholdLinear() const noexcept       { return thresholdLinear; }
     float getGain() const noexcept                  { return gainState; }
     bool isOpen() const noexcept                    { return open; }
+    // clang-format on
 
     float processSample (float x) noexcept;
     void processBlock (float* samples, int numSamples) noexcept;

@@ -46,11 +46,13 @@ void VDQParametricTanhProcessor::process (float**, float** output, int numSample
 namespace VDQ::Waveshapers
 {
 
+// clang-format off
 float magnitude (float x) noexcept            { return std::abs (x); }
 float doubledPositivePart (float x) noexcept  { return 2.0f * std::max (x, 0.0f); }
 float exponentialRise (float x) noexcept      { return (std::exp (1.9305019f * x) - 1.0f) * 5.0f; }
 float hardClip (float x) noexcept             { return juce::jlimit (-1.0f, 1.0f, x); }
 float tanhShape (float x) noexcept            { return std::tanh (x); }
+// clang-format on
 
 float cubicSoftClip (float x) noexcept
 {

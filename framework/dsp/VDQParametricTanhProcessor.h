@@ -28,8 +28,10 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
+    // clang-format off
     /** The curve with these members' thresholds and slopes. */
     float shape (float e) const noexcept      { return parametricTanh (e, positiveThreshold, negativeThreshold, positiveSlope, negativeSlope); }
+    // clang-format on
 
     static float parametricTanh (float e, float tp, float tn, float sp, float sn) noexcept;
 
@@ -47,12 +49,14 @@ private:
 namespace VDQ::Waveshapers
 {
 
+// clang-format off
 float magnitude (float x) noexcept;            // |x|
 float doubledPositivePart (float x) noexcept;  // 2 max (x, 0)
 float exponentialRise (float x) noexcept;      // (exp (1.9305019 x) - 1) x 5
 float hardClip (float x) noexcept;             // x clamped to [-1, 1]
 float cubicSoftClip (float x) noexcept;        // (x - x^3 / 3) x 1.5 inside [-1, 1], +-1 outside
 float tanhShape (float x) noexcept;            // tanh (x)
+// clang-format on
 
 /** The same six as callable objects, for code that chooses its shape at run time. */
 struct Functions

@@ -64,6 +64,7 @@ void VDQStereoizerProcessor::applyMode (int newMode) noexcept
 {
     appliedMode = newMode;
 
+    // clang-format off
     // A delay that a row leaves out keeps its value; the row's mix makes that comb silent.
     switch (newMode)
     {
@@ -85,6 +86,7 @@ void VDQStereoizerProcessor::applyMode (int newMode) noexcept
         default:
             break;
     }
+    // clang-format on
 }
 
 void VDQStereoizerProcessor::applyTone (float newTone) noexcept

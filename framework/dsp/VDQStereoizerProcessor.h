@@ -43,6 +43,7 @@ public:
 
     /** Mode 0..2 ("Mode I" to "Mode III"); another value is stored and changes nothing. Any thread. */
     void setMode (int newMode) noexcept;
+    // clang-format off
     int getMode() const noexcept            { return mode.load(); }
 
     /** Tone in percent, 0..100 (held inside that range; a value that is not a number is
@@ -59,6 +60,7 @@ public:
     int getCombDelaySamples (int comb) const noexcept;
     float getSmoothedAmount() const noexcept        { return amountSmoother.getCurrentValue(); }
     int getAmountRampSteps() const noexcept         { return amountRampSteps; }
+    // clang-format on
 
     static constexpr int numCombs = 3;
 
@@ -80,7 +82,9 @@ private:
     double sideGain = 1.5;
 
     juce::LinearSmoothedValue<float> amountSmoother { 0.0f };
+    // clang-format off
     float scaledAmount = 0.0f;   // the amount that sideScale = (amount / 100)^1.5 belongs to
+    // clang-format on
     double sideScale = 0.0;
     int amountRampSteps = 0;
 

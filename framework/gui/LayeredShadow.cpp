@@ -146,7 +146,7 @@ void LayeredShadow::setPath (juce::Path shape)
 bool LayeredShadow::canDraw() const noexcept
 {
     return std::isfinite (scale) && scale > 0.0f && ! pathAtOrigin.isEmpty() && isFinite (pathAtOrigin.getBounds())
-        && std::isfinite (position.x) && std::isfinite (position.y);
+           && std::isfinite (position.x) && std::isfinite (position.y);
 }
 
 void LayeredShadow::recalculate()
@@ -272,18 +272,15 @@ void stackBlurSingleChannel (juce::Image& image, int radius)
 
     // One pass runs along `length` positions; each position is a line of `lineLength` pixels
     // (a column for the horizontal pass, a row for the vertical one).
-    auto pass = [&] (int length, int lineLength, auto pixelAt)
-    {
+    auto pass = [&] (int length, int lineLength, auto pixelAt) {
         const auto count = lineLength;
 
-        auto readLine = [&] (int position, float* destination)
-        {
+        auto readLine = [&] (int position, float* destination) {
             for (int i = 0; i < count; ++i)
                 destination[i] = (float) *pixelAt (position, i);
         };
 
-        auto writeLine = [&] (int position, const float* source)
-        {
+        auto writeLine = [&] (int position, const float* source) {
             for (int i = 0; i < count; ++i)
                 *pixelAt (position, i) = (juce::uint8) (int) source[i];
         };

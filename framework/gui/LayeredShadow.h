@@ -32,6 +32,7 @@ public:
     /** The scaled radius, spread and offset, and where the mask lies. */
     void updateScaledBounds (float scale);
 
+    // clang-format off
     const juce::Image& getImage() const noexcept                { return mask; }
     juce::Rectangle<int> getScaledPathBounds() const noexcept   { return scaledPathBounds; }
     juce::Rectangle<int> getShadowBounds() const noexcept       { return shadowBounds; }
@@ -39,6 +40,7 @@ public:
     int getScaledRadius() const noexcept                        { return scaledRadius; }
     int getScaledSpread() const noexcept                        { return scaledSpread; }
     juce::Point<int> getScaledOffset() const noexcept           { return scaledOffset; }
+    // clang-format on
 
     /** Masks beyond this many device pixels in either direction are not made: no shadow of a
         plug-in window needs one, and a runaway shape must not allocate gigabytes. */
@@ -105,12 +107,14 @@ public:
     /** Draws the cached image as it is. */
     void drawComposite (juce::Graphics& g);
 
+    // clang-format off
     const std::vector<RenderedShadowLayer>& getLayers() const noexcept { return layers; }
     const juce::Image& getCompositeImage() const noexcept            { return compositeImage; }
     juce::Point<float> getCompositeOrigin() const noexcept           { return compositeOrigin; }
     juce::Point<float> getPosition() const noexcept                  { return position; }
     float getScale() const noexcept                                  { return scale; }
     const juce::Path& getPathAtOrigin() const noexcept               { return pathAtOrigin; }
+    // clang-format on
 
 private:
     bool canDraw() const noexcept;

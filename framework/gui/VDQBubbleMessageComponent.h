@@ -29,10 +29,12 @@ public:
 
     void timerCallback() override;
 
+    // clang-format off
     /** The counter of the expiry, in milliseconds; 0 while nothing is shown. */
     juce::uint32 getExpiryTime() const noexcept     { return expiryTime; }
     int getFadeOutLength() const noexcept           { return fadeOutLength; }
     const juce::TextLayout& getTextLayout() const   { return textLayout; }
+    // clang-format on
 
     static constexpr int displayTimeMs = 500;
     static constexpr int timerIntervalMs = 77;

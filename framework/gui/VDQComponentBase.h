@@ -33,12 +33,14 @@ public:
     /** Draws the debug fill and outline when both debug flags are set; otherwise nothing. */
     void paint (juce::Graphics&) override;
 
+    // clang-format off
     float getScale() const noexcept                 { return scale; }
     void setScale (float newScale) noexcept         { scale = newScale; }
 
     void setDebugColour (juce::Colour colour) noexcept { debugColour = colour; hasDebugColour = true; }
     juce::Colour getDebugColour() const noexcept    { return debugColour; }
     void setDebugDraw (bool shouldDraw) noexcept    { debugDraw = shouldDraw; }
+    // clang-format on
 
 protected:
     bool debugDraw = false;

@@ -30,7 +30,9 @@ public:
 
     int getNumPanels() const noexcept;
     juce::Component* getPanel (int index) const noexcept;
+    // clang-format off
     juce::Component* getFirstPanel() const noexcept    { return getPanel (0); }
+    // clang-format on
     int indexOfComp (juce::Component* component) const noexcept;
 
     /** Limits of a panel's height (the minimum starts at 0, the maximum unlimited). */

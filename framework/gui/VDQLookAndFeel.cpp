@@ -163,7 +163,7 @@ void VDQLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int y, int
 
     const auto thumb = getThumbSize (slider);
     const auto vertical = style == juce::Slider::LinearVertical || style == juce::Slider::LinearBarVertical
-                       || style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical;
+                          || style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical;
 
     // Half a thumb in whole pixels, as the track's ends are computed.
     const auto halfWidth = thumb.x / 2, halfHeight = thumb.y / 2;

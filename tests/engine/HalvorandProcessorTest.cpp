@@ -148,8 +148,7 @@ TEST (HalvorandProcessor, TheEditorCanCopyTheScopeWhileTheAudioThreadWrites)
     engine.prepare (spec (256));
 
     std::atomic<bool> done { false };
-    std::thread editor ([&]
-    {
+    std::thread editor ([&] {
         juce::AudioBuffer<float> scope;
 
         while (! done.load())
@@ -205,7 +204,7 @@ TEST (HalvorandProcessor, ConstructionSetsTheStagesToTheirNeutralDefaults)
     EXPECT_NEAR (erosion.getFilterQ(), 3.58333f, 1.0e-4f);
     EXPECT_EQ (erosion.getDepth(), 0.0f);
 
-    auto& sampler = engine.getSamplerEngine();
+    auto& sampler = engine.getSamplerEngine().getSettings();
     EXPECT_FLOAT_EQ (sampler.volumeEnvelope.decay.load(), 3.0f);
     EXPECT_FLOAT_EQ (sampler.volumeEnvelope.release.load(), 0.2f);
     EXPECT_FLOAT_EQ (sampler.pitchEnvelope.decay.load(), 0.02f);

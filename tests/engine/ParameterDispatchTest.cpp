@@ -1,34 +1,39 @@
 #include "engine/ParameterLayout.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace
 {
 using Reading = std::function<float (VornalisHalvorandAudioProcessor&)>;
 
+// clang-format off
 SamplerEngine& sampler (VornalisHalvorandAudioProcessor& p)       { return p.getEngine().getSamplerEngine(); }
+const SamplerEngine::Settings& settings (VornalisHalvorandAudioProcessor& p) { return sampler (p).getSettings(); }
 halvorand::ErosionProcessor& erosion (VornalisHalvorandAudioProcessor& p) { return p.getEngine().getNoise().getErosion(); }
+// clang-format on
 
 /** Every setting that the dispatcher writes, by name. */
 std::vector<std::pair<std::string, Reading>> settings()
 {
     std::vector<std::pair<std::string, Reading>> all {
-        { "metal", [] (auto& p) { return sampler (p).metalAmount.load(); } },
+        { "metal", [] (auto& p) { return settings (p).metalAmount.load(); } },
         { "drive", [] (auto& p) { return p.getEngine().getHeat().getDrive(); } },
         { "push", [] (auto& p) { return p.getEngine().getPush().getPush(); } },
         { "gain", [] (auto& p) { return p.getEngine().getOutputGain().getGainDecibels(); } },
-        { "pitch", [] (auto& p) { return sampler (p).pitch.load(); } },
-        { "fine", [] (auto& p) { return sampler (p).fine.load(); } },
-        { "loop on", [] (auto& p) { return (float) sampler (p).loopOn.load(); } },
-        { "glide on", [] (auto& p) { return (float) sampler (p).glideOn.load(); } },
-        { "glide time", [] (auto& p) { return sampler (p).glideTime.load(); } },
-        { "time scale", [] (auto& p) { return sampler (p).timeScale.load(); } },
-        { "hold scale", [] (auto& p) { return sampler (p).holdScale.load(); } },
+        { "pitch", [] (auto& p) { return settings (p).pitch.load(); } },
+        { "fine", [] (auto& p) { return settings (p).fine.load(); } },
+        { "loop on", [] (auto& p) { return (float) settings (p).loopOn.load(); } },
+        { "glide on", [] (auto& p) { return (float) settings (p).glideOn.load(); } },
+        { "glide time", [] (auto& p) { return settings (p).glideTime.load(); } },
+        { "time scale", [] (auto& p) { return settings (p).timeScale.load(); } },
+        { "hold scale", [] (auto& p) { return settings (p).holdScale.load(); } },
         { "width mode", [] (auto& p) { return (float) p.getEngine().getWidth().getStereoizer().getMode(); } },
         { "width", [] (auto& p) { return p.getEngine().getWidth().getWidth(); } },
         { "tone", [] (auto& p) { return p.getEngine().getWidth().getStereoizer().getTone(); } },
@@ -37,13 +42,18 @@ std::vector<std::pair<std::string, Reading>> settings()
         { "noise depth", [] (auto& p) { return erosion (p).getDepth(); } },
         { "noise frequency", [] (auto& p) { return erosion (p).getFrequency(); } },
         { "noise designed frequency", [] (auto& p) { return erosion (p).getFilterFrequency(); } },
-        { "filter type", [] (auto& p) { return sampler (p).filterType.load(); } },
+        { "filter type", [] (auto& p) { return settings (p).filterType.load(); } },
         { "filter block type", [] (auto& p) { return (float) p.getEngine().getFilter().getType(); } },
-        { "cutoff", [] (auto& p) { return sampler (p).cutoff.load(); } },
+        { "cutoff", [] (auto& p) { return settings (p).cutoff.load(); } },
         { "filter block cutoff", [] (auto& p) { return p.getEngine().getFilter().getCutoff(); } },
-        { "resonance", [] (auto& p) { return sampler (p).resonance.load(); } },
+        { "resonance", [] (auto& p) { return settings (p).resonance.load(); } },
         { "filter block resonance", [] (auto& p) { return p.getEngine().getFilter().getResonance(); } },
-        { "keytrack", [] (auto& p) { return (float) sampler (p).keytrack.load(); } },
+        { "keytrack", [] (auto& p) { return (float) settings (p).keytrack.load(); } },
+        { "region start", [] (auto& p) { return sampler (p).getSound().getRegion().start; } },
+        { "region length", [] (auto& p) { return (float) sampler (p).getSound().getRegion().length; } },
+        { "region fade in", [] (auto& p) { return (float) sampler (p).getSound().getRegion().fadeIn; } },
+        { "region fade out", [] (auto& p) { return (float) sampler (p).getSound().getRegion().fadeOut; } },
+        { "region loop", [] (auto& p) { return (float) sampler (p).getSound().getRegion().loop; } },
         { "display cutoff", [] (auto& p) { return p.displayFilterCutoff.load(); } },
         { "display resonance", [] (auto& p) { return p.displayFilterResonance.load(); } },
         { "display type", [] (auto& p) { return (float) p.displayFilterType.load(); } },
@@ -53,23 +63,25 @@ std::vector<std::pair<std::string, Reading>> settings()
     };
 
     using Envelope = SamplerEngine::EnvelopeSettings;
-    const std::pair<std::string, Envelope SamplerEngine::*> envelopes[] {
-        { "volume", &SamplerEngine::volumeEnvelope },
-        { "pitch", &SamplerEngine::pitchEnvelope },
-        { "filter", &SamplerEngine::filterEnvelope },
+    const std::pair<std::string, Envelope SamplerEngine::Settings::*> envelopes[] {
+        { "volume", &SamplerEngine::Settings::volumeEnvelope },
+        { "pitch", &SamplerEngine::Settings::pitchEnvelope },
+        { "filter", &SamplerEngine::Settings::filterEnvelope },
     };
 
     for (const auto& [name, envelope] : envelopes)
     {
         const std::pair<std::string, std::atomic<float> Envelope::*> fields[] {
+            // clang-format off
             { "attack", &Envelope::attack }, { "hold", &Envelope::hold }, { "decay", &Envelope::decay },
             { "sustain", &Envelope::sustain }, { "release", &Envelope::release },
             { "velocity", &Envelope::velocity }, { "amount", &Envelope::amount },
+            // clang-format on
         };
 
         for (const auto& [fieldName, field] : fields)
             all.emplace_back (name + " " + fieldName,
-                              [envelope = envelope, field = field] (auto& p) { return (sampler (p).*envelope.*field).load(); });
+                              [envelope = envelope, field = field] (auto& p) { return (settings (p).*envelope.*field).load(); });
     }
 
     return all;
@@ -110,7 +122,20 @@ std::ostream& operator<< (std::ostream& os, const DispatchCase& c)
     return os << *c.id << " " << c.value << " -> " << c.setting;
 }
 
-class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
+class Dispatch : public ::testing::TestWithParam<DispatchCase>
+{};
+
+/** The lock that juce::Synthesiser takes around rendering and note handling (it keeps it
+    protected; a member pointer taken through a derived class reaches it). */
+juce::CriticalSection& renderingLockOf (juce::Synthesiser& synthesiser)
+{
+    struct Access : juce::Synthesiser
+    {
+        static juce::CriticalSection& of (juce::Synthesiser& s) { return s.*(&Access::lock); }
+    };
+
+    return Access::of (synthesiser);
+}
 
 namespace ID = ParameterIDs;
 } // namespace
@@ -130,6 +155,7 @@ TEST_P (Dispatch, ScalesTheValueIntoTheEngine)
     EXPECT_TRUE (processor.getPresetManager().isCurrentPresetModified());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Rows, Dispatch, ::testing::Values (
     DispatchCase { &ID::metal, 37.5f, "metal", 37.5f },
     DispatchCase { &ID::drive, 42.0f, "drive", 42.0f },
@@ -139,6 +165,11 @@ INSTANTIATE_TEST_SUITE_P (Rows, Dispatch, ::testing::Values (
     DispatchCase { &ID::sampleFine, 33.0f, "fine", 33.0f },
     DispatchCase { &ID::sampleGlide, 250.0f, "glide time", 250.0f },
     DispatchCase { &ID::sampleGlide, 250.0f, "glide on", 1.0f },
+    DispatchCase { &ID::sampleStart, 25.0f, "region start", 0.25f },
+    DispatchCase { &ID::sampleLength, 50.0f, "region length", 0.5f },
+    DispatchCase { &ID::sampleIn, 10.0f, "region fade in", 0.1f },
+    DispatchCase { &ID::sampleOut, 20.0f, "region fade out", 0.2f },
+    DispatchCase { &ID::sampleLoop, 30.0f, "region loop", 0.3f },
     DispatchCase { &ID::sampleLoop, 10.0f, "loop on", 1.0f },
     DispatchCase { &ID::envelopeShape, -100.0f, "time scale", 0.1f },
     DispatchCase { &ID::envelopeShape, 0.0f, "time scale", 1.05f },
@@ -194,7 +225,15 @@ INSTANTIATE_TEST_SUITE_P (Rows, Dispatch, ::testing::Values (
     DispatchCase { &ID::filterResonance, 2.2f, "filter block resonance", 2.2f },
     DispatchCase { &ID::filterResonance, 2.2f, "display resonance", 2.2f },
     DispatchCase { &ID::filterKeytrack, 1.0f, "keytrack", 1.0f },
-    DispatchCase { &ID::filterKeytrack, std::numeric_limits<float>::quiet_NaN(), "keytrack", 1.0f }));
+    DispatchCase { &ID::filterKeytrack, std::numeric_limits<float>::quiet_NaN(), "keytrack", 1.0f }),
+    [] (const auto& row)
+    {
+        // "paramNoiseWidth", 2.5, "noise q" -> NoiseWidth2_5ToNoiseQ
+        const auto& c = row.param;
+        return brolk::test::spelledOut (c.id->fromFirstOccurrenceOf ("param", false, false).toStdString())
+               + brolk::test::numberName (c.value) + "To" + brolk::test::spelledOut (c.setting);
+    });
+// clang-format on
 
 TEST (Dispatch, EachSettingComesFromItsOwnParameterOnly)
 {
@@ -231,10 +270,10 @@ TEST (Dispatch, TheCurveShapesAndUnknownIDsChangeNoSetting)
 TEST (Dispatch, LoopSwitchesOnAndOffOnlyWhenItCrossesZero)
 {
     VornalisHalvorandAudioProcessor processor;
-    auto& engine = sampler (processor);
+    auto& engine = settings (processor);
 
     for (const auto& [value, loopOn] : { std::pair { 10.0f, true }, std::pair { 20.0f, true }, std::pair { 0.0f, false },
-                                        std::pair { 0.1f, true } })
+                                         std::pair { 0.1f, true } })
     {
         processor.parameterChanged (ID::sampleLoop, value);
         EXPECT_EQ (engine.loopOn.load(), loopOn) << value;
@@ -244,7 +283,7 @@ TEST (Dispatch, LoopSwitchesOnAndOffOnlyWhenItCrossesZero)
 TEST (Dispatch, GlideZeroSwitchesGlideOffAndKeepsTheTime)
 {
     VornalisHalvorandAudioProcessor processor;
-    auto& engine = sampler (processor);
+    auto& engine = settings (processor);
 
     processor.parameterChanged (ID::sampleGlide, 50.0f);
     EXPECT_TRUE (engine.glideOn.load());
@@ -261,7 +300,7 @@ TEST (Dispatch, ChoiceIndicesOutsideTheirListAreHeldInside)
     VornalisHalvorandAudioProcessor processor;
 
     for (const auto& [value, type] : { std::pair { -3.0f, 0 }, std::pair { 99.0f, 5 }, std::pair { 1.0e30f, 5 },
-                                      std::pair { std::numeric_limits<float>::quiet_NaN(), 0 } })
+                                       std::pair { std::numeric_limits<float>::quiet_NaN(), 0 } })
     {
         processor.parameterChanged (ID::filterType, value);
         EXPECT_EQ (processor.getEngine().getFilter().getType(), type) << value;
@@ -277,8 +316,8 @@ TEST (Dispatch, AFreshInstanceIsTheStateItsParametersDescribe)
     EXPECT_FALSE (fresh.getPresetManager().isCurrentPresetModified());
 
     // Envelope Shape 0 means these, not the neutral 1.0 of an engine on its own.
-    EXPECT_FLOAT_EQ (sampler (fresh).timeScale.load(), 1.05f);
-    EXPECT_FLOAT_EQ (sampler (fresh).holdScale.load(), 0.675f);
+    EXPECT_FLOAT_EQ (settings (fresh).timeScale.load(), 1.05f);
+    EXPECT_FLOAT_EQ (settings (fresh).holdScale.load(), 0.675f);
 
     VornalisHalvorandAudioProcessor pushed;
 
@@ -319,4 +358,48 @@ TEST (Dispatch, AllocatesNothingOnTheAudioThread)
     }
 
     EXPECT_EQ (counter.count(), 0u);
+}
+
+TEST (Dispatch, TakesNoLockThatARenderingBlockHolds)
+{
+    // Host automation runs the dispatcher on the audio thread, between or inside blocks; the
+    // synthesisers' locks belong to their rendering. Here another thread holds both while every
+    // listened parameter changes the way JUCE's VST3 wrapper changes it, and the editor reads the
+    // play position: none of it may wait for them.
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    auto& sampler = processor.getEngine().getSamplerEngine();
+
+    std::vector<juce::RangedAudioParameter*> listened;
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameter); ParameterLayout::isListened (p->paramID))
+            listened.push_back (p);
+
+    juce::WaitableEvent finished;
+    std::thread automation;
+
+    {
+        const juce::ScopedLock rendering (renderingLockOf (sampler.synth));
+        const juce::ScopedLock testRendering (renderingLockOf (sampler.testSampler));
+
+        automation = std::thread ([&] {
+            for (auto* p : listened)
+            {
+                p->setValue (0.6f);
+                p->sendValueChangedMessageToListeners (0.6f);
+            }
+
+            processor.getPlaybackPosition();
+            finished.signal();
+        });
+
+        EXPECT_TRUE (finished.wait (10000)) << "the dispatcher waited for a synthesiser's lock";
+    }
+
+    automation.join();
+
+    // And the changes arrived.
+    const auto* cutoff = processor.getParameterTree().getParameter (ID::filterCutoff);
+    EXPECT_FLOAT_EQ (sampler.getSettings().cutoff.load(), cutoff->convertFrom0to1 (0.6f));
 }

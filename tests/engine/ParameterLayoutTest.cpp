@@ -1,11 +1,17 @@
 #include "engine/ParameterLayout.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-enum class Kind { floating, choice, boolean };
+enum class Kind
+{
+    floating,
+    choice,
+    boolean
+};
 
 struct Row
 {
@@ -114,12 +120,14 @@ TEST_P (ParameterRow, MatchesTheLayout)
     EXPECT_TRUE (p.isAutomatable());
     EXPECT_FALSE (p.isMetaParameter());
 
+    // clang-format off
     switch (expected.kind)
     {
         case Kind::floating: EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&p), nullptr); break;
         case Kind::choice:   EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (&p), nullptr); break;
         case Kind::boolean:  EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&p), nullptr); break;
     }
+    // clang-format on
 
     const auto& range = p.getNormalisableRange();
     EXPECT_EQ (range.start, expected.start);
@@ -159,8 +167,10 @@ struct TextCase
 
 std::ostream& operator<< (std::ostream& os, const TextCase& c) { return os << c.value << " -> " << c.text; }
 
-class TimeText : public ::testing::TestWithParam<TextCase> {};
-class FrequencyText : public ::testing::TestWithParam<TextCase> {};
+class TimeText : public ::testing::TestWithParam<TextCase>
+{};
+class FrequencyText : public ::testing::TestWithParam<TextCase>
+{};
 } // namespace
 
 TEST_P (TimeText, IsMillisecondsBelowOneSecondThenSeconds)
@@ -168,6 +178,7 @@ TEST_P (TimeText, IsMillisecondsBelowOneSecondThenSeconds)
     EXPECT_EQ (formatTimeValue (GetParam().value, 0), GetParam().text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, TimeText, ::testing::Values (
     TextCase { 5.0f, "5.00 ms" },
     TextCase { 0.01f, "0.01 ms" },
@@ -178,13 +189,16 @@ INSTANTIATE_TEST_SUITE_P (Cases, TimeText, ::testing::Values (
     TextCase { 1250.0f, "1.3 s" },
     TextCase { 2250.0f, "2.3 s" },
     TextCase { 1500.0f, "1.5 s" },
-    TextCase { 10000.0f, "10.0 s" }));
+    TextCase { 10000.0f, "10.0 s" }),
+    [] (const auto& row) { return brolk::test::numberName (row.param.value) + "Milliseconds"; });
+// clang-format on
 
 TEST_P (FrequencyText, IsHertzBelowOneKilohertzThenKilohertz)
 {
     EXPECT_EQ (formatFrequencyValue (GetParam().value, 0), GetParam().text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, FrequencyText, ::testing::Values (
     TextCase { 440.0f, "440.0 Hz" },
     TextCase { 20.0f, "20.0 Hz" },
@@ -192,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P (Cases, FrequencyText, ::testing::Values (
     TextCase { 999.96f, "1000.0 Hz" },
     TextCase { 1000.0f, "1.0 kHz" },
     TextCase { 1250.0f, "1.3 kHz" },
-    TextCase { 20000.0f, "20.0 kHz" }));
+    TextCase { 20000.0f, "20.0 kHz" }),
+    [] (const auto& row) { return brolk::test::numberName (row.param.value) + "Hertz"; });
+// clang-format on
 
 TEST (ParameterText, FixedTextRoundsTheMagnitudeHalfUp)
 {
@@ -208,6 +224,7 @@ namespace
 {
 struct ParseCase
 {
+    const char* name;
     const juce::String* id;
     const char* text;
     float value;
@@ -215,7 +232,8 @@ struct ParseCase
 
 std::ostream& operator<< (std::ostream& os, const ParseCase& c) { return os << *c.id << " \"" << c.text << "\""; }
 
-class TextToValue : public ::testing::TestWithParam<ParseCase> {};
+class TextToValue : public ::testing::TestWithParam<ParseCase>
+{};
 } // namespace
 
 TEST_P (TextToValue, ReadsTheParametersOwnTexts)
@@ -227,21 +245,24 @@ TEST_P (TextToValue, ReadsTheParametersOwnTexts)
     EXPECT_NEAR (p->convertFrom0to1 (p->getValueForText (GetParam().text)), GetParam().value, GetParam().value * 1.0e-5f + 1.0e-4f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, TextToValue, ::testing::Values (
-    ParseCase { &ParameterIDs::envelopeVolumeDecay, "1.5 s", 1500.0f },
-    ParseCase { &ParameterIDs::envelopeVolumeDecay, "1.5s", 1500.0f },
-    ParseCase { &ParameterIDs::envelopeVolumeDecay, "250.00 ms", 250.0f },
-    ParseCase { &ParameterIDs::envelopeVolumeDecay, "250", 250.0f },
-    ParseCase { &ParameterIDs::envelopeVolumeAttack, "5.00 ms", 5.0f },
-    ParseCase { &ParameterIDs::envelopePitchRelease, "10.0 s", 10000.0f },
-    ParseCase { &ParameterIDs::envelopePitchRelease, "20 s", 10000.0f }, // clamped to the range
-    ParseCase { &ParameterIDs::sampleGlide, "2 S", 2000.0f },
-    ParseCase { &ParameterIDs::filterCutoff, "2.0 kHz", 2000.0f },
-    ParseCase { &ParameterIDs::filterCutoff, "2k", 2000.0f },
-    ParseCase { &ParameterIDs::filterCutoff, "440.0 Hz", 440.0f },
-    ParseCase { &ParameterIDs::filterCutoff, "440", 440.0f },
-    ParseCase { &ParameterIDs::level, "-6", -6.0f },
-    ParseCase { &ParameterIDs::noiseFrequency, "5000", 5000.0f }));
+    ParseCase { "DecayInSeconds", &ParameterIDs::envelopeVolumeDecay, "1.5 s", 1500.0f },
+    ParseCase { "DecayInSecondsWithoutASpace", &ParameterIDs::envelopeVolumeDecay, "1.5s", 1500.0f },
+    ParseCase { "DecayInMilliseconds", &ParameterIDs::envelopeVolumeDecay, "250.00 ms", 250.0f },
+    ParseCase { "DecayAsABareNumber", &ParameterIDs::envelopeVolumeDecay, "250", 250.0f },
+    ParseCase { "AttackInMilliseconds", &ParameterIDs::envelopeVolumeAttack, "5.00 ms", 5.0f },
+    ParseCase { "ReleaseInSeconds", &ParameterIDs::envelopePitchRelease, "10.0 s", 10000.0f },
+    ParseCase { "ReleaseBeyondItsRange", &ParameterIDs::envelopePitchRelease, "20 s", 10000.0f }, // clamped to the range
+    ParseCase { "GlideWithACapitalUnit", &ParameterIDs::sampleGlide, "2 S", 2000.0f },
+    ParseCase { "CutoffInKilohertz", &ParameterIDs::filterCutoff, "2.0 kHz", 2000.0f },
+    ParseCase { "CutoffWithAK", &ParameterIDs::filterCutoff, "2k", 2000.0f },
+    ParseCase { "CutoffInHertz", &ParameterIDs::filterCutoff, "440.0 Hz", 440.0f },
+    ParseCase { "CutoffAsABareNumber", &ParameterIDs::filterCutoff, "440", 440.0f },
+    ParseCase { "NegativeGain", &ParameterIDs::level, "-6", -6.0f },
+    ParseCase { "NoiseFrequencyAsABareNumber", &ParameterIDs::noiseFrequency, "5000", 5000.0f }),
+    brolk::test::RowName());
+// clang-format on
 
 TEST (TextToValue, EveryTimeAndFrequencyTextReadsBackToItsValue)
 {
@@ -261,7 +282,8 @@ TEST (TextToValue, EveryTimeAndFrequencyTextReadsBackToItsValue)
             const auto back = p.convertFrom0to1 (p.getValueForText (text));
 
             // The text holds 2 decimals in ms, or 1 in s, Hz and kHz.
-            const auto resolution = text.endsWith (" ms") ? 0.005f : text.endsWith (" s") || text.endsWith ("kHz") ? 50.0f : 0.05f;
+            const auto inThousands = text.endsWith (" s") || text.endsWith ("kHz");
+            const auto resolution = text.endsWith (" ms") ? 0.005f : (inThousands ? 50.0f : 0.05f);
             EXPECT_NEAR (back, value, resolution * 1.001f) << p.paramID << " " << text;
         }
     }

@@ -1,6 +1,7 @@
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "framework/core/VDQStateChunk.h"
 #include "support/ScopedDataRoot.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,8 @@ struct ForeignSampleCase
     bool throughHostState; // else through a preset
 };
 
-class ForeignSamplePaths : public ::testing::TestWithParam<ForeignSampleCase> {};
+class ForeignSamplePaths : public ::testing::TestWithParam<ForeignSampleCase>
+{};
 
 TEST_P (ForeignSamplePaths, LeaveTheSoundAsItWas)
 {
@@ -189,13 +191,15 @@ TEST_P (ForeignSamplePaths, LeaveTheSoundAsItWas)
     EXPECT_EQ (samplePathOf (processor), before);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, ForeignSamplePaths,
     ::testing::Values (
         ForeignSampleCase { "ClimbingPreset", "../../../../../../etc/passwd", false },
         ForeignSampleCase { "ClimbingState", "../../../../../../etc/passwd", true },
         ForeignSampleCase { "ClimbingAfterFactoryPreset", "x/Factory/../../../../secret.wav", false },
         ForeignSampleCase { "ClimbingAfterFactoryState", "x/Factory/../../../../secret.wav", true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 struct UnusableSampleCase
@@ -205,7 +209,8 @@ struct UnusableSampleCase
     bool throughHostState; // else through a preset
 };
 
-class UnusableSampleFiles : public ::testing::TestWithParam<UnusableSampleCase> {};
+class UnusableSampleFiles : public ::testing::TestWithParam<UnusableSampleCase>
+{};
 
 TEST_P (UnusableSampleFiles, LeaveTheSoundAsItWas)
 {
@@ -260,9 +265,11 @@ TEST_P (UnusableSampleFiles, LeaveTheSoundAsItWas)
             ASSERT_EQ (after.getSample (channel, i), before.getSample (channel, i)) << channel << " " << i;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, UnusableSampleFiles,
     ::testing::Values (UnusableSampleCase { "TextThroughPreset", false, false },
                        UnusableSampleCase { "TextThroughState", false, true },
                        UnusableSampleCase { "TruncatedThroughPreset", true, false },
                        UnusableSampleCase { "TruncatedThroughState", true, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
+// clang-format on

@@ -1,6 +1,7 @@
 // The whole instrument with its Width and Noise stages: latency, and the 808 and a stereo loop
 // through the complete chain.
 
+#include "engine/sampler/SampleFolders.h"
 #include "engine/ParameterLayout.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "support/TestMaterial.h"
@@ -26,8 +27,7 @@ void setParameter (VornalisHalvorandAudioProcessor& processor, const juce::Strin
 std::unique_ptr<VornalisHalvorandAudioProcessor> instrument (std::initializer_list<std::pair<const juce::String*, float>> settings)
 {
     auto processor = std::make_unique<VornalisHalvorandAudioProcessor>();
-    processor->setSamplePath (juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Samples/Factory")
-                                  .getChildFile (HalvorandProcessor::defaultSamplePath).getFullPathName());
+    processor->setSamplePath (juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Samples/Factory").getChildFile (halvorand::SampleFolders::defaultSample).getFullPathName());
 
     for (const auto& [id, value] : settings)
         setParameter (*processor, *id, value);
@@ -87,7 +87,8 @@ struct LatencyCase
 
 std::ostream& operator<< (std::ostream& out, const LatencyCase& c) { return out << c.name; }
 
-class ProcessorLatency : public ::testing::TestWithParam<LatencyCase> {};
+class ProcessorLatency : public ::testing::TestWithParam<LatencyCase>
+{};
 
 TEST_P (ProcessorLatency, IsTheDelayOfTheChainAtThePreparedRate)
 {
@@ -108,8 +109,7 @@ TEST_P (ProcessorLatency, IsTheDelayOfTheChainAtThePreparedRate)
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    auto misalignment = [&] (int delay)
-    {
+    auto misalignment = [&] (int delay) {
         double sum = 0.0;
         for (int i = 2048; i < 4096; ++i)
             sum += std::abs ((double) buffer.getSample (0, i) - (double) input.getSample (0, i - delay));

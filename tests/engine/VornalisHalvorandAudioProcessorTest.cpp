@@ -1,3 +1,4 @@
+#include "engine/sampler/SampleFolders.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "support/AllocationCounter.h"
 
@@ -116,8 +117,7 @@ TEST (VornalisHalvorandAudioProcessor, ProcessBlockAllocatesNothing)
 TEST (VornalisHalvorandAudioProcessor, ANonFiniteHostInputNeverReachesTheOutputAndTheNextNotePlays)
 {
     VornalisHalvorandAudioProcessor processor;
-    processor.setSamplePath (juce::File (BROLK_RESOURCES_DIR).getChildFile ("factory/Samples/Factory")
-                                 .getChildFile (HalvorandProcessor::defaultSamplePath).getFullPathName());
+    processor.setSamplePath (juce::File (BROLK_RESOURCES_DIR).getChildFile ("factory/Samples/Factory").getChildFile (halvorand::SampleFolders::defaultSample).getFullPathName());
     processor.getParameterTree().getParameter ("paramDrive")->setValueNotifyingHost (0.5f);
     processor.getParameterTree().getParameter ("paramPush")->setValueNotifyingHost (0.5f);
     processor.prepareToPlay (48000.0, 512);

@@ -1,6 +1,7 @@
 // Loads the built "Vornalis Brolk.vst3" as a VST3 host does.
 
 #include "tools/vst3host/Vst3Host.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST (Vst3Module, ItsClassIdCarriesTheMakerAndPluginCodes)
     ASSERT_TRUE (library.open (binary.getFullPathName()));
 
     using ModuleEntry = bool (*) (void*);
-    using GetFactory = Steinberg::IPluginFactory* (*)();
+    using GetFactory = Steinberg::IPluginFactory* (*) ();
 
     if (auto entry = reinterpret_cast<ModuleEntry> (library.getFunction ("ModuleEntry")))
     {
@@ -137,7 +138,8 @@ struct RenderCase
     int blockSize;
 };
 
-class Vst3Render : public ::testing::TestWithParam<RenderCase> {};
+class Vst3Render : public ::testing::TestWithParam<RenderCase>
+{};
 
 TEST_P (Vst3Render, PlaysANoteAndStaysFinite)
 {
@@ -151,19 +153,26 @@ TEST_P (Vst3Render, PlaysANoteAndStaysFinite)
     EXPECT_EQ (result.audio.getNumSamples(), (int) std::ceil (0.5 * rate));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, Vst3Render,
                           ::testing::Values (RenderCase { 44100.0, 32 }, RenderCase { 44100.0, 512 },
-                                             RenderCase { 48000.0, 64 }, RenderCase { 48000.0, 1024 }));
+                                             RenderCase { 48000.0, 64 }, RenderCase { 48000.0, 1024 }),
+                          [] (const auto& row)
+                          { return "Rate" + brolk::test::numberName (row.param.rate) + "Block" + std::to_string (row.param.blockSize); });
+// clang-format on
 
 struct PitchCase
 {
     int note;
     double hertz;
+    // clang-format off
     double fromSeconds;   // a stretch after the 808's pitch drop, before the sample ends
+    // clang-format on
     double toSeconds;
 };
 
-class Vst3Pitch : public ::testing::TestWithParam<PitchCase> {};
+class Vst3Pitch : public ::testing::TestWithParam<PitchCase>
+{};
 
 TEST_P (Vst3Pitch, NotesSoundAtTheirPitchWithinOneCent)
 {
@@ -187,7 +196,8 @@ TEST_P (Vst3Pitch, NotesSoundAtTheirPitchWithinOneCent)
 INSTANTIATE_TEST_SUITE_P (Keyboard, Vst3Pitch,
                           ::testing::Values (PitchCase { 48, 32.703195662574829, 1.0, 2.0 },
                                              PitchCase { 60, 65.406391325149658, 0.5, 1.3 },
-                                             PitchCase { 72, 130.81278265029931, 0.3, 0.7 }));
+                                             PitchCase { 72, 130.81278265029931, 0.3, 0.7 }),
+                          [] (const auto& row) { return "Note" + std::to_string (row.param.note); });
 
 TEST (Vst3Module, SavesAndRestoresItsState)
 {
@@ -247,7 +257,8 @@ struct LatencyCase
 
 std::ostream& operator<< (std::ostream& out, const LatencyCase& c) { return out << c.name; }
 
-class Vst3Latency : public ::testing::TestWithParam<LatencyCase> {};
+class Vst3Latency : public ::testing::TestWithParam<LatencyCase>
+{};
 
 TEST_P (Vst3Latency, TheHostReadsTheChainsDelay)
 {
@@ -381,8 +392,7 @@ TEST (Vst3Module, DriveGivesANoteMoreHighHarmonics)
     ASSERT_GT (clean.peak, 0.1f);
 
     // The 5th, 7th and 9th harmonics against the fundamental, on the body of the note.
-    const auto highHarmonics = [] (const brolk::host::RenderResult& r)
-    {
+    const auto highHarmonics = [] (const brolk::host::RenderResult& r) {
         double sum = 0.0;
 
         for (const auto harmonic : { 5, 7, 9 })

@@ -15,8 +15,10 @@ public:
 
     /** <root>/common/Vornalis/Vornalis Brolk */
     juce::File commonFolder() const;
+    // clang-format off
     juce::File presetsFolder() const   { return commonFolder().getChildFile ("Presets"); }
     juce::File samplesFolder() const   { return commonFolder().getChildFile ("Samples"); }
+    // clang-format on
 
     /** Writes text to a file below the root, creating its folders. */
     static juce::File writeText (const juce::File& file, const juce::String& text);

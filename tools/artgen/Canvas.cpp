@@ -43,8 +43,7 @@ Shader linearGradient (juce::Point<float> p1, juce::Point<float> p2, std::vector
     const auto d = p2 - p1;
     const auto lengthSquared = d.x * d.x + d.y * d.y;
 
-    return [p1, d, lengthSquared, stops = std::move (stops)] (float x, float y)
-    {
+    return [p1, d, lengthSquared, stops = std::move (stops)] (float x, float y) {
         const auto t = lengthSquared > 0.0f ? ((x - p1.x) * d.x + (y - p1.y) * d.y) / lengthSquared : 0.0f;
         return colourAtStop (stops, t);
     };
@@ -52,8 +51,7 @@ Shader linearGradient (juce::Point<float> p1, juce::Point<float> p2, std::vector
 
 Shader radialGradient (juce::Point<float> centre, float radius, std::vector<std::pair<float, Rgba>> stops, float yScale)
 {
-    return [centre, radius, yScale, stops = std::move (stops)] (float x, float y)
-    {
+    return [centre, radius, yScale, stops = std::move (stops)] (float x, float y) {
         const auto dx = x - centre.x;
         const auto dy = (y - centre.y) / yScale;
         return colourAtStop (stops, std::sqrt (dx * dx + dy * dy) / radius);
@@ -284,7 +282,9 @@ void Canvas::fill (const Mask& coverage, const Shader& shader, float opacity)
 
 void Canvas::fill (const Mask& coverage, Rgba colour, float opacity)
 {
+    // clang-format off
     fill (coverage, [colour] (float, float) { return colour; }, opacity);
+    // clang-format on
 }
 
 void Canvas::lighten (const Mask& coverage, float amount)
@@ -319,8 +319,7 @@ void Canvas::addGrain (const Mask& where, float grainLevels, float mottleLevels,
                 continue;
 
             // Triangular grain: the sum of two uniform values looks less harsh than one.
-            const auto grain = 0.5f * (hashNoise ((std::uint32_t) x, (std::uint32_t) y, seed)
-                                       + hashNoise ((std::uint32_t) x, (std::uint32_t) y, seed + 101u));
+            const auto grain = 0.5f * (hashNoise ((std::uint32_t) x, (std::uint32_t) y, seed) + hashNoise ((std::uint32_t) x, (std::uint32_t) y, seed + 101u));
 
             // Value noise on a lattice in design units, so the mottle is the same at 1x and 2x.
             const auto p = toDesign (x, y);
@@ -349,8 +348,7 @@ juce::Image Canvas::toImage (bool keepAlpha) const
     juce::Image image (keepAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
 
-    const auto quantise = [] (float v, float dither)
-    {
+    const auto quantise = [] (float v, float dither) {
         return (juce::uint8) std::clamp ((int) std::lround (v * 255.0f + dither), 0, 255);
     };
 
@@ -360,12 +358,14 @@ juce::Image Canvas::toImage (bool keepAlpha) const
         {
             const auto& c = px[(size_t) (y * width + x)];
             const auto dither = 0.49f * hashNoise ((std::uint32_t) x, (std::uint32_t) y, 0x5eedu);
+            // clang-format off
             const auto k = keepAlpha ? 1.0f : c.a;   // an opaque picture is composited on black
 
             data.setPixelColour (x, y, juce::Colour (quantise (c.r * k, dither),
                                                      quantise (c.g * k, dither),
                                                      quantise (c.b * k, dither),
                                                      keepAlpha ? quantise (c.a, 0.0f) : (juce::uint8) 255));
+            // clang-format on
         }
     }
 

@@ -47,8 +47,10 @@ struct Mask
     Mask inverted() const;
     Mask operator* (const Mask& other) const;
     Mask operator* (float k) const;
+    // clang-format off
     Mask operator- (const Mask& other) const;   // clamped at 0
     Mask operator+ (const Mask& other) const;   // clamped at 1
+    // clang-format on
 };
 
 /** A picture being drawn: design coordinates are multiplied by the scale to give device pixels.

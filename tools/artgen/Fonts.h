@@ -14,8 +14,7 @@ struct Fonts
     /** Empty pointers when a file is missing or is not a font. */
     static Fonts load (const juce::File& folder)
     {
-        const auto read = [&] (const char* name) -> juce::Typeface::Ptr
-        {
+        const auto read = [&] (const char* name) -> juce::Typeface::Ptr {
             juce::MemoryBlock data;
 
             if (! folder.getChildFile (name).loadFileAsData (data) || data.isEmpty())

@@ -8,25 +8,25 @@ namespace artgen::icons
 
 namespace
 {
-    constexpr int iconSize = 26;
-    const juce::Point<float> centre { 13.0f, 13.0f };
+constexpr int iconSize = 26;
+const juce::Point<float> centre { 13.0f, 13.0f };
 
-    // The glyphs are light but not white, so they sit with the face's grey labels; the ring
-    // that frames them is quieter still.
-    const juce::Colour glyphColour { 0xffc3c5cb };
-    const juce::Colour ringColour = palette::grey;
+// The glyphs are light but not white, so they sit with the face's grey labels; the ring
+// that frames them is quieter still.
+const juce::Colour glyphColour { 0xffc3c5cb };
+const juce::Colour ringColour = palette::grey;
 
-    /** A thin ring with a faint dark inside, the common frame of both buttons. */
-    void paintFrame (Canvas& c)
-    {
-        juce::Path disc;
-        disc.addEllipse (1.5f, 1.5f, 23.0f, 23.0f);
-        c.fill (c.mask (disc), Rgba { 0.0f, 0.0f, 0.0f, 0.18f });
+/** A thin ring with a faint dark inside, the common frame of both buttons. */
+void paintFrame (Canvas& c)
+{
+    juce::Path disc;
+    disc.addEllipse (1.5f, 1.5f, 23.0f, 23.0f);
+    c.fill (c.mask (disc), Rgba { 0.0f, 0.0f, 0.0f, 0.18f });
 
-        juce::Path ring;
-        ring.addEllipse (1.6f, 1.6f, 22.8f, 22.8f);
-        c.fill (c.strokeMask (ring, 1.2f), Rgba::of (ringColour));
-    }
+    juce::Path ring;
+    ring.addEllipse (1.6f, 1.6f, 22.8f, 22.8f);
+    c.fill (c.strokeMask (ring, 1.2f), Rgba::of (ringColour));
+}
 } // namespace
 
 juce::Image drawExpandIcon (float scale)

@@ -21,88 +21,88 @@
 
 namespace
 {
-    juce::File resourcesFolder()
-    {
-        return juce::File (BROLK_RESOURCES_DIR);
-    }
+juce::File resourcesFolder()
+{
+    return juce::File (BROLK_RESOURCES_DIR);
+}
 
-    juce::String argumentAfter (const juce::StringArray& args, const juce::String& option, const juce::String& fallback)
-    {
-        const auto index = args.indexOf (option);
-        return index >= 0 && index + 1 < args.size() ? args[index + 1] : fallback;
-    }
+juce::String argumentAfter (const juce::StringArray& args, const juce::String& option, const juce::String& fallback)
+{
+    const auto index = args.indexOf (option);
+    return index >= 0 && index + 1 < args.size() ? args[index + 1] : fallback;
+}
 
-    bool checkOnly = false;
+bool checkOnly = false;
 
-    /** Writes the file only when its content changes, so that the files' times say when the art
+/** Writes the file only when its content changes, so that the files' times say when the art
         last changed; in check mode only compares. */
-    bool writeIfChanged (const juce::File& file, const juce::MemoryBlock& data)
+bool writeIfChanged (const juce::File& file, const juce::MemoryBlock& data)
+{
+    juce::MemoryBlock existing;
+
+    if (file.existsAsFile() && file.loadFileAsData (existing) && existing == data)
     {
-        juce::MemoryBlock existing;
-
-        if (file.existsAsFile() && file.loadFileAsData (existing) && existing == data)
-        {
-            std::cout << "  unchanged " << file.getFileName() << "\n";
-            return true;
-        }
-
-        if (checkOnly)
-        {
-            std::cerr << "  differs   " << file.getFileName() << "\n";
-            return false;
-        }
-
-        if (! file.replaceWithData (data.getData(), data.getSize()))
-        {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            return false;
-        }
-
-        std::cout << "  wrote     " << file.getFileName() << "\n";
+        std::cout << "  unchanged " << file.getFileName() << "\n";
         return true;
     }
 
-    bool writePng (const juce::File& file, const juce::Image& image)
+    if (checkOnly)
     {
-        juce::MemoryOutputStream out;
-        juce::PNGImageFormat png;
-
-        if (! png.writeImageToStream (image, out))
-        {
-            std::cerr << "cannot encode " << file.getFileName() << "\n";
-            return false;
-        }
-
-        return writeIfChanged (file, out.getMemoryBlock());
+        std::cerr << "  differs   " << file.getFileName() << "\n";
+        return false;
     }
 
-    bool writeText (const juce::File& file, const juce::String& text)
+    if (! file.replaceWithData (data.getData(), data.getSize()))
     {
-        const auto utf8 = text.toUTF8();
-        return writeIfChanged (file, juce::MemoryBlock (utf8.getAddress(), utf8.sizeInBytes() - 1));
+        std::cerr << "cannot write " << file.getFullPathName() << "\n";
+        return false;
     }
 
-    /** The editor lays the drawings out by their drawable's size, so each must parse into exactly
+    std::cout << "  wrote     " << file.getFileName() << "\n";
+    return true;
+}
+
+bool writePng (const juce::File& file, const juce::Image& image)
+{
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat png;
+
+    if (! png.writeImageToStream (image, out))
+    {
+        std::cerr << "cannot encode " << file.getFileName() << "\n";
+        return false;
+    }
+
+    return writeIfChanged (file, out.getMemoryBlock());
+}
+
+bool writeText (const juce::File& file, const juce::String& text)
+{
+    const auto utf8 = text.toUTF8();
+    return writeIfChanged (file, juce::MemoryBlock (utf8.getAddress(), utf8.sizeInBytes() - 1));
+}
+
+/** The editor lays the drawings out by their drawable's size, so each must parse into exactly
         the size it declares. */
-    bool checkDrawableSize (const juce::String& name, const juce::String& svg, int width, int height)
+bool checkDrawableSize (const juce::String& name, const juce::String& svg, int width, int height)
+{
+    const auto drawable = artgen::preview::parseSvg (svg);
+
+    if (drawable == nullptr)
     {
-        const auto drawable = artgen::preview::parseSvg (svg);
-
-        if (drawable == nullptr)
-        {
-            std::cerr << name << " does not parse\n";
-            return false;
-        }
-
-        if (drawable->getWidth() != width || drawable->getHeight() != height)
-        {
-            std::cerr << name << " parses as " << drawable->getWidth() << " x " << drawable->getHeight()
-                      << ", not " << width << " x " << height << "\n";
-            return false;
-        }
-
-        return true;
+        std::cerr << name << " does not parse\n";
+        return false;
     }
+
+    if (drawable->getWidth() != width || drawable->getHeight() != height)
+    {
+        std::cerr << name << " parses as " << drawable->getWidth() << " x " << drawable->getHeight()
+                  << ", not " << width << " x " << height << "\n";
+        return false;
+    }
+
+    return true;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -166,7 +166,9 @@ int main (int argc, char* argv[])
 
     std::cout << (checkOnly ? "Comparing with " : "Writing into ") << outFolder.getFullPathName() << "\n";
 
+    // clang-format off
     const struct { const char* name; const juce::Image* images; } bitmaps[] = {
+        // clang-format on
         { "bg_main", art.mainFace },
         { "bg_edit", art.editPanel },
         { "bg_presets", art.presetBrowser },

@@ -5,6 +5,7 @@
 /** The product's colours, as the editor's looks use them. */
 namespace artgen::palette
 {
+// clang-format off
 inline const juce::Colour background0 { 0xff232429 };   // darkest panel
 inline const juce::Colour background1 { 0xff2b2d34 };
 inline const juce::Colour background2 { 0xff32343b };   // arc tracks, scroll tracks
@@ -16,3 +17,4 @@ inline const juce::Colour accent { 0xffff8080 };
 inline const juce::Colour glowRed { 0xffff0000 };
 inline const juce::Colour chassis { 0xff000000 };       // what the editor's root paints between the panels
 } // namespace artgen::palette
+// clang-format on

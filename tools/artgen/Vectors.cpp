@@ -10,93 +10,94 @@ namespace artgen::vectors
 
 namespace
 {
-    juce::String number (float v)
+juce::String number (float v)
+{
+    char buffer[32];
+    std::snprintf (buffer, sizeof (buffer), "%.3f", (double) v);
+    auto s = juce::String (buffer);
+
+    if (s.containsChar ('.'))
+        s = s.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+    return s == "-0" ? juce::String ("0") : s;
+}
+
+juce::String hex (juce::Colour c)
+{
+    return "#" + c.toDisplayString (false).toUpperCase();
+}
+
+juce::String document (int width, int height, const juce::String& body, const juce::String& defs = {})
+{
+    juce::String s;
+    s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+      << "\" viewBox=\"0 0 " << width << " " << height << "\">\n";
+
+    if (defs.isNotEmpty())
+        s << "  <defs>\n"
+          << defs << "  </defs>\n";
+
+    // An invisible frame of the picture's full size: JUCE sizes a parsed drawable by what it
+    // draws, and the editor lays the drawings out by that size, so without it a wordmark would
+    // shrink to its letters and lose its place in the box.
+    s << "  <rect x=\"0\" y=\"0\" width=\"" << width << "\" height=\"" << height << "\" fill=\"none\"/>\n";
+    s << body << "</svg>\n";
+    return s;
+}
+
+/** A line of text as glyph outlines, with extra space between letters (a fraction of the height). */
+juce::Path textOutline (juce::Typeface::Ptr typeface, const juce::String& text, float height, float tracking)
+{
+    const auto font = juce::Font (typeface).withHeight (height).withExtraKerningFactor (tracking);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+
+    juce::Path path;
+    glyphs.createPath (path);
+    return path;
+}
+
+/** Scales a path to fit the area (keeping its proportions) and centres it there. */
+juce::Path fitted (juce::Path path, juce::Rectangle<float> area)
+{
+    path.applyTransform (juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                             .getTransformToFit (path.getBounds(), area));
+    return path;
+}
+
+void addPolygon (juce::Path& path, std::initializer_list<juce::Point<float>> points)
+{
+    auto first = true;
+
+    for (auto p : points)
     {
-        char buffer[32];
-        std::snprintf (buffer, sizeof (buffer), "%.3f", (double) v);
-        auto s = juce::String (buffer);
+        if (first)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
 
-        if (s.containsChar ('.'))
-            s = s.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-
-        return s == "-0" ? juce::String ("0") : s;
+        first = false;
     }
 
-    juce::String hex (juce::Colour c)
-    {
-        return "#" + c.toDisplayString (false).toUpperCase();
-    }
+    path.closeSubPath();
+}
 
-    juce::String document (int width, int height, const juce::String& body, const juce::String& defs = {})
-    {
-        juce::String s;
-        s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
-          << "\" viewBox=\"0 0 " << width << " " << height << "\">\n";
+juce::Path chevronPath (bool pointsLeft)
+{
+    // Two arms meeting in a soft point, drawn as one filled outline so that the file holds a
+    // plain fill and nothing but white.
+    juce::Path arms;
+    const auto tipX = pointsLeft ? 2.3f : 6.7f;
+    const auto endX = pointsLeft ? 6.9f : 2.1f;
+    arms.startNewSubPath (endX, 2.1f);
+    arms.lineTo (tipX, 7.5f);
+    arms.lineTo (endX, 12.9f);
 
-        if (defs.isNotEmpty())
-            s << "  <defs>\n" << defs << "  </defs>\n";
-
-        // An invisible frame of the picture's full size: JUCE sizes a parsed drawable by what it
-        // draws, and the editor lays the drawings out by that size, so without it a wordmark would
-        // shrink to its letters and lose its place in the box.
-        s << "  <rect x=\"0\" y=\"0\" width=\"" << width << "\" height=\"" << height << "\" fill=\"none\"/>\n";
-        s << body << "</svg>\n";
-        return s;
-    }
-
-    /** A line of text as glyph outlines, with extra space between letters (a fraction of the height). */
-    juce::Path textOutline (juce::Typeface::Ptr typeface, const juce::String& text, float height, float tracking)
-    {
-        const auto font = juce::Font (typeface).withHeight (height).withExtraKerningFactor (tracking);
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-
-        juce::Path path;
-        glyphs.createPath (path);
-        return path;
-    }
-
-    /** Scales a path to fit the area (keeping its proportions) and centres it there. */
-    juce::Path fitted (juce::Path path, juce::Rectangle<float> area)
-    {
-        path.applyTransform (juce::RectanglePlacement (juce::RectanglePlacement::centred)
-                                 .getTransformToFit (path.getBounds(), area));
-        return path;
-    }
-
-    void addPolygon (juce::Path& path, std::initializer_list<juce::Point<float>> points)
-    {
-        auto first = true;
-
-        for (auto p : points)
-        {
-            if (first)
-                path.startNewSubPath (p);
-            else
-                path.lineTo (p);
-
-            first = false;
-        }
-
-        path.closeSubPath();
-    }
-
-    juce::Path chevronPath (bool pointsLeft)
-    {
-        // Two arms meeting in a soft point, drawn as one filled outline so that the file holds a
-        // plain fill and nothing but white.
-        juce::Path arms;
-        const auto tipX = pointsLeft ? 2.3f : 6.7f;
-        const auto endX = pointsLeft ? 6.9f : 2.1f;
-        arms.startNewSubPath (endX, 2.1f);
-        arms.lineTo (tipX, 7.5f);
-        arms.lineTo (endX, 12.9f);
-
-        juce::Path outline;
-        juce::PathStrokeType (1.7f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded).createStrokedPath (outline, arms);
-        return outline;
-    }
+    juce::Path outline;
+    juce::PathStrokeType (1.7f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded).createStrokedPath (outline, arms);
+    return outline;
+}
 } // namespace
 
 juce::String toPathData (const juce::Path& path)
@@ -111,6 +112,7 @@ juce::String toPathData (const juce::Path& path)
         if (d.isNotEmpty())
             d << " ";
 
+        // clang-format off
         switch (it.elementType)
         {
             case juce::Path::Iterator::startNewSubPath: d << "M" << point (it.x1, it.y1); break;
@@ -120,6 +122,7 @@ juce::String toPathData (const juce::Path& path)
             case juce::Path::Iterator::closePath:       d << "Z"; break;
             default: break;
         }
+        // clang-format on
     }
 
     return d;

@@ -7,6 +7,7 @@
 // installed (a factory preset, a sample) colours the defaults.
 
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "engine/sampler/SampleFolders.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -14,7 +15,6 @@
 namespace
 {
 const juce::String presetName { "808 - Halves" };
-const juce::String defaultSample { "808s - Long/Vornalis - 808 Halves (C).wav" };
 
 /** The factory rule reads the root's first attribute, so "type" leads whatever the state carried. */
 std::unique_ptr<juce::XmlElement> asFactoryPreset (juce::XmlElement& state)
@@ -38,7 +38,7 @@ std::unique_ptr<juce::XmlElement> asFactoryPreset (juce::XmlElement& state)
 int writeFactoryPreset (const juce::File& presetsFolder)
 {
     VornalisHalvorandAudioProcessor processor;
-    processor.setSamplePath (defaultSample);
+    processor.setSamplePath (halvorand::SampleFolders::defaultSample);
 
     const auto state = processor.createPresetXml();
 

@@ -133,11 +133,13 @@ KnobSamples::KnobSamples()
     centredLook.centredSliders = true;
     greyLook.greyedOut = true;
 
+    // clang-format off
     struct Sample { juce::LookAndFeel* look; double value; bool enabled; const char* text; };
     const Sample samples[] = { { &knobLook, 0.0, true, "0 %" },        { &knobLook, 0.5, true, "50 %" },
                                { &knobLook, 1.0, true, "100 %" },      { &centredLook, 0.25, true, "centred 25 %" },
                                { &centredLook, 0.8, true, "centred 80 %" }, { &greyLook, 0.6, true, "greyed out" },
                                { &knobLook, 0.6, false, "disabled" } };
+    // clang-format on
 
     // Two sizes: the main face's small knobs (60) and a larger page knob (100).
     auto x = 24;
@@ -203,9 +205,11 @@ FaderSamples::FaderSamples()
     centredLook.centredSliders = true;
     greyLook.greyedOut = true;
 
+    // clang-format off
     struct Sample { juce::LookAndFeel* look; double value; const char* text; };
     const Sample vertical[] = { { &faderLook, 0.0, "0 %" }, { &faderLook, 0.5, "50 %" }, { &faderLook, 1.0, "100 %" },
                                 { &centredLook, 0.3, "centred" }, { &greyLook, 0.7, "greyed out" } };
+    // clang-format on
 
     auto x = 24;
     for (const auto& sample : vertical)
@@ -250,8 +254,7 @@ ButtonSamples::ButtonSamples()
     glowLook.buttonFontHeight = 17.08f;
 
     auto addTextButton = [this] (juce::LookAndFeel& look, const juce::String& text, bool on, juce::Button::ButtonState state,
-                                 juce::Rectangle<int> bounds, juce::Colour body, juce::Colour bodyOn)
-    {
+                                 juce::Rectangle<int> bounds, juce::Colour body, juce::Colour bodyOn) {
         auto button = std::make_unique<juce::TextButton>();
         setUpProductTextButton (*this, *button, text, &look);
         button->setColour (juce::TextButton::buttonColourId, body);
@@ -470,8 +473,7 @@ void MenuSamples::paint (juce::Graphics& g)
 {
     SampleSheet::paint (g);
 
-    auto drawMenu = [&] (juce::Point<int> origin, int width, const std::vector<std::tuple<juce::String, bool, bool, bool, bool>>& items)
-    {
+    auto drawMenu = [&] (juce::Point<int> origin, int width, const std::vector<std::tuple<juce::String, bool, bool, bool, bool>>& items) {
         constexpr int itemHeight = 36, separatorHeight = 12, border = 10;
         auto height = 2 * border;
 
@@ -494,6 +496,7 @@ void MenuSamples::paint (juce::Graphics& g)
         }
     };
 
+    // clang-format off
     drawMenu ({ 24, 56 }, 260, { { "Mini", true, false, false, false },
                                  { "Small", true, false, false, false },
                                  { "Medium", true, false, true, false },
@@ -503,6 +506,7 @@ void MenuSamples::paint (juce::Graphics& g)
     drawMenu ({ 300, 56 }, 280, { { "Open manual", true, false, false, false },
                                   { {}, true, false, false, false },
                                   { "VST3 64-bit v1.0.0", false, false, false, true } });
+    // clang-format on
 
     juce::Graphics::ScopedSaveState state (g);
     g.setOrigin (665, 60);

@@ -44,7 +44,8 @@ struct CurveCase
     float tolerance;
 };
 
-class HeatCurve : public ::testing::TestWithParam<CurveCase> {};
+class HeatCurve : public ::testing::TestWithParam<CurveCase>
+{};
 } // namespace
 
 TEST_P (HeatCurve, GivesTheSoftClipValue)
@@ -54,6 +55,7 @@ TEST_P (HeatCurve, GivesTheSoftClipValue)
     EXPECT_EQ (BrazovHeatProcessor::softClip (-c.x, c.amount), -BrazovHeatProcessor::softClip (c.x, c.amount)) << "odd symmetry";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Points, HeatCurve,
     ::testing::Values (CurveCase { "FullScaleStaysFullScaleAtDrive100", 1.0f, 1.0f, 1.0f, 0.0f },
                        CurveCase { "ATenthBecomesAQuarterAtDrive100", 0.1f, 1.0f, 0.3f / 1.2f, 1.0e-7f },
@@ -63,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P (Points, HeatCurve,
                        CurveCase { "Drive0KeepsLoudSamples", 40.0f, 0.0f, 40.0f, 0.0f },
                        CurveCase { "HalfDriveGivesKTwoThirds", 0.5f, 0.5f, (5.0f / 3.0f) * 0.5f / (0.5f * 2.0f / 3.0f + 1.0f), 1.0e-6f }),
     [] (const auto& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (HeatCurve, RisesMonotonicallyTowardsItsCeilingForEveryDrive)
 {
@@ -137,15 +140,14 @@ TEST (BrazovHeatProcessor, Drive100LiftsQuietSignalsThreefoldAndHoldsLoudOnesBel
 
 TEST (BrazovHeatProcessor, Drive100AddsOddHarmonicsToASine)
 {
-    const auto harmonics = [] (float drive)
-    {
+    const auto harmonics = [] (float drive) {
         BrazovHeatProcessor heat;
         heat.setDrive (drive);
         heat.prepare (spec (512));
         auto tone = brolk::test::sine (2, 24000, 200.0, rate, 0.5f);
         brolk::test::runInBlocks (heat, tone, { 512 });
         return brolk::test::toneAmplitude (tone, 0, 12000, 12000, 600.0, rate)
-             / brolk::test::toneAmplitude (tone, 0, 12000, 12000, 200.0, rate);
+               / brolk::test::toneAmplitude (tone, 0, 12000, 12000, 200.0, rate);
     };
 
     EXPECT_LT (harmonics (0.0f), 1.0e-4);
@@ -161,7 +163,8 @@ struct RampCase
     double sampleRate;
 };
 
-class HeatRamp : public ::testing::TestWithParam<RampCase> {};
+class HeatRamp : public ::testing::TestWithParam<RampCase>
+{};
 } // namespace
 
 TEST_P (HeatRamp, ADriveChangeReachesItsCurveWithinHalfOfItsTenMillisecondsOfSteps)
@@ -218,7 +221,8 @@ struct CurveModeCase
     float expected;
 };
 
-class HeatModes : public ::testing::TestWithParam<CurveModeCase> {};
+class HeatModes : public ::testing::TestWithParam<CurveModeCase>
+{};
 } // namespace
 
 TEST_P (HeatModes, ShapeASteadyLevel)
@@ -235,6 +239,7 @@ TEST_P (HeatModes, ShapeASteadyLevel)
     EXPECT_NEAR (level.getSample (1, 4095), c.expected, 2.0e-6f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Curves, HeatModes,
     ::testing::Values (
         // Curve 1 (quadratic): linear below a third, a parabola to two thirds, then 0.5.
@@ -252,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P (Curves, HeatModes,
         // Any other curve leaves the sample alone.
         CurveModeCase { "UnknownCurvePassesTheLevel", 7, 100.0f, 3.0f, 3.0f }),
     [] (const auto& row) { return std::string (row.param.name); });
+// clang-format on
 
 //==============================================================================
 TEST (BrazovHeatProcessor, ABlockLongerThanPreparedRunsInPiecesWithTheSameResult)

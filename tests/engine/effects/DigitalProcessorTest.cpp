@@ -73,10 +73,13 @@ struct OverCase
 {
     const char* name;
     float push;
+    // clang-format off
     float expectedDb;  // the level of a steady +12 dBFS after the stage
+    // clang-format on
 };
 
-class PushOverFullScale : public ::testing::TestWithParam<OverCase> {};
+class PushOverFullScale : public ::testing::TestWithParam<OverCase>
+{};
 } // namespace
 
 TEST_P (PushOverFullScale, CompressesAboveFullScaleFromOneToOneToOneHundredToOne)
@@ -90,6 +93,7 @@ TEST_P (PushOverFullScale, CompressesAboveFullScaleFromOneToOneToOneHundredToOne
     EXPECT_EQ (out.getSample (0, 47999), out.getSample (1, 47999));
 }
 
+// clang-format off
 // Above full scale Push p keeps R = 1 - p/100 x 0.99 of every decibel: 12 dB over at Push 50
 // keeps 0.505 x 12.
 INSTANTIATE_TEST_SUITE_P (Pushes, PushOverFullScale,
@@ -97,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P (Pushes, PushOverFullScale,
                        OverCase { "Push50KeepsHalfOfIt", 50.0f, 0.505f * 12.0f },
                        OverCase { "Push100KeepsAHundredth", 100.0f, 0.01f * 12.0f }),
     [] (const auto& row) { return std::string (row.param.name); });
+// clang-format on
 
 //==============================================================================
 namespace
@@ -107,7 +112,8 @@ struct SquareCase
     float peak;
 };
 
-class PushOnLoudSquares : public ::testing::TestWithParam<SquareCase> {};
+class PushOnLoudSquares : public ::testing::TestWithParam<SquareCase>
+{};
 } // namespace
 
 TEST_P (PushOnLoudSquares, Push100HoldsThemNearFullScaleForSeconds)
@@ -129,10 +135,12 @@ TEST_P (PushOnLoudSquares, Push100HoldsThemNearFullScaleForSeconds)
     EXPECT_NEAR (brolk::test::peakOf (out, (int) (0.1 * rate)), settled, 0.01f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Levels, PushOnLoudSquares,
     ::testing::Values (SquareCase { "HeatsCeilingOfOneAndAHalf", 1.5f }, SquareCase { "TenDecibelsOverFullScale", 3.1622777f },
                        SquareCase { "ThirtyDecibelsOverFullScale", 31.622777f }),
     [] (const auto& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (WidebandOTTProcessor, AnEnvelopeAtOrAboveTheThresholdGetsNoUpwardGain)
 {

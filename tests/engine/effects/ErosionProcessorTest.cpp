@@ -70,7 +70,8 @@ struct RateCase
 
 std::ostream& operator<< (std::ostream& out, const RateCase& c) { return out << c.name; }
 
-class ErosionDelay : public ::testing::TestWithParam<RateCase> {};
+class ErosionDelay : public ::testing::TestWithParam<RateCase>
+{};
 } // namespace
 
 TEST_P (ErosionDelay, AtAmountZeroIsAnExactDelayOfFiveMillisecondsAndOneSample)
@@ -132,8 +133,7 @@ TEST (ErosionProcessor, TheSameSeedGivesTheSameOutputAndAnotherSeedAnother)
 {
     const auto the808 = brolk::test::the808 (48000.0);
 
-    auto eroded = [&the808] (juce::int64 seed)
-    {
+    auto eroded = [&the808] (juce::int64 seed) {
         halvorand::ErosionProcessor erosion;
         erosion.prepare (juce::dsp::ProcessSpec { 48000.0, 512, 2 });
         configure (erosion, 100.0f, 2200.0f, 2.1f, seed);
@@ -163,7 +163,8 @@ struct CentreCase
 
 std::ostream& operator<< (std::ostream& out, const CentreCase& c) { return out << c.name; }
 
-class ErosionModulation : public ::testing::TestWithParam<CentreCase> {};
+class ErosionModulation : public ::testing::TestWithParam<CentreCase>
+{};
 
 TEST_P (ErosionModulation, WandersAroundTheFixedDelayWithNoiseAtTheChosenFrequency)
 {
@@ -173,8 +174,7 @@ TEST_P (ErosionModulation, WandersAroundTheFixedDelayWithNoiseAtTheChosenFrequen
     constexpr int samples = 40000;
     const auto centre = GetParam().hertz;
 
-    auto readDelays = [=] (float amount)
-    {
+    auto readDelays = [=] (float amount) {
         halvorand::ErosionProcessor erosion;
         erosion.prepare (juce::dsp::ProcessSpec { rate, 512, 1 });
         configure (erosion, amount, centre, 0.1f, 7); // the narrowest band (Q 20)

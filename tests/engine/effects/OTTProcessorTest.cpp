@@ -69,10 +69,13 @@ struct BandCase
     const char* name;
     int silencedBand;
     double frequency;
+    // clang-format off
     double minimumCutDb;  // 0: the tone must stay within 1 dB
+    // clang-format on
 };
 
-class ThreeBandSplit : public ::testing::TestWithParam<BandCase> {};
+class ThreeBandSplit : public ::testing::TestWithParam<BandCase>
+{};
 } // namespace
 
 TEST_P (ThreeBandSplit, SilencingABandRemovesOnlyItsFrequencies)
@@ -92,12 +95,14 @@ TEST_P (ThreeBandSplit, SilencingABandRemovesOnlyItsFrequencies)
         EXPECT_LT (20.0 * std::log10 (amplitude / 0.5), -c.minimumCutDb);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Bands, ThreeBandSplit,
     // The mid band spans only two octaves: its middle lies on both neighbours' skirts.
     ::testing::Values (BandCase { "LowBandHolds40Hz", 0, 40.0, 26.0 }, BandCase { "LowBandLeaves6kHz", 0, 6000.0, 0.0 },
                        BandCase { "MidBandHolds400Hz", 1, 400.0, 18.0 }, BandCase { "MidBandLeaves40Hz", 1, 40.0, 0.0 },
                        BandCase { "HighBandHolds8kHz", 2, 8000.0, 26.0 }, BandCase { "HighBandLeaves40Hz", 2, 40.0, 0.0 }),
     [] (const auto& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (MultibandOTTProcessor, ASwitchedOffBandSkipsItsCompressor)
 {

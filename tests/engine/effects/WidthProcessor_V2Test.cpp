@@ -65,12 +65,15 @@ juce::AudioBuffer<float> smoothPair (int samples)
 struct WidthRow
 {
     const char* name;
+    // clang-format off
     float parameter;   // "Width - Width", -100..100 %
+    // clang-format on
 };
 
 std::ostream& operator<< (std::ostream& out, const WidthRow& c) { return out << c.name; }
 
-class WidthTable : public ::testing::TestWithParam<WidthRow> {};
+class WidthTable : public ::testing::TestWithParam<WidthRow>
+{};
 } // namespace
 
 TEST_P (WidthTable, NarrowsBelowTheMiddleAndWidensAboveIt)
@@ -196,8 +199,7 @@ TEST (WidthProcessor_V2, ReturningToTheMiddleFadesTheSideOutWithoutAClick)
     const auto pair = smoothPair ((int) rate * 2);
     const auto change = (int) rate + 37;
 
-    auto widened = [&pair, change] (float after)
-    {
+    auto widened = [&pair, change] (float after) {
         halvorand::WidthProcessor_V2 width;
         width.setWidth (stageWidth (100.0f));
         width.getStereoizer().setMode (2);

@@ -1,5 +1,6 @@
 #include "engine/HalvorandProcessor.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "engine/sampler/SampleFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ namespace
 {
 juce::File committedSample()
 {
-    return juce::File (BROLK_RESOURCES_DIR).getChildFile ("factory/Samples/Factory").getChildFile (HalvorandProcessor::defaultSamplePath);
+    return juce::File (BROLK_RESOURCES_DIR).getChildFile ("factory/Samples/Factory").getChildFile (halvorand::SampleFolders::defaultSample);
 }
 
 struct ReadSample
@@ -92,7 +93,7 @@ class DefaultSampleInstalled : public ::testing::Test
 protected:
     void SetUp() override
     {
-        installed = VornalisHalvorandAudioProcessor::getSampleRootFolder().getChildFile ("Factory").getChildFile (HalvorandProcessor::defaultSamplePath);
+        installed = VornalisHalvorandAudioProcessor::getSampleRootFolder().getChildFile ("Factory").getChildFile (halvorand::SampleFolders::defaultSample);
         installed.getParentDirectory().createDirectory();
         ASSERT_TRUE (committedSample().copyFileTo (installed));
     }

@@ -1,6 +1,7 @@
 #include "SampleFixtures.h"
 #include "engine/sampler/PlaybackPosition.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -121,14 +122,33 @@ TEST (SampleHelpers, EachRenderReachesTheProcessorOnceAsACopyOfTheRenderedSample
     EXPECT_EQ (processor.getRenderedSample().getNumSamples(), juce::roundToInt (3000 * 48000.0 / 44100.0));
 }
 
+TEST (SampleHelpers, ARenderingTravelsFromTheSamplerToTheEditorWithoutAnotherCopy)
+{
+    // The sound makes the one copy of each rendering; the links above it only pass it on.
+    VornalisHalvorandAudioProcessor processor;
+    juce::AudioBuffer<float> received;
+    processor.onSampleRendered = [&received] (juce::AudioBuffer<float> b) { received = std::move (b); };
+
+    auto copy = ramp (2, 3000);
+    const auto* samples = copy.getReadPointer (0);
+
+    {
+        AllocationCounter counter;
+        processor.getEngine().getSamplerEngine().getSound().onSampleRendered (std::move (copy));
+        EXPECT_EQ (counter.count(), 0u);
+    }
+
+    EXPECT_EQ (received.getReadPointer (0), samples);
+    EXPECT_EQ (received.getNumSamples(), 3000);
+}
+
 TEST (SampleHelpers, ClearingTheCallbackWaitsForACallInProgress)
 {
     VornalisHalvorandAudioProcessor processor;
     processor.setSamplePath (writeFixture ("clear.wav", ramp (1, 1000), 44100.0).getFullPathName());
 
     std::atomic<bool> inCall { false }, cleared { false }, calledAfterClear { false };
-    processor.onSampleRendered = [&] (juce::AudioBuffer<float>)
-    {
+    processor.onSampleRendered = [&] (juce::AudioBuffer<float>) {
         if (cleared)
             calledAfterClear = true;
 
@@ -161,12 +181,37 @@ TEST (SampleHelpers, ThePlaybackPositionIsAFractionWithoutVoices)
     EXPECT_LE (position, 1.0f);
 }
 
+TEST (SampleHelpers, ThePlaybackPositionFollowsTheFirstVoiceThroughTheSample)
+{
+    VornalisHalvorandAudioProcessor processor;
+    processor.setSamplePath (writeFixture ("position.wav", sine (2, 48000, 110.0, 48000.0, 0.5f), 48000.0).getFullPathName());
+    processor.prepareToPlay (48000.0, 480);
+    ASSERT_EQ (processor.getRenderedSample().getNumSamples(), 48000);
+
+    // Middle C plays the sample at its own rate: ten blocks read about a tenth of it (the
+    // queued note lands somewhere in the first block).
+    processor.playPreviewNote();
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 10; ++block)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+
+    EXPECT_GT (processor.getPlaybackPosition(), 0.09f);
+    EXPECT_LE (processor.getPlaybackPosition(), 0.1f);
+}
+
 TEST (PlaybackPosition, IsFiniteAndWithinTheUnitRangeForAnyInput)
 {
     constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
     constexpr auto inf = std::numeric_limits<double>::infinity();
 
+    // clang-format off
     struct Case { double position; int length; float expected; };
+    // clang-format on
 
     for (const auto& c : { Case { 50.0, 100, 0.5f }, Case { 99.9, 100, 0.99f }, Case { 0.0, 100, 0.0f }, Case { 150.0, 100, 1.0f },
                            Case { 10.0, 0, 0.0f }, Case { 10.0, -5, 0.0f }, Case { -3.0, 10, 0.0f }, Case { nan, 10, 0.0f },

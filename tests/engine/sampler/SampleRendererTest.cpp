@@ -1,5 +1,6 @@
 #include "SampleFixtures.h"
 #include "engine/sampler/SampleRenderer.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ float loopCrossfadeAt (int d, int l, int m)
     return rampAt (l) * (float) ((1.0 - std::cos (x)) * 0.5) + rampAt (d + l) * (float) ((std::cos (x) + 1.0) * 0.5);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (
     SamplerSound, RenderTable,
     ::testing::Values (
@@ -97,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P (
                      { { 374, rampAt (374) }, { 375, rampAt (375) } } },
         RenderCase { "StartAtTheEndIsEmpty", false, 1000, 44100.0, { 1.0f, 1.0, 0.0, 0.0, 1.0 }, 0, 0, {} },
         RenderCase { "ZeroLengthIsEmpty", false, 1000, 44100.0, { 0.0f, 0.0, 0.5, 0.5, 0.5 }, 0, 0, {} }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 TEST (SampleRenderer, ARegionOutsideTheSampleNeverGivesANegativeCount)
 {

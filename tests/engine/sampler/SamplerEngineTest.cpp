@@ -40,8 +40,7 @@ TEST (SamplerEngine, RegionSettersAskTheWorkerAndAllocateNothingOnTheCallingThre
     int callbacks = 0;
     juce::AudioBuffer<float> lastCopy;
     std::mutex mutex;
-    engine.onSampleRendered = [&] (juce::AudioBuffer<float> b)
-    {
+    engine.onSampleRendered = [&] (juce::AudioBuffer<float> b) {
         const std::lock_guard<std::mutex> lock (mutex);
         ++callbacks;
         lastCopy = std::move (b);
@@ -114,14 +113,12 @@ TEST (SamplerEngine, ConcurrentLoadsRendersAndReadersAlwaysSeeOneWholeRendering)
     std::atomic<bool> running { true };
     std::atomic<int> problems { 0 }, snapshotsSeen { 0 };
 
-    std::thread loader ([&]
-    {
+    std::thread loader ([&] {
         for (int i = 0; running && i < 300; ++i)
             engine.loadSample (paths[(size_t) i % paths.size()]);
     });
 
-    std::thread automation ([&]
-    {
+    std::thread automation ([&] {
         juce::Random random (42);
 
         for (int i = 0; running && i < 3000; ++i)
@@ -133,8 +130,7 @@ TEST (SamplerEngine, ConcurrentLoadsRendersAndReadersAlwaysSeeOneWholeRendering)
         }
     });
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         while (running)
         {
             const auto rendering = engine.getRendered();

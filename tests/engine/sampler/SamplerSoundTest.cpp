@@ -1,6 +1,7 @@
 #include "SampleFixtures.h"
 #include "engine/sampler/SampleFile.h"
 #include "support/AllocationCounter.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +81,16 @@ TEST_P (Resampling, KeepsTheWholeSampleAndItsPitch)
     EXPECT_GT (rms (buffer, 0, c.expectedLength - c.expectedLength / 20), 0.2f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (SamplerSound, Resampling,
                           ::testing::Values (RateCase { 96000.0, 48000.0, 9600, 4800 },
                                              RateCase { 44100.0, 48000.0, 44100, 48000 },
                                              RateCase { 44100.0, 96000.0, 44100, 96000 },
                                              RateCase { 48000.0, 44100.0, 4800, 4410 },
-                                             RateCase { 44100.0, 44100.0, 4410, 4410 }));
+                                             RateCase { 44100.0, 44100.0, 4410, 4410 }),
+                          [] (const auto& row)
+                          { return "From" + brolk::test::numberName (row.param.fileRate) + "To" + brolk::test::numberName (row.param.engineRate); });
+// clang-format on
 
 TEST (SamplerSound, ARateChangeResamplesTheHeldSampleEvenWhenItsFileHasGone)
 {
@@ -193,7 +198,8 @@ TEST_P (BadFiles, AreRefusedAndLeaveTheSoundAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P (SamplerSound, BadFiles,
-                          ::testing::Values ("missing", "folder", "text", "header-cut", "data-cut", "empty-file", "zero-frames", "flipped-bytes"));
+                          ::testing::Values ("missing", "folder", "text", "header-cut", "data-cut", "empty-file", "zero-frames", "flipped-bytes"),
+                          brolk::test::TextName());
 
 TEST (SamplerSound, IsSilentUntilAFileLoads)
 {

@@ -9,7 +9,7 @@
 #include <ostream>
 
 #if defined(__GLIBC__)
- #include <malloc.h>
+#include <malloc.h>
 #endif
 
 using namespace brolk::test;
@@ -91,7 +91,15 @@ juce::AudioBuffer<float> renderAll (VoiceRig& rig, int samples)
 }
 
 /** Filter types as the parameter numbers them. */
-enum FilterType : int { lp12 = 0, lp24 = 1, hp12 = 2, hp24 = 3, bp12 = 4, bp24 = 5 };
+enum FilterType : int
+{
+    lp12 = 0,
+    lp24 = 1,
+    hp12 = 2,
+    hp24 = 3,
+    bp12 = 4,
+    bp24 = 5
+};
 
 /** The largest gain of a filter choice at rest: a resonant second-order low- or high-pass
     peaks at Q / sqrt (1 - 1 / 4Q^2), the band-passes at 1; the 24 dB types are two stages. */
@@ -116,7 +124,8 @@ struct FreshFilterCase
 
 void PrintTo (const FreshFilterCase& c, std::ostream* os) { *os << c.name; }
 
-class SamplerVoiceFreshFilter : public ::testing::TestWithParam<FreshFilterCase> {};
+class SamplerVoiceFreshFilter : public ::testing::TestWithParam<FreshFilterCase>
+{};
 
 TEST_P (SamplerVoiceFreshFilter, TheFirstNotePeaksWithinOneDecibelOfTheSample)
 {
@@ -125,10 +134,11 @@ TEST_P (SamplerVoiceFreshFilter, TheFirstNotePeaksWithinOneDecibelOfTheSample)
     ASSERT_GT (samplePeak (rig), 0.5f);
 
     // The cutoff is lowered after the voices were prepared, as a preset load does.
-    rig.engine.filterType = (float) c.type;
-    rig.engine.keytrack = c.keytrack;
-    rig.engine.cutoff = c.cutoff;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.filterType = (float) c.type;
+        s.keytrack = c.keytrack;
+        s.cutoff = c.cutoff;
+    });
 
     if (c.previousNote >= 0)
     {
@@ -169,22 +179,23 @@ struct SweepCase
 
 void PrintTo (const SweepCase& c, std::ostream* os) { *os << c.name; }
 
-class SamplerVoiceCutoffSweep : public ::testing::TestWithParam<SweepCase> {};
+class SamplerVoiceCutoffSweep : public ::testing::TestWithParam<SweepCase>
+{};
 
 TEST_P (SamplerVoiceCutoffSweep, StaysWithinTheSamplePeakTimesTheResonanceGain)
 {
     const auto& c = GetParam();
     VoiceRig rig (rate, factory808());
-    rig.engine.filterType = (float) c.type;
-    rig.engine.resonance = c.q;
-    rig.engine.cutoff = c.from;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.filterType = (float) c.type;
+        s.resonance = c.q;
+        s.cutoff = c.from;
+    });
 
     rig.engine.synth.noteOn (1, 60, 1.0f);
     auto peak = renderPeak (rig, 2400);
 
-    rig.engine.cutoff = c.to;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.cutoff = c.to; });
     peak = juce::jmax (peak, renderPeak (rig, 48000));
 
     EXPECT_LE (peak, samplePeak (rig) * (float) resonanceGain (c.type, c.q) * decibelsToGain (1.0f));
@@ -215,15 +226,17 @@ struct RingOutCase
 
 void PrintTo (const RingOutCase& c, std::ostream* os) { *os << c.name; }
 
-class SamplerVoiceRingOut : public ::testing::TestWithParam<RingOutCase> {};
+class SamplerVoiceRingOut : public ::testing::TestWithParam<RingOutCase>
+{};
 
 TEST_P (SamplerVoiceRingOut, TheLastOutputSampleIsBelowMinus90DecibelsOfThePeak)
 {
     VoiceRig rig (rate, factory808());
-    rig.engine.filterType = (float) lp12;
-    rig.engine.cutoff = 60.0f;
-    rig.engine.resonance = 3.5f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.filterType = (float) lp12;
+        s.cutoff = 60.0f;
+        s.resonance = 3.5f;
+    });
 
     auto& voice = rig.voice (0);
     juce::AudioBuffer<float> heard (2, 0);
@@ -262,10 +275,11 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceRingOut, ::testing::Values (
 TEST (SamplerVoiceRingOut, ANewNoteTakesASilentVoiceBeforeOneThatStillRings)
 {
     VoiceRig rig (rate, factory808());
-    rig.engine.filterType = (float) lp12;
-    rig.engine.cutoff = 60.0f;
-    rig.engine.resonance = 3.5f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.filterType = (float) lp12;
+        s.cutoff = 60.0f;
+        s.resonance = 3.5f;
+    });
 
     rig.engine.synth.noteOn (1, 60, 1.0f);
     rig.render (4800);
@@ -291,7 +305,8 @@ struct GlideCase
 
 void PrintTo (const GlideCase& c, std::ostream* os) { *os << c.name; }
 
-class SamplerVoiceGlide : public ::testing::TestWithParam<GlideCase> {};
+class SamplerVoiceGlide : public ::testing::TestWithParam<GlideCase>
+{};
 
 TEST_P (SamplerVoiceGlide, EndsWithinATenthOfACentOfItsTarget)
 {
@@ -299,10 +314,11 @@ TEST_P (SamplerVoiceGlide, EndsWithinATenthOfACentOfItsTarget)
 
     // A looping second of DC: the read position tells the rate however long the glide.
     VoiceRig rig (c.rate, "glide-loop.wav", unitDc ((int) c.rate), 1.0);
-    rig.engine.glideOn = true;
-    rig.engine.glideTime = c.glideMilliseconds;
-    rig.engine.loopOn = true;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.glideOn = true;
+        s.glideTime = c.glideMilliseconds;
+        s.loopOn = true;
+    });
 
     rig.engine.synth.noteOn (1, 48, 1.0f);
     rig.render (512);
@@ -317,8 +333,7 @@ TEST_P (SamplerVoiceGlide, EndsWithinATenthOfACentOfItsTarget)
     int steps = 0;
     auto last = voice.getReadPosition();
 
-    rig.renderSamples (1000, [&] (int)
-    {
+    rig.renderSamples (1000, [&] (int) {
         const auto step = voice.getReadPosition() - last;
         last = voice.getReadPosition();
 
@@ -344,15 +359,13 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceGlide, ::testing::Values (
 TEST (SamplerVoiceGlide, ALegatoNoteLandsOnItsPitchWhenGlideWentOffJustBefore)
 {
     VoiceRig rig (rate, "legato-race.wav", unitDc (48000));
-    rig.engine.glideOn = true;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.glideOn = true; });
     rig.engine.synth.noteOn (1, 48, 1.0f);
     rig.render (512);
 
     // Glide goes off; the voice has heard of it, the synthesiser still plays legato for a
     // moment (the order in which the audio thread may see the two).
-    rig.engine.glideOn = false;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.glideOn = false; });
     rig.render (1);
     rig.engine.synth.setLegato (true);
 
@@ -381,15 +394,17 @@ std::string loopCaseName (const ::testing::TestParamInfo<LoopCase>& testInfo)
     return testInfo.param.name;
 }
 
-class SamplerVoiceLoop : public ::testing::TestWithParam<LoopCase> {};
+class SamplerVoiceLoop : public ::testing::TestWithParam<LoopCase>
+{};
 
 TEST_P (SamplerVoiceLoop, ACrossfadedDcLoopStaysAtFullLevelThroughItsJumps)
 {
     // Half a second of DC, looped over its last three quarters.
     VoiceRig rig (rate, "loop-dc.wav", unitDc (24000), 0.5);
-    rig.engine.loopOn = true;
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.loopOn = true;
+        s.volumeEnvelope.attack = 0.0f;
+    });
     rig.engine.synth.noteOn (1, GetParam().note, 1.0f);
 
     const auto heard = renderAll (rig, 96000); // at least three jumps at every note
@@ -409,9 +424,10 @@ TEST_P (SamplerVoiceLoop, ASineLoopJumpsWithoutAClick)
     // larger than the tone's own steepest at the played rate.
     constexpr float amplitude = 0.8f;
     VoiceRig rig (rate, "loop-sine.wav", sine (2, 24000, 110.0, rate, amplitude), 0.5);
-    rig.engine.loopOn = true;
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.loopOn = true;
+        s.volumeEnvelope.attack = 0.0f;
+    });
     rig.engine.synth.noteOn (1, GetParam().note, 1.0f);
 
     const auto heard = renderAll (rig, 96000);
@@ -428,11 +444,9 @@ TEST_P (SamplerVoiceLoop, ALoopWithoutItsCrossfadeDipsToSilenceAtTheJumpTimedInT
     // of the sample each side whatever the note.
     constexpr int length = 24000;
     VoiceRig rig (rate, "loop-unjoined.wav", unitDc (length));
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.volumeEnvelope.attack = 0.0f; });
     rig.engine.synth.noteOn (1, GetParam().note, 1.0f);
-    rig.engine.loopOn = true;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.loopOn = true; });
 
     const auto heard = renderAll (rig, 96000);
     const auto playedRate = semitones (GetParam().note - 60);
@@ -464,9 +478,10 @@ TEST (SamplerVoiceLoop, ALoopShorterThanFiftyMillisecondsHoldsItsLevel)
 {
     // 40 ms of a 200 Hz tone looped over its last 20 ms (four whole cycles).
     VoiceRig rig (rate, "loop-short.wav", sine (2, 1920, 200.0, rate, 0.5f), 1.0);
-    rig.engine.loopOn = true;
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.loopOn = true;
+        s.volumeEnvelope.attack = 0.0f;
+    });
     ASSERT_EQ (rig.engine.getRendered()->loopStart, 960);
 
     rig.engine.synth.noteOn (1, 60, 1.0f);
@@ -490,42 +505,48 @@ TEST (SamplerVoiceLoop, ALoopShorterThanFiftyMillisecondsHoldsItsLevel)
 struct LevelChangeCase
 {
     const char* name;
-    enum Change { legatoVelocity, volumeAmount, sustainRaisedInDecay } change;
+    enum Change
+    {
+        legatoVelocity,
+        volumeAmount,
+        sustainRaisedInDecay
+    } change;
 };
 
 void PrintTo (const LevelChangeCase& c, std::ostream* os) { *os << c.name; }
 
-class SamplerVoiceLevelChange : public ::testing::TestWithParam<LevelChangeCase> {};
+class SamplerVoiceLevelChange : public ::testing::TestWithParam<LevelChangeCase>
+{};
 
 TEST_P (SamplerVoiceLevelChange, TakesAtLeastTwoMilliseconds)
 {
     const auto change = GetParam().change;
     VoiceRig rig (rate, "level-dc.wav", unitDc (96000));
-    auto& volume = rig.engine.volumeEnvelope;
-    volume.attack = 0.0f;
-    volume.velocity = 100.0f;
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.volumeEnvelope.attack = 0.0f;
+        s.volumeEnvelope.velocity = 100.0f;
 
-    if (change == LevelChangeCase::legatoVelocity)
-        rig.engine.glideOn = true;
+        if (change == LevelChangeCase::legatoVelocity)
+            s.glideOn = true;
 
-    if (change == LevelChangeCase::sustainRaisedInDecay)
-    {
-        volume.decay = 1.0f;
-        volume.sustain = 0.2f;
-    }
-
-    rig.engine.applyVoiceSettings();
+        if (change == LevelChangeCase::sustainRaisedInDecay)
+        {
+            s.volumeEnvelope.decay = 1.0f;
+            s.volumeEnvelope.sustain = 0.2f;
+        }
+    });
     rig.engine.synth.noteOn (1, 60, 1.0f);
     auto heard = renderAll (rig, 4800);
 
+    // clang-format off
     switch (change)
     {
         case LevelChangeCase::legatoVelocity:        rig.engine.synth.noteOn (1, 62, 0.5f); break;
-        case LevelChangeCase::volumeAmount:          volume.amount = 50.0f; break;
-        case LevelChangeCase::sustainRaisedInDecay:  volume.sustain = 1.0f; break;
+        case LevelChangeCase::volumeAmount:          rig.engine.changeSettings ([] (auto& s) { s.volumeEnvelope.amount = 50.0f; }); break;
+        case LevelChangeCase::sustainRaisedInDecay:  rig.engine.changeSettings ([] (auto& s) { s.volumeEnvelope.sustain = 1.0f; }); break;
     }
+    // clang-format on
 
-    rig.engine.applyVoiceSettings();
     const auto after = renderAll (rig, 4800);
     const auto before = heard.getSample (0, 4799);
 
@@ -554,8 +575,7 @@ TEST (SamplerVoiceMemory, APreparedVoiceHoldsNoBlockBuffersItNeverUses)
     // no dry delay line (22000 samples per channel) for a bypass it never takes.
     SamplerEngine engine;
 
-    const auto inUse = []
-    {
+    const auto inUse = [] {
         const auto info = mallinfo2();
         return info.uordblks + info.hblkhd;
     };

@@ -1,5 +1,6 @@
 #include "VoiceRig.h"
 #include "framework/dsp/TargetRatioEnvelope.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,20 @@ struct RateCase
     double expectedFactor;
 };
 
-class SamplerVoiceRate : public ::testing::TestWithParam<RateCase> {};
+class SamplerVoiceRate : public ::testing::TestWithParam<RateCase>
+{};
 
 TEST_P (SamplerVoiceRate, ReadPositionAdvancesAtTheNotesRate)
 {
     const auto& c = GetParam();
     VoiceRig rig (44100.0, "voice-rate.wav", unitDc (48000));
-    rig.engine.pitch = c.pitch;
-    rig.engine.fine = c.fine;
-    rig.engine.pitchEnvelope.attack = 0.0f; // the envelope is at 1.0 from the first sample
-    rig.engine.pitchEnvelope.amount = c.pitchEnvelopeAmount;
-    rig.engine.pitchEnvelope.velocity = c.pitchVelocity;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.pitch = c.pitch;
+        s.fine = c.fine;
+        s.pitchEnvelope.attack = 0.0f; // the envelope is at 1.0 from the first sample
+        s.pitchEnvelope.amount = c.pitchEnvelopeAmount;
+        s.pitchEnvelope.velocity = c.pitchVelocity;
+    });
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::pitchWheel (1, c.wheel), 0);
@@ -50,6 +53,7 @@ TEST_P (SamplerVoiceRate, ReadPositionAdvancesAtTheNotesRate)
     EXPECT_NEAR (rig.voice (0).getReadPosition(), n * expectedRate, 1.0e-3);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceRate, ::testing::Values (
     RateCase { "RootNote",              60,  8192,  0.0f,   0.0f,    0.0f,   0.0f, 1.0f,  0.0,            1.0 },
     RateCase { "OctaveUp",              72,  8192,  0.0f,   0.0f,    0.0f,   0.0f, 1.0f,  12.0,           1.0 },
@@ -64,14 +68,14 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceRate, ::testing::Values (
     RateCase { "PitchEnvelopeHalfDown", 60,  8192,  0.0f,   0.0f,  -50.0f,   0.0f, 1.0f,  0.0,            0.625 },
     RateCase { "FullVelocityHalfNote",  60,  8192,  0.0f,   0.0f,    0.0f, 100.0f, 0.5f,  0.0,            0.5 },
     RateCase { "HalfVelocityHalfNote",  60,  8192,  0.0f,   0.0f,    0.0f,  50.0f, 0.5f,  0.0,            0.75 }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 TEST (SamplerVoice, ReadPositionStaysInTuneOverLongNotes)
 {
     // A float position detunes by several cents once it passes 65536 samples.
     VoiceRig rig (44100.0, "voice-long.wav", unitDc (120000));
-    rig.engine.pitchEnvelope.attack = 0.0f; // the pitch factor is exactly 1 throughout
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.pitchEnvelope.attack = 0.0f; }); // the pitch factor is exactly 1 throughout
     rig.engine.synth.noteOn (1, 61, 1.0f);
 
     const auto rate = (double) (float) semitones (1.0);
@@ -88,8 +92,7 @@ TEST (SamplerVoice, ReadPositionStaysInTuneOverLongNotes)
 TEST (SamplerVoice, AParameterChangeKeepsTheWheelAndOnlyPitchOrFineMoveTheNote)
 {
     VoiceRig rig (44100.0, "voice-wheel.wav", unitDc (48000));
-    rig.engine.pitchEnvelope.attack = 0.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.pitchEnvelope.attack = 0.0f; });
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
@@ -99,24 +102,22 @@ TEST (SamplerVoice, AParameterChangeKeepsTheWheelAndOnlyPitchOrFineMoveTheNote)
     const auto bent = semitones (11.99853515625);
     EXPECT_NEAR (voice.getCurrentRatio(), bent, 1.0e-6);
 
-    const auto advanceOver = [&rig, &voice] (int n)
-    {
+    const auto advanceOver = [&rig, &voice] (int n) {
         const auto before = voice.getReadPosition();
         rig.render (n);
         return (voice.getReadPosition() - before) / n;
     };
 
-    rig.engine.cutoff = 5000.0f;
-    rig.engine.volumeEnvelope.decay = 0.2f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.cutoff = 5000.0f;
+        s.volumeEnvelope.decay = 0.2f;
+    });
     EXPECT_NEAR (advanceOver (100), bent, 1.0e-6);
 
-    rig.engine.pitch = -12.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.pitch = -12.0f; });
     EXPECT_NEAR (advanceOver (100), semitones (11.99853515625 - 12.0), 1.0e-6);
 
-    rig.engine.fine = 50.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.fine = 50.0f; });
     EXPECT_NEAR (advanceOver (100), semitones (11.99853515625 - 11.5), 1.0e-6);
 
     // The wheel itself moves the note at once.
@@ -155,7 +156,8 @@ struct EnvelopeCase
     double rate;
 };
 
-class SamplerVoiceEnvelope : public ::testing::TestWithParam<EnvelopeCase> {};
+class SamplerVoiceEnvelope : public ::testing::TestWithParam<EnvelopeCase>
+{};
 
 /** Counts the samples after which the volume envelope is in each state; the key goes up on
     the first sample in sustain. */
@@ -186,15 +188,16 @@ TEST_P (SamplerVoiceEnvelope, StagesLastTheirLengthsInSamples)
 {
     const auto& c = GetParam();
     VoiceRig rig (c.rate, "voice-envelope.wav", unitDc (1000));
-    auto& v = rig.engine.volumeEnvelope;
-    v.attack = c.attack;
-    v.hold = c.hold;
-    v.decay = c.decay;
-    v.sustain = c.sustain;
-    v.release = c.release;
-    rig.engine.timeScale = c.timeScale;
-    rig.engine.holdScale = c.holdScale;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        auto& v = s.volumeEnvelope;
+        v.attack = c.attack;
+        v.hold = c.hold;
+        v.decay = c.decay;
+        v.sustain = c.sustain;
+        v.release = c.release;
+        s.timeScale = c.timeScale;
+        s.holdScale = c.holdScale;
+    });
 
     const auto rate = (float) c.rate;
     const auto attackSamples = c.attack * c.timeScale * rate;
@@ -223,13 +226,15 @@ TEST_P (SamplerVoiceEnvelope, StagesLastTheirLengthsInSamples)
     EXPECT_FALSE (rig.voice (0).isVoiceActive());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceEnvelope, ::testing::Values (
     EnvelopeCase { "NoHold",          0.01f,  0.0f,  0.05f, 0.0f,  0.02f, 1.0f, 1.0f, 44100.0 },
     EnvelopeCase { "ZeroAttack",      0.0f,   0.1f,  0.02f, 0.5f,  0.05f, 1.0f, 1.0f, 44100.0 },
     EnvelopeCase { "ReleaseFloor",    0.002f, 0.01f, 0.01f, 0.25f, 0.0f,  1.0f, 1.0f, 44100.0 },
     EnvelopeCase { "Scaled",          0.005f, 0.02f, 0.01f, 0.25f, 0.05f, 2.0f, 0.5f, 44100.0 },
     EnvelopeCase { "At48k",           0.01f,  0.005f, 0.1f, 0.0f,  0.01f, 1.0f, 1.0f, 48000.0 }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 TEST (SamplerVoice, EnvelopeLengthsFollowANewSampleRateWithoutAParameterChange)
 {
@@ -261,22 +266,23 @@ struct HoldChangeCase
     int decayStartsAfter; // samples from the note's start
 };
 
-class SamplerVoiceHoldChange : public ::testing::TestWithParam<HoldChangeCase> {};
+class SamplerVoiceHoldChange : public ::testing::TestWithParam<HoldChangeCase>
+{};
 
 TEST_P (SamplerVoiceHoldChange, ARunningHoldIsNeverRestartedAndOnlyShortened)
 {
     VoiceRig rig (44100.0, "voice-hold.wav", unitDc (1000));
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.volumeEnvelope.hold = 0.1f; // 4410 samples
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.volumeEnvelope.attack = 0.0f;
+        s.volumeEnvelope.hold = 0.1f; // 4410 samples
+    });
     rig.engine.synth.noteOn (1, 60, 1.0f);
 
     auto& envelope = rig.voice (0).getVolumeEnvelope();
     rig.render (1000);
     ASSERT_EQ (envelope.state, HoldEnvelope::hold);
 
-    rig.engine.volumeEnvelope.hold = GetParam().newHoldSeconds;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.volumeEnvelope.hold = GetParam().newHoldSeconds; });
 
     int samples = 1000;
 
@@ -289,24 +295,26 @@ TEST_P (SamplerVoiceHoldChange, ARunningHoldIsNeverRestartedAndOnlyShortened)
     EXPECT_EQ (samples, GetParam().decayStartsAfter);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceHoldChange, ::testing::Values (
     HoldChangeCase { "Unchanged",  0.1f,  4411 },
     HoldChangeCase { "Longer",     0.2f,  4411 },
     HoldChangeCase { "Shorter",    0.01f, 1441 },  // 441 samples after the change
     HoldChangeCase { "Zero",       0.0f,  1001 }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 TEST (SamplerVoice, ANoteAfterOneReleasedInItsHoldGetsTheWholeHold)
 {
     VoiceRig rig (44100.0, "voice-rehold.wav", unitDc (1000));
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.volumeEnvelope.hold = 0.1f; // 4410 samples
-    rig.engine.volumeEnvelope.release = 0.01f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.volumeEnvelope.attack = 0.0f;
+        s.volumeEnvelope.hold = 0.1f; // 4410 samples
+        s.volumeEnvelope.release = 0.01f;
+    });
 
     auto& envelope = rig.voice (0).getVolumeEnvelope();
-    const auto holdSamples = [&rig, &envelope]
-    {
+    const auto holdSamples = [&rig, &envelope] {
         int attack = 0, hold = 0;
 
         for (; envelope.state != HoldEnvelope::hold && attack < 100; ++attack)
@@ -340,10 +348,11 @@ TEST (SamplerVoice, ALoopJumpsFromItsEndToTheLoopStartAtFullLevel)
     // reads past the end.
     constexpr int length = 48000;
     VoiceRig rig (48000.0, "voice-loop.wav", unitDc (length), 0.5);
-    rig.engine.loopOn = true;
-    rig.engine.volumeEnvelope.attack = 0.0f;
-    rig.engine.pitchEnvelope.attack = 0.0f; // the rate is exactly 1 from the first sample
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.loopOn = true;
+        s.volumeEnvelope.attack = 0.0f;
+        s.pitchEnvelope.attack = 0.0f; // the rate is exactly 1 from the first sample
+    });
 
     const auto rendered = rig.engine.getRendered();
     ASSERT_EQ (rendered->buffer.getNumSamples(), length);
@@ -371,9 +380,10 @@ TEST (SamplerVoice, ALoopKeepsTheOvershootAtTheJump)
 {
     constexpr int length = 1000;
     VoiceRig rig (48000.0, "voice-loop-overshoot.wav", unitDc (length), 1.0);
-    rig.engine.loopOn = true;
-    rig.engine.pitchEnvelope.attack = 0.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.loopOn = true;
+        s.pitchEnvelope.attack = 0.0f;
+    });
     ASSERT_EQ (rig.engine.getRendered()->loopStart, 500);
 
     rig.engine.synth.noteOn (1, 79, 1.0f); // 19 semitones up: about 3 samples per sample
@@ -424,8 +434,7 @@ TEST (SamplerVoice, AFinishedVoiceDoesNoWork)
 TEST (SamplerVoice, AStopWithoutTailOffKeepsTheReleaseSoundingUntilItEnds)
 {
     VoiceRig rig (44100.0, "voice-hardstop.wav", unitDc (48000));
-    rig.engine.volumeEnvelope.release = 0.05f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.volumeEnvelope.release = 0.05f; });
     rig.engine.synth.noteOn (1, 60, 1.0f);
     rig.render (1000);
 
@@ -455,18 +464,20 @@ struct CutoffCase
     float expected;
 };
 
-class SamplerVoiceCutoff : public ::testing::TestWithParam<CutoffCase> {};
+class SamplerVoiceCutoff : public ::testing::TestWithParam<CutoffCase>
+{};
 
 TEST_P (SamplerVoiceCutoff, FollowsTheEnvelopeVelocityAndKey)
 {
     const auto& c = GetParam();
     VoiceRig rig (44100.0, "voice-cutoff.wav", unitDc (4000));
-    rig.engine.cutoff = c.cutoff;
-    rig.engine.keytrack = c.keytrack;
-    rig.engine.filterEnvelope.attack = 0.0f; // at 1.0 from the first sample, sustained
-    rig.engine.filterEnvelope.amount = c.amount;
-    rig.engine.filterEnvelope.velocity = c.velocitySensitivity;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.cutoff = c.cutoff;
+        s.keytrack = c.keytrack;
+        s.filterEnvelope.attack = 0.0f; // at 1.0 from the first sample, sustained
+        s.filterEnvelope.amount = c.amount;
+        s.filterEnvelope.velocity = c.velocitySensitivity;
+    });
 
     rig.engine.synth.noteOn (1, c.note, c.velocity);
     rig.render (64);
@@ -474,6 +485,7 @@ TEST_P (SamplerVoiceCutoff, FollowsTheEnvelopeVelocityAndKey)
     EXPECT_NEAR (rig.voice (0).getLastCutoff(), c.expected, 0.01f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceCutoff, ::testing::Values (
     CutoffCase { "KeytrackRoot",       60, 1000.0f,  true,    0.0f,   0.0f, 1.0f,  1000.0f },
     CutoffCase { "KeytrackOctaveUp",   72, 1000.0f,  true,    0.0f,   0.0f, 1.0f,  1261.6256f },
@@ -485,15 +497,17 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceCutoff, ::testing::Values (
     CutoffCase { "FullVelocity",       60, 1000.0f,  false,   0.0f, 100.0f, 1.0f,  20000.0f },
     CutoffCase { "HalfVelocity",       60, 1000.0f,  false,   0.0f,  50.0f, 0.5f,  3500.0f },
     CutoffCase { "Floor",              48, 100.0f,   true,    0.0f,   0.0f, 1.0f,  20.0f }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 TEST (SamplerVoice, MetalSwingsTheRateAtAnEighthOfTheNoteFrequency)
 {
     VoiceRig rig (44100.0, "voice-metal.wav", unitDc (48000));
-    rig.engine.pitchEnvelope.attack = 0.0f;
-    rig.engine.metalAmount = 100.0f; // depth 4
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) {
+        s.pitchEnvelope.attack = 0.0f;
+        s.metalAmount = 100.0f; // depth 4
+    });
     rig.engine.synth.noteOn (1, 69, 1.0f);
     rig.render (441); // the depth ramp of 10 ms
 
@@ -504,8 +518,7 @@ TEST (SamplerVoice, MetalSwingsTheRateAtAnEighthOfTheNoteFrequency)
 
     std::vector<double> steps;
     auto last = voice.getReadPosition();
-    rig.renderSamples (samples, [&] (int)
-    {
+    rig.renderSamples (samples, [&] (int) {
         steps.push_back (voice.getReadPosition() - last);
         last = voice.getReadPosition();
     });

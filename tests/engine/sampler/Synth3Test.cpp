@@ -12,8 +12,7 @@ using HeldNotes = std::vector<std::pair<int, int>>;
 
 void setGlide (VoiceRig& rig, bool on)
 {
-    rig.engine.glideOn = on;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.glideOn = on; });
 }
 
 //==============================================================================
@@ -150,7 +149,7 @@ struct GlideRig : VoiceRig
 {
     explicit GlideRig (const juce::String& name) : VoiceRig (44100.0, name, unitDc (48000))
     {
-        engine.pitchEnvelope.attack = 0.0f;
+        engine.changeSettings ([] (auto& s) { s.pitchEnvelope.attack = 0.0f; });
         setGlide (*this, true); // 50 ms
     }
 
@@ -259,8 +258,7 @@ TEST (Synth3Glide, APitchChangeGlidesTheSoundingNote)
     auto* voice = rig.voicePlaying (60);
     ASSERT_NE (voice, nullptr);
 
-    rig.engine.pitch = 12.0f;
-    rig.engine.applyVoiceSettings();
+    rig.engine.changeSettings ([&] (auto& s) { s.pitch = 12.0f; });
     rig.render (1);
     EXPECT_FLOAT_EQ (voice->getTargetRatio(), 2.0f);
     EXPECT_GT (voice->getCurrentRatio(), 1.0f);
@@ -430,10 +428,11 @@ TEST (Synth3, RenderingNotesAllocatesNothing)
     {
         VoiceRig rig (44100.0, glide ? "synth-alloc-glide.wav" : "synth-alloc.wav", unitDc (48000));
         setGlide (rig, glide);
-        rig.engine.metalAmount = 50.0f;
-        rig.engine.loopOn = true;
-        rig.engine.keytrack = true;
-        rig.engine.applyVoiceSettings();
+        rig.engine.changeSettings ([&] (auto& s) {
+            s.metalAmount = 50.0f;
+            s.loopOn = true;
+            s.keytrack = true;
+        });
 
         juce::MidiBuffer warmUp, notes, none;
         warmUp.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);

@@ -36,7 +36,8 @@ struct EndCase
     int samplesPlayed; // of a 1001-sample file: ceil (1000 / 2^((note - 60) / 12))
 };
 
-class TestSamplerEnd : public ::testing::TestWithParam<EndCase> {};
+class TestSamplerEnd : public ::testing::TestWithParam<EndCase>
+{};
 
 TEST_P (TestSamplerEnd, PlaysAtTheNotesRateAndEndsAtTheSamplesEndWithTheKeyHeld)
 {
@@ -62,9 +63,11 @@ TEST_P (TestSamplerEnd, PlaysAtTheNotesRateAndEndsAtTheSamplesEndWithTheKeyHeld)
     EXPECT_EQ (played, GetParam().samplesPlayed);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, TestSamplerEnd, ::testing::Values (
     EndCase { 60, 1000 }, EndCase { 72, 500 }, EndCase { 48, 2000 }, EndCase { 67, 668 }, EndCase { 55, 1335 }),
-    [] (const auto& info) { return "Note" + std::to_string (info.param.note); });
+    [] (const auto& row) { return "Note" + std::to_string (row.param.note); });
+// clang-format on
 
 TEST (TestSampler, PlaysChannelZeroOnEveryOutputChannel)
 {

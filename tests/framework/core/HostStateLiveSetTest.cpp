@@ -140,7 +140,8 @@ std::ostream& operator<< (std::ostream& out, const StateLiveSetCase& c) { return
 } // namespace
 
 class StateLiveSet : public LiveSetRestore,
-                     public ::testing::WithParamInterface<StateLiveSetCase> {};
+                     public ::testing::WithParamInterface<StateLiveSetCase>
+{};
 
 TEST_P (StateLiveSet, IsTakenOnlyWhenReadableAndTheSceneOnlyWhenItsPresetExists)
 {
@@ -157,6 +158,7 @@ TEST_P (StateLiveSet, IsTakenOnlyWhenReadableAndTheSceneOnlyWhenItsPresetExists)
     EXPECT_EQ (live.getSelectedScene(), GetParam().sceneTaken ? GetParam().scene : -1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, StateLiveSet,
     ::testing::Values (
         StateLiveSetCase { "TheNamedSceneOfTheNamedSet", [] (const auto& l, const auto&) { return l.getFullPathName(); }, 2, 3, true, true },
@@ -172,3 +174,4 @@ INSTANTIATE_TEST_SUITE_P (Table, StateLiveSet,
             ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600);
             return fifo.getFullPathName(); }, 2, 3, false, false }),
     [] (const ::testing::TestParamInfo<StateLiveSetCase>& param) { return std::string (param.param.name); });
+// clang-format on

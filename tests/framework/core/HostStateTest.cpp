@@ -2,6 +2,7 @@
 #include "framework/core/VDQStateKeys.h"
 #include "support/PresetTestProcessor.h"
 #include "support/ScopedDataRoot.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,8 @@ struct MalformedChunk
     std::function<juce::MemoryBlock (const juce::MemoryBlock& valid)> make;
 };
 
-class MalformedHostState : public ::testing::TestWithParam<MalformedChunk> {};
+class MalformedHostState : public ::testing::TestWithParam<MalformedChunk>
+{};
 
 TEST_P (MalformedHostState, ChangesNothing)
 {
@@ -234,6 +236,7 @@ juce::MemoryBlock firstBytes (const juce::MemoryBlock& block, size_t count)
 }
 } // namespace
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, MalformedHostState,
     ::testing::Values (
         MalformedChunk { "Empty", [] (const auto&) { return juce::MemoryBlock(); } },
@@ -251,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P (Table, MalformedHostState,
             auto b = v;
             juce::Random (7).fillBitsRandomly (static_cast<char*> (b.getData()) + 8, b.getSize() - 8);
             return b; } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 struct PresetPathCase
@@ -261,7 +265,8 @@ struct PresetPathCase
     bool taken;
 };
 
-class RestoredPresetPath : public ::testing::TestWithParam<PresetPathCase> {};
+class RestoredPresetPath : public ::testing::TestWithParam<PresetPathCase>
+{};
 
 TEST_P (RestoredPresetPath, IsTakenOnlyWhenItNamesAPreset)
 {
@@ -287,6 +292,7 @@ TEST_P (RestoredPresetPath, IsTakenOnlyWhenItNamesAPreset)
                expected.getFullPathName());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, RestoredPresetPath,
     ::testing::Values (
         PresetPathCase { "AnotherPreset", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Other.vdqpreset").getFullPathName(); }, true },
@@ -296,4 +302,5 @@ INSTANTIATE_TEST_SUITE_P (Table, RestoredPresetPath,
         PresetPathCase { "NotAPresetFile", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/notes.txt").getFullPathName(); }, false },
         PresetPathCase { "ForeignRootTag", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Foreign.vdqpreset").getFullPathName(); }, false },
         PresetPathCase { "AFolder", [] (const auto& r) { return r.presetsFolder().getChildFile ("User").getFullPathName(); }, false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
+// clang-format on

@@ -188,7 +188,8 @@ struct UnloadableFile
 std::ostream& operator<< (std::ostream& out, const UnloadableFile& c) { return out << c.name; }
 } // namespace
 
-class UnloadableLiveSet : public ::testing::TestWithParam<UnloadableFile> {};
+class UnloadableLiveSet : public ::testing::TestWithParam<UnloadableFile>
+{};
 
 TEST_P (UnloadableLiveSet, ChangesNothingAndDoesNotBecomeTheCurrentFile)
 {
@@ -209,6 +210,7 @@ TEST_P (UnloadableLiveSet, ChangesNothingAndDoesNotBecomeTheCurrentFile)
     EXPECT_EQ (model->getGroupDescription (2), "Untitled group");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, UnloadableLiveSet,
     ::testing::Values (
         UnloadableFile { "Missing", [] (const juce::File& f) { return f.getChildFile ("Gone.vdqliveset"); } },
@@ -226,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P (Table, UnloadableLiveSet,
             ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600);
             return fifo; } }),
     [] (const ::testing::TestParamInfo<UnloadableFile>& param) { return std::string (param.param.name); });
+// clang-format on
 
 TEST (LiveModel, AnExtensionInCapitalsLoads)
 {
@@ -330,7 +333,8 @@ std::ostream& operator<< (std::ostream& out, const RefusedSelection& c) { return
 } // namespace
 
 class RefusedSceneSelection : public SceneSelection,
-                              public ::testing::WithParamInterface<RefusedSelection> {};
+                              public ::testing::WithParamInterface<RefusedSelection>
+{};
 
 TEST_P (RefusedSceneSelection, ChangesNothing)
 {
@@ -339,6 +343,7 @@ TEST_P (RefusedSceneSelection, ChangesNothing)
     expectNothingSelected();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, RefusedSceneSelection,
     ::testing::Values (
         RefusedSelection { "GroupBelowRange", -1, 4, [] (auto&, auto&) {} },
@@ -350,6 +355,7 @@ INSTANTIATE_TEST_SUITE_P (Table, RefusedSceneSelection,
         RefusedSelection { "PresetPathIsAFolder", 6, 1, [] (LiveModel& m, const juce::File& p) {
             m.setScenePresetPath (6, 1, p.getParentDirectory().getFullPathName()); } }),
     [] (const ::testing::TestParamInfo<RefusedSelection>& param) { return std::string (param.param.name); });
+// clang-format on
 
 TEST_F (SceneSelection, ClearingTheSetLeavesNothingToSelect)
 {

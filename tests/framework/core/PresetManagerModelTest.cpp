@@ -2,6 +2,7 @@
 #include "framework/core/VDQStateKeys.h"
 #include "support/PresetTestProcessor.h"
 #include "support/ScopedDataRoot.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ namespace
 juce::String presetText (const juce::String& rootTag, const juce::String& rootAttributes = {}, float level = 0.0f)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + rootTag + (rootAttributes.isEmpty() ? "" : " " + rootAttributes)
-         + "><PARAM id=\"paramLevel\" value=\"" + juce::String (level) + "\"/>"
-         + "<PARAM id=\"additional_data\" preset_version=\"1.0.0\"/></" + rootTag + ">";
+           + "><PARAM id=\"paramLevel\" value=\"" + juce::String (level) + "\"/>"
+           + "<PARAM id=\"additional_data\" preset_version=\"1.0.0\"/></" + rootTag + ">";
 }
 
 struct Recorder : juce::PresetManagerModel::Listener
@@ -82,7 +83,8 @@ struct FileCase
     bool factoryPreset;
 };
 
-class PresetFileRules : public PresetManagerModelTest, public ::testing::WithParamInterface<FileCase> {};
+class PresetFileRules : public PresetManagerModelTest, public ::testing::WithParamInterface<FileCase>
+{};
 
 TEST_P (PresetFileRules, DecideValidityAndFactoryOrigin)
 {
@@ -98,6 +100,7 @@ TEST_P (PresetFileRules, DecideValidityAndFactoryOrigin)
     EXPECT_EQ (model.isFactoryPreset (file), c.factoryPreset);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, PresetFileRules,
     ::testing::Values (
         FileCase { "Plain", "x.vornalis", "<vornalis_brolk/>", true, false },
@@ -114,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P (Table, PresetFileRules,
         FileCase { "FactoryOnlyInTheSecondAttribute", "x.vornalis", "<vornalis_brolk tag=\"x\" type=\"factory\"/>", true, false },
         FileCase { "FactoryInOtherCase", "x.vornalis", "<vornalis_brolk type=\"Factory\"/>", true, false },
         FileCase { "FactoryWithAForeignRoot", "x.vornalis", "<other type=\"factory\"/>", false, true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 TEST_F (PresetManagerModelTest, LoadingAppliesThePresetThenTellsTheListenersInOrderThenRecordsIt)
@@ -218,8 +222,10 @@ TEST_F (PresetManagerModelTest, AListenerMayRemoveItselfWhileBeingTold)
 {
     struct SelfRemoving : juce::PresetManagerModel::Listener
     {
+        // clang-format off
         explicit SelfRemoving (juce::PresetManagerModel& m) : model (m) {}
         void currentPresetChanged (juce::String) override { ++calls; model.removeListener (this); }
+        // clang-format on
         juce::PresetManagerModel& model;
         int calls = 0;
     } listener (model);
@@ -331,7 +337,8 @@ struct OverwriteRefusal
     std::function<juce::File (const ScopedDataRoot&)> current;
 };
 
-class OverwriteRefusals : public PresetManagerModelTest, public ::testing::WithParamInterface<OverwriteRefusal> {};
+class OverwriteRefusals : public PresetManagerModelTest, public ::testing::WithParamInterface<OverwriteRefusal>
+{};
 
 TEST_P (OverwriteRefusals, WriteNothingAndKeepTheFlag)
 {
@@ -346,12 +353,14 @@ TEST_P (OverwriteRefusals, WriteNothingAndKeepTheFlag)
     EXPECT_EQ (current.existsAsFile() ? current.loadFileAsString() : juce::String(), before);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, OverwriteRefusals,
     ::testing::Values (
         OverwriteRefusal { "NoFile", [] (const auto& r) { return r.presetsFolder().getChildFile ("Init.vornalis"); } },
         OverwriteRefusal { "AFolder", [] (const auto& r) { auto f = r.presetsFolder().getChildFile ("User"); f.createDirectory(); return f; } },
         OverwriteRefusal { "NotAPreset", [] (const auto& r) { return ScopedDataRoot::writeText (r.commonFolder().getChildFile ("notes.vornalis"), "keep me"); } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 TEST_F (PresetManagerModelTest, RenameMovesTheFileAndKeepsTheLiveParameters)
@@ -379,7 +388,8 @@ TEST_F (PresetManagerModelTest, RenameMovesTheFileAndKeepsTheLiveParameters)
     model.removeListener (&listener);
 }
 
-class RenameRefusals : public PresetManagerModelTest, public ::testing::WithParamInterface<const char*> {};
+class RenameRefusals : public PresetManagerModelTest, public ::testing::WithParamInterface<const char*>
+{};
 
 TEST_P (RenameRefusals, LeaveEveryFileAndTheCurrentPresetAlone)
 {
@@ -398,9 +408,12 @@ TEST_P (RenameRefusals, LeaveEveryFileAndTheCurrentPresetAlone)
     EXPECT_EQ (root.presetsFolder().getChildFile ("User").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, RenameRefusals,
     ::testing::Values ("", ".", "..", "Taken", "Old", "a/b", "../Escaped", "../../../Escaped", "/tmp/Escaped",
-                       "~Escaped", "a\\b", "a:b", "what?"));
+                       "~Escaped", "a\\b", "a:b", "what?"),
+    brolk::test::TextName());
+// clang-format on
 
 TEST_F (PresetManagerModelTest, RenameWithoutACurrentFileDoesNothing)
 {
@@ -435,7 +448,8 @@ TEST_F (PresetManagerModelTest, BankFoldersAreCreatedOnDemand)
     EXPECT_EQ (model.getUserPresetFile ({}, "Sub"), user.getChildFile ("Sub.vornalis"));
 }
 
-class UnsafeNames : public PresetManagerModelTest, public ::testing::WithParamInterface<const char*> {};
+class UnsafeNames : public PresetManagerModelTest, public ::testing::WithParamInterface<const char*>
+{};
 
 TEST_P (UnsafeNames, AreRefusedAsBanksAndAsPresetNames)
 {
@@ -447,9 +461,12 @@ TEST_P (UnsafeNames, AreRefusedAsBanksAndAsPresetNames)
     EXPECT_FALSE (root.commonFolder().exists()) << "nothing may be created for a refused name";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, UnsafeNames,
     ::testing::Values (".", "..", "a/b", "../Escaped", "../../../../Escaped", "/tmp/Escaped", "~Escaped",
-                       "a\\b", "a:b", "Bank*", "Bank|1"));
+                       "a\\b", "a:b", "Bank*", "Bank|1"),
+    brolk::test::TextName());
+// clang-format on
 
 TEST (PresetManagerModelNames, OrdinaryNamesAreSafe)
 {

@@ -80,7 +80,7 @@ float normalised (VDQAudioProcessorBase& processor, const juce::String& paramete
 juce::String describe (const VDQMidiMapping& m)
 {
     return juce::String (m.type) + "/" + juce::String (m.signal) + "/" + m.data1 + "/" + juce::String (m.number)
-         + "/" + juce::String (m.customValue) + (m.isMomentary ? "/momentary" : "");
+           + "/" + juce::String (m.customValue) + (m.isMomentary ? "/momentary" : "");
 }
 
 juce::StringArray describeModel (VDQAudioProcessorBase& processor)
@@ -135,7 +135,8 @@ struct MappedMidiCase
 std::ostream& operator<< (std::ostream& out, const MappedMidiCase& c) { return out << c.name; }
 } // namespace
 
-class MappedMidi : public ::testing::TestWithParam<MappedMidiCase> {};
+class MappedMidi : public ::testing::TestWithParam<MappedMidiCase>
+{};
 
 TEST_P (MappedMidi, SetsTheMappedParameters)
 {
@@ -162,6 +163,7 @@ TEST_P (MappedMidi, SetsTheMappedParameters)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, MappedMidi,
     ::testing::Values (
         MappedMidiCase { "ControllerValue63GivesHalf", { onController ("paramLevel", 7) },
@@ -197,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P (Table, MappedMidi,
                          { juce::MidiMessage::pitchWheel (1, 9000), juce::MidiMessage::aftertouchChange (1, 7, 63),
                            juce::MidiMessage::channelPressureChange (1, 63) }, {} }),
     [] (const ::testing::TestParamInfo<MappedMidiCase>& param) { return std::string (param.param.name); });
+// clang-format on
 
 TEST (MidiMappingProcessing, AllocatesNothing)
 {

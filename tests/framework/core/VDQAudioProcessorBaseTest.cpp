@@ -1,6 +1,7 @@
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "framework/core/VDQStateKeys.h"
 #include "support/PresetTestProcessor.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ juce::AudioProcessor::BusesLayout layout (const Set& input, const Set& output)
 }
 } // namespace
 
-class BusLayouts : public ::testing::TestWithParam<LayoutCase> {};
+class BusLayouts : public ::testing::TestWithParam<LayoutCase>
+{};
 
 TEST_P (BusLayouts, FollowTheRule)
 {
@@ -34,6 +36,7 @@ TEST_P (BusLayouts, FollowTheRule)
     EXPECT_EQ (processor.isBusesLayoutSupported (layout (c.input, c.output)), c.supported);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, BusLayouts,
     ::testing::Values (LayoutCase { "StereoToStereo", Set::stereo(), Set::stereo(), true },
                        LayoutCase { "MonoToMono", Set::mono(), Set::mono(), true },
@@ -43,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P (Table, BusLayouts,
                        LayoutCase { "QuadToQuad", Set::quadraphonic(), Set::quadraphonic(), false },
                        LayoutCase { "StereoToQuad", Set::stereo(), Set::quadraphonic(), false },
                        LayoutCase { "DisabledToDisabled", Set::disabled(), Set::disabled(), false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 TEST (VDQAudioProcessorBase, DeclaresAStereoInputAndOutputAndTheFixedAnswers)
 {

@@ -138,8 +138,7 @@ TEST (AudioThreadHandOver, AReaderThreadNeverSeesAFreedObjectWhileAWriterPublish
     std::atomic<int> brokenReads { 0 };
     std::atomic<int> reads { 0 };
 
-    std::thread reader ([&]
-    {
+    std::thread reader ([&] {
         int last = -1;
         while (! stop)
         {

@@ -36,7 +36,7 @@ VDQMidiMapping parameterOnController (const juce::String& id, int controller, in
 juce::String describe (const VDQMidiMapping& m)
 {
     return juce::String (m.type) + "/" + juce::String (m.signal) + "/" + m.data1 + "/" + juce::String (m.number)
-         + "/" + juce::String (m.customValue) + "/" + (m.isMomentary ? "momentary" : "latching") + "/" + juce::String (m.value);
+           + "/" + juce::String (m.customValue) + "/" + (m.isMomentary ? "momentary" : "latching") + "/" + juce::String (m.value);
 }
 
 juce::StringArray describe (const VDQMidiMappingsModel::Mappings& mappings)
@@ -49,8 +49,10 @@ juce::StringArray describe (const VDQMidiMappingsModel::Mappings& mappings)
 
 struct RecordingListener : VDQMidiMappingsModel::Listener
 {
+    // clang-format off
     void mappingsChanged() override { heard.add ("changed"); }
     void mappingsLoaded() override  { heard.add ("loaded"); }
+    // clang-format on
     juce::StringArray heard;
 };
 
@@ -240,7 +242,8 @@ struct UnloadableMappingFile
 std::ostream& operator<< (std::ostream& out, const UnloadableMappingFile& c) { return out << c.name; }
 } // namespace
 
-class UnloadableMappings : public ::testing::TestWithParam<UnloadableMappingFile> {};
+class UnloadableMappings : public ::testing::TestWithParam<UnloadableMappingFile>
+{};
 
 TEST_P (UnloadableMappings, ChangeNothingAndDoNotBecomeTheCurrentFile)
 {
@@ -265,6 +268,7 @@ TEST_P (UnloadableMappings, ChangeNothingAndDoNotBecomeTheCurrentFile)
     model->removeListener (&listener);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, UnloadableMappings,
     ::testing::Values (
         UnloadableMappingFile { "Missing", [] (const juce::File& f) { return f.getChildFile ("Gone.vdqmidi"); } },
@@ -280,6 +284,7 @@ INSTANTIATE_TEST_SUITE_P (Table, UnloadableMappings,
             ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600);
             return fifo; } }),
     [] (const ::testing::TestParamInfo<UnloadableMappingFile>& param) { return std::string (param.param.name); });
+// clang-format on
 
 //==============================================================================
 TEST (MidiMappingsModelAudioThreadView, SeesEachChangeAndKeepsWhatItSawIntactUntilItEnds)

@@ -1,5 +1,6 @@
 #include "framework/core/VDQProcessorBase.h"
 #include "support/AllocationCounter.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ public:
             juce::FloatVectorOperations::fill (output[c], 1.0f, numSamples);
     }
 
+    using juce::VDQProcessorBase::process;
+
     void bypassFadeFinished() override { ++fadeFinishedCalls; }
 
     int processCalls = 0;
@@ -38,8 +41,10 @@ struct Block
         processor.processBlock (data, data, buffer.getNumSamples(), buffer.getNumChannels(), buffer.getNumChannels());
     }
 
+    // clang-format off
     float first (int channel = 0) const { return buffer.getSample (channel, 0); }
     float last (int channel = 0) const  { return buffer.getSample (channel, buffer.getNumSamples() - 1); }
+    // clang-format on
 
     juce::AudioBuffer<float> buffer;
 };
@@ -57,7 +62,8 @@ struct FadeLengthCase
     int steps;
 };
 
-class FadeLength : public ::testing::TestWithParam<FadeLengthCase> {};
+class FadeLength : public ::testing::TestWithParam<FadeLengthCase>
+{};
 
 TEST_P (FadeLength, IsTheFloatFadeTimeWidenedTimesTheRate)
 {
@@ -87,7 +93,8 @@ TEST_P (FadeLength, DisablingReachesTheDrySignalAfterExactlyThatManySteps)
 
 INSTANTIATE_TEST_SUITE_P (Rates, FadeLength,
                           ::testing::Values (FadeLengthCase { 44100.0, 440 }, FadeLengthCase { 48000.0, 479 },
-                                             FadeLengthCase { 88200.0, 881 }, FadeLengthCase { 96000.0, 959 }));
+                                             FadeLengthCase { 88200.0, 881 }, FadeLengthCase { 96000.0, 959 }),
+                          [] (const auto& row) { return "Rate" + brolk::test::numberName (row.param.rate); });
 
 TEST (VDQProcessorBase, A440StepFadeInBlocksOf64EndsInTheSeventhFadedBlock)
 {
@@ -232,6 +239,47 @@ TEST (VDQProcessorBase, ABlockLongerThanPreparedFadesAlongTheSameLine)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 300; ++i)
             ASSERT_NEAR (actual.buffer.getSample (c, i), expected.buffer.getSample (c, i), 1.0e-5f) << c << " " << i;
+}
+
+TEST (VDQProcessorBase, TheBlockContextEntryFadesAlongTheSameLineAsThePointerEntry)
+{
+    // The same constant wet signal through either entry, with a block longer than prepared.
+    struct ContextBlock : public ConstantBlock
+    {
+        void process (const juce::dsp::ProcessContextReplacing<float>& context) override
+        {
+            ++processCalls;
+            context.getOutputBlock().fill (1.0f);
+        }
+
+        using ConstantBlock::process;
+    };
+
+    ConstantBlock pointers;
+    ContextBlock contexts;
+    prepare (pointers, 44100.0, 64);
+    prepare (contexts, 44100.0, 64);
+    pointers.setEnabled (false);
+    contexts.setEnabled (false);
+
+    Block expected (2, 150), actual (2, 150);
+
+    for (int block = 0; block < 4; ++block) // the 440-step fade ends in the third block
+    {
+        expected.run (pointers);
+
+        actual.buffer.clear();
+        juce::dsp::AudioBlock<float> audio (actual.buffer);
+        contexts.processBlock (juce::dsp::ProcessContextReplacing<float> (audio));
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 150; ++i)
+                ASSERT_EQ (actual.buffer.getSample (c, i), expected.buffer.getSample (c, i)) << block << " " << c << " " << i;
+    }
+
+    EXPECT_EQ (contexts.fadeFinishedCalls, 1);
+    EXPECT_EQ (contexts.processCalls, 3 * 3); // three faded blocks in pieces of 64, 64 and 22
+    EXPECT_FALSE (contexts.isFading());
 }
 
 TEST (VDQProcessorBase, TheCrossfadeAllocatesNothing)

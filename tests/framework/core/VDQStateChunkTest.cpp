@@ -1,4 +1,5 @@
 #include "framework/core/VDQStateChunk.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,8 @@ struct ChunkCase
     bool parses;
 };
 
-class StateChunkReading : public ::testing::TestWithParam<ChunkCase> {};
+class StateChunkReading : public ::testing::TestWithParam<ChunkCase>
+{};
 
 TEST_P (StateChunkReading, TakesOnlyWellFormedChunks)
 {
@@ -70,6 +72,7 @@ TEST_P (StateChunkReading, TakesOnlyWellFormedChunks)
     EXPECT_EQ (xml != nullptr, c.parses);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, StateChunkReading,
     ::testing::Values (
         ChunkCase { "Empty", {}, false },
@@ -85,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P (Table, StateChunkReading,
         ChunkCase { "LengthShorterThanTheText", header (0x21324356, 4, "<a/>garbage"), true },
         ChunkCase { "StopsAtTheFirstZero", [] { auto b = header (0x21324356, 12, "<a/>"); b.append ("\0\xff\xfe\xfd\xfc\xfb\xfa", 8); return b; }(), true },
         ChunkCase { "Written", chunkOf ("<vornalis_brolk/>"), true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    brolk::test::RowName());
+// clang-format on
 
 TEST (VDQStateChunk, RandomBytesNeverCrashTheReader)
 {

@@ -17,7 +17,8 @@ struct TextCase
 
 std::ostream& operator<< (std::ostream& out, const TextCase& c) { return out << c.name; }
 
-class ValueText : public ::testing::TestWithParam<TextCase> {};
+class ValueText : public ::testing::TestWithParam<TextCase>
+{};
 } // namespace
 
 TEST_P (ValueText, ReadsAsWritten)
@@ -25,6 +26,7 @@ TEST_P (ValueText, ReadsAsWritten)
     EXPECT_EQ (GetParam().format (GetParam().value), juce::String (GetParam().text));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, ValueText,
     ::testing::Values (
         TextCase { "DecibelsBelowOneHaveThreeDecimals", VDQ::valueToDecibelText, -0.5, "-0.500 dB" },
@@ -41,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ValueText,
         TextCase { "AFractionBelowZeroReadsZero", VDQ::valueToIntegerText, -0.5, "0" },
         TextCase { "ABeyondTheIntegerRangeIsStillText", VDQ::valueToIntegerText, 1.0e12, "1000000000000" }),
     [] (const ::testing::TestParamInfo<TextCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (ValueTextOfNotANumber, IsTextAndNoCrash)
 {
@@ -62,7 +65,8 @@ struct MappingCase
 
 std::ostream& operator<< (std::ostream& out, const MappingCase& c) { return out << c.name; }
 
-class ValueMapping : public ::testing::TestWithParam<MappingCase> {};
+class ValueMapping : public ::testing::TestWithParam<MappingCase>
+{};
 
 template <typename Mapping>
 MappingCase mappingCase (const char* name, Mapping m, double proportion, double value)
@@ -78,6 +82,7 @@ TEST_P (ValueMapping, MapsBothWays)
     EXPECT_NEAR (c.toProportion (c.value), c.proportion, 1.0e-12);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, ValueMapping,
     ::testing::Values (
         mappingCase ("Log2Middle", VDQ::Log2ValueMapping { 4.0, 14.0 }, 0.5, 512.0),
@@ -90,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P (Table, ValueMapping,
         mappingCase ("IntegerRoundsDown", VDQ::IntegerValueMapping { 0.0, 10.0 }, 0.4, 4.0),
         mappingCase ("IntegerAtAnInteger", VDQ::IntegerValueMapping { -3.0, 5.0 }, 0.5, 1.0)),
     [] (const ::testing::TestParamInfo<MappingCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (IntegerValueMapping, RoundsHalvesUpwards)
 {

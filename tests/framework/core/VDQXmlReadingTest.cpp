@@ -50,7 +50,8 @@ juce::File paddedDocument (const juce::File& folder, std::uintmax_t size)
 }
 } // namespace
 
-class XmlFileReading : public ::testing::TestWithParam<FileCase> {};
+class XmlFileReading : public ::testing::TestWithParam<FileCase>
+{};
 
 TEST_P (XmlFileReading, ReadsOnlyRegularFilesWithinTheSizeLimit)
 {
@@ -71,6 +72,7 @@ TEST_P (XmlFileReading, ReadsOnlyRegularFilesWithinTheSizeLimit)
     folder.deleteRecursively();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, XmlFileReading,
     ::testing::Values (
         FileCase { "RegularFile", regularFile, true },
@@ -85,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P (Table, XmlFileReading,
         FileCase { "Missing", [] (const juce::File& f) { return f.getChildFile ("Missing.xml"); }, false },
         FileCase { "NoFile", [] (const juce::File&) { return juce::File(); }, false }),
     [] (const ::testing::TestParamInfo<FileCase>& param) { return std::string (param.param.name); });
+// clang-format on
 
 TEST (XmlFileReading, APresetNamedByAFifoIsNeitherValidNorLoaded)
 {

@@ -26,7 +26,8 @@ struct PassCase
 
 std::ostream& operator<< (std::ostream& out, const PassCase& c) { return out << c.name; }
 
-class LowHighPassCoefficients : public ::testing::TestWithParam<PassCase> {};
+class LowHighPassCoefficients : public ::testing::TestWithParam<PassCase>
+{};
 } // namespace
 
 TEST_P (LowHighPassCoefficients, MatchJucesDesignsOfTheSameFilter)
@@ -43,6 +44,7 @@ TEST_P (LowHighPassCoefficients, MatchJucesDesignsOfTheSameFilter)
         EXPECT_NEAR (out[i], raw[i], 1.0e-9) << i;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, LowHighPassCoefficients,
     ::testing::Values (PassCase { "LowPass1kAt48k", 0, 1000.0, 48000.0, 0.7071 },
                        PassCase { "LowPass80HzAt44k1ResonantQ", 0, 80.0, 44100.0, 4.0 },
@@ -50,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P (Table, LowHighPassCoefficients,
                        PassCase { "HighPass200HzAt44k1", 1, 200.0, 44100.0, 1.0 },
                        PassCase { "HighPass5kAt48kLowQ", 1, 5000.0, 48000.0, 0.5 }),
     [] (const ::testing::TestParamInfo<PassCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (LowHighPassCoefficientsAt1k, GiveTheSmallNumeratorOfALowPassFarBelowNyquist)
 {
@@ -160,7 +163,8 @@ juce::SecondOrderIIRFilter makeFilter (const PrototypeCase& c)
     return { { raw[0], raw[1], raw[2], raw[3], raw[4] }, c.q, c.c0, c.c1, c.c2, pi * c.frequency / 48000.0 };
 }
 
-class SecondOrderIIRAtOtherRates : public ::testing::TestWithParam<PrototypeCase> {};
+class SecondOrderIIRAtOtherRates : public ::testing::TestWithParam<PrototypeCase>
+{};
 } // namespace
 
 TEST_P (SecondOrderIIRAtOtherRates, AreDerivedByTheBilinearTransformOfTheirPrototype)
@@ -179,6 +183,7 @@ TEST_P (SecondOrderIIRAtOtherRates, AreDerivedByTheBilinearTransformOfTheirProto
     EXPECT_NEAR (actual.a2, expected[4], 1.0e-9);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SecondOrderIIRAtOtherRates,
     ::testing::Values (
         PrototypeCase { "LowPassAt44k1", 0.0, 0.0, 1.0, 1000.0, 0.7071, 44100.0, [] (double r) { return JuceCoefficients::makeLowPass (r, 1000.0, 0.7071); } },
@@ -187,6 +192,7 @@ INSTANTIATE_TEST_SUITE_P (Table, SecondOrderIIRAtOtherRates,
         PrototypeCase { "BandPassAt32k", 0.0, 1.0, 0.0, 2500.0, 3.0, 32000.0, [] (double r) { return JuceCoefficients::makeBandPass (r, 2500.0, 3.0); } },
         PrototypeCase { "NotchAt44k1", 1.0, 0.0, 1.0, 700.0, 0.9, 44100.0, [] (double r) { return JuceCoefficients::makeNotch (r, 700.0, 0.9); } }),
     [] (const ::testing::TestParamInfo<PrototypeCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (SecondOrderIIRFilter, At48kTakesTheGivenCoefficientsWithoutRecomputingThem)
 {

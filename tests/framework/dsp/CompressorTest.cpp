@@ -61,7 +61,8 @@ struct SteadyCase
     float expectedChangeDb;
 };
 
-class CompressorSteadyState : public ::testing::TestWithParam<SteadyCase> {};
+class CompressorSteadyState : public ::testing::TestWithParam<SteadyCase>
+{};
 } // namespace
 
 TEST_P (CompressorSteadyState, TakesTheRatiosShareOfTheOver)
@@ -79,6 +80,7 @@ TEST_P (CompressorSteadyState, TakesTheRatiosShareOfTheOver)
     EXPECT_NEAR (compressor.getGainReductionDecibels(), c.expectedChangeDb, 0.01f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Levels, CompressorSteadyState,
     ::testing::Values (SteadyCase { "FullScaleAtMinus20And4To1LosesFifteenDecibels", -20.0f, 4.0f, 0.0f, -15.0f },
                        SteadyCase { "TenOverAt4To1LosesSevenAndAHalf", -20.0f, 4.0f, -10.0f, -7.5f },
@@ -87,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P (Levels, CompressorSteadyState,
                        SteadyCase { "TwelveOverAt10To1", 0.0f, 10.0f, 12.0f, -10.8f },
                        SteadyCase { "RatioHalfExpandsAboveTheThreshold", -20.0f, 0.5f, -10.0f, 10.0f }),
     [] (const auto& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (BasicCompressor, BothChannelsGetTheSameGainFromTheLouderOne)
 {
@@ -118,8 +121,7 @@ TEST (BasicCompressor, UnevenBlocksGiveTheSameAudioAsWholeOnes)
 {
     const auto material = brolk::test::drumLoop (rate);
 
-    const auto run = [&material] (std::initializer_list<int> blocks)
-    {
+    const auto run = [&material] (std::initializer_list<int> blocks) {
         BasicCompressor compressor;
         configure (compressor, -24.0f, 6.0f);
         compressor.setMix (0.8f);
@@ -261,8 +263,10 @@ TEST (BasicCompressor, AMonoExternalSideChainKeysBothChannels)
     compressor.setExternalSidechain (true);
     compressor.prepare (spec (512));
 
+    // clang-format off
     auto audio = brolk::test::dc (2, 24000, 0.1f);      // -20 dB: by itself no reduction
     auto key = brolk::test::dc (1, 24000, 1.0f);        // 0 dB in the side chain
+    // clang-format on
     auto** channels = const_cast<float**> (audio.getArrayOfWritePointers());
     auto* keyChannel = key.getWritePointer (0);
 
@@ -306,7 +310,9 @@ TEST (BasicCompressor, TheRangeLimitsTheGainReduction)
 
 TEST (BasicCompressor, AutomaticMakeUpGivesBackHalfOfTheReductionAtFullScale)
 {
+    // clang-format off
     struct Case { float threshold; float ratio; float makeup; };
+    // clang-format on
 
     for (const auto& [threshold, ratio, makeup] : { Case { -20.0f, 4.0f, 7.5f }, Case { 0.0f, 4.0f, 0.0f }, Case { -30.0f, 1.0f, 0.0f } })
     {

@@ -1,6 +1,7 @@
 #include "framework/dsp/StereoFilterProcessor_V3.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSignals.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +65,15 @@ TEST (DynamicEQProcessor, ZeroRangeLeavesTheBellAtUnityWhateverTheLevel)
 struct DynamicCase
 {
     float range;
+    // clang-format off
     float toneDecibels;      // the tone's peak level; the band detector sees about that much
+    // clang-format on
     float expectedChange;
     float tolerance;
 };
 
-class DynamicEQGain : public ::testing::TestWithParam<DynamicCase> {};
+class DynamicEQGain : public ::testing::TestWithParam<DynamicCase>
+{};
 
 TEST_P (DynamicEQGain, FollowsTheLevelOverTheThresholdWithinTheRange)
 {
@@ -77,11 +81,15 @@ TEST_P (DynamicEQGain, FollowsTheLevelOverTheThresholdWithinTheRange)
     EXPECT_NEAR (levelChange (dynamicBell (range), juce::Decibels::decibelsToGain (toneDecibels)), expected, tolerance);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Levels, DynamicEQGain,
                           ::testing::Values (DynamicCase { -12.0f, -40.0f, 0.0f, 0.1f },     // below the threshold
                                              DynamicCase { -12.0f, 0.0f, -12.0f, 0.5f },     // 20 dB over: full range
                                              DynamicCase { -24.0f, -14.0f, -6.0f, 2.0f },    // 6 dB over, less the detector band's edge loss
-                                             DynamicCase { 6.0f, -6.0f, 6.0f, 0.5f }));      // boost, limited by the range
+                                             DynamicCase { 6.0f, -6.0f, 6.0f, 0.5f }),       // boost, limited by the range
+                          [] (const auto& row)
+                          { return "Range" + brolk::test::numberName (row.param.range) + "Tone" + brolk::test::numberName (row.param.toneDecibels); });
+// clang-format on
 
 TEST (DynamicEQProcessor, FullCutMakesNoNaN)
 {
@@ -151,7 +159,9 @@ TEST (DynamicEQProcessor, OwnProcessAndListenOutputTheDetectorBand)
 
         if (inBand)
         {
+            // clang-format off
             EXPECT_NEAR (change, 0.0f, 1.5f) << frequency;   // each Butterworth edge takes about 0.6 dB
+            // clang-format on
         }
         else
         {

@@ -63,7 +63,8 @@ struct CookbookCase
 
 std::ostream& operator<< (std::ostream& out, const CookbookCase& c) { return out << c.name; }
 
-class EQDesignAgainstTheCookbook : public ::testing::TestWithParam<CookbookCase> {};
+class EQDesignAgainstTheCookbook : public ::testing::TestWithParam<CookbookCase>
+{};
 } // namespace
 
 TEST_P (EQDesignAgainstTheCookbook, GivesTheCookbooksCoefficients)
@@ -75,6 +76,7 @@ TEST_P (EQDesignAgainstTheCookbook, GivesTheCookbooksCoefficients)
     expectSameCoefficients (c.design (c.frequency, c.q, c.gain, c.sampleRate), reference.getCoefficients(), 2.0e-4);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, EQDesignAgainstTheCookbook,
     ::testing::Values (
         CookbookCase { "LowPass", juce::EQDesigns::lowPass, juce::RbjBiquad::lowPass, 1000.0f, 0.707f, 1.0f, 48000.0f },
@@ -87,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P (Table, EQDesignAgainstTheCookbook,
         CookbookCase { "HighShelfBoost", juce::EQDesigns::highShelf, juce::RbjBiquad::highShelf, 6000.0f, 0.707f, 2.0f, 48000.0f },
         CookbookCase { "HighShelfCut", juce::EQDesigns::highShelf, juce::RbjBiquad::highShelf, 2000.0f, 1.5f, 0.5f, 44100.0f }),
     [] (const ::testing::TestParamInfo<CookbookCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 namespace
 {
@@ -101,7 +104,8 @@ struct BellCase
 
 std::ostream& operator<< (std::ostream& out, const BellCase& c) { return out << c.name; }
 
-class EQBell : public ::testing::TestWithParam<BellCase> {};
+class EQBell : public ::testing::TestWithParam<BellCase>
+{};
 } // namespace
 
 TEST_P (EQBell, HasItsGainAtItsFrequencyAndNoneFarAway)
@@ -119,11 +123,13 @@ TEST_P (EQBell, HasItsGainAtItsFrequencyAndNoneFarAway)
         EXPECT_NEAR (magnitudeAt (design, f, c.sampleRate) * magnitudeAt (inverse, f, c.sampleRate), 1.0, 2.0e-3) << f;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, EQBell,
     ::testing::Values (BellCase { "Boost12dB", 1000.0f, 1.0f, 3.981f, 48000.0f },
                        BellCase { "Cut6dBNarrow", 250.0f, 4.0f, 0.5f, 44100.0f },
                        BellCase { "Boost3dBWide", 4000.0f, 0.5f, 1.413f, 96000.0f }),
     [] (const ::testing::TestParamInfo<BellCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (EQBellAtUnityGain, IsFlat)
 {
@@ -148,7 +154,8 @@ struct OutOfRangeCase
 
 std::ostream& operator<< (std::ostream& out, const OutOfRangeCase& c) { return out << c.name; }
 
-class EQDesignOutOfRange : public ::testing::TestWithParam<OutOfRangeCase> {};
+class EQDesignOutOfRange : public ::testing::TestWithParam<OutOfRangeCase>
+{};
 } // namespace
 
 TEST_P (EQDesignOutOfRange, StaysFinite)
@@ -160,6 +167,7 @@ TEST_P (EQDesignOutOfRange, StaysFinite)
         EXPECT_TRUE (allFinite (design (c.frequency, c.q, c.gain, 48000.0f)));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, EQDesignOutOfRange,
     ::testing::Values (OutOfRangeCase { "ZeroFrequency", 0.0f, 1.0f, 2.0f },
                        OutOfRangeCase { "AtNyquist", 24000.0f, 1.0f, 2.0f },
@@ -168,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P (Table, EQDesignOutOfRange,
                        OutOfRangeCase { "ZeroGain", 1000.0f, 1.0f, 0.0f },
                        OutOfRangeCase { "NegativeGain", 1000.0f, 1.0f, -1.0f }),
     [] (const ::testing::TestParamInfo<OutOfRangeCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 //==============================================================================
 namespace

@@ -1,6 +1,7 @@
 #include "framework/dsp/GainProcessor.h"
 #include "framework/dsp/MixProcessor.h"
 #include "support/TestSignals.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ struct RampCase
     int steps;
 };
 
-class GainRamp : public ::testing::TestWithParam<RampCase> {};
+class GainRamp : public ::testing::TestWithParam<RampCase>
+{};
 } // namespace
 
 TEST_P (GainRamp, AChangeAfterPrepareRampsOverTheWidenedRampTime)
@@ -41,11 +43,14 @@ TEST_P (GainRamp, AChangeAfterPrepareRampsOverTheWidenedRampTime)
     EXPECT_NEAR (out.getSample (0, steps / 2 - 1), 1.0f + (target - 1.0f) * (float) (steps / 2) / (float) steps, 1.0e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, GainRamp, ::testing::Values (RampCase { 44100.0, 440 }, RampCase { 48000.0, 479 }));
+INSTANTIATE_TEST_SUITE_P (Rates, GainRamp, ::testing::Values (RampCase { 44100.0, 440 }, RampCase { 48000.0, 479 }),
+                          [] (const auto& row) { return "Rate" + brolk::test::numberName (row.param.sampleRate); });
 
 TEST (GainProcessor, LevelsAtAndBelowMinusOneHundredDecibelsAreSilence)
 {
+    // clang-format off
     struct Case { float decibels; float gain; };
+    // clang-format on
 
     for (const auto [decibels, expected] : { Case { -100.0f, 0.0f }, Case { -140.0f, 0.0f }, Case { -40.0f, 0.01f },
                                              Case { 12.0f, 3.9810717f }, Case { 0.0f, 1.0f } })
@@ -108,7 +113,9 @@ float mixOnce (VDQ::MixProcessor& mix, float dry, float wet)
 
 TEST (MixProcessor, LinearModeCrossfadesAndExtrapolatesOutsideTheRange)
 {
+    // clang-format off
     struct Case { float mix; float expected; };
+    // clang-format on
 
     for (const auto [target, expected] : { Case { 0.0f, 1.0f }, Case { 1.0f, 3.0f }, Case { 0.25f, 1.5f },
                                            Case { 2.0f, 5.0f }, Case { -1.0f, -1.0f } })

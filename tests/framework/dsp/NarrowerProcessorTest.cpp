@@ -19,13 +19,16 @@ struct NarrowCase
 {
     const char* name;
     float amount;
+    // clang-format off
     float ownShare;     // of a channel in itself
     float otherShare;   // of the other channel in it
+    // clang-format on
 };
 
 std::ostream& operator<< (std::ostream& out, const NarrowCase& c) { return out << c.name; }
 
-class NarrowerAmount : public ::testing::TestWithParam<NarrowCase> {};
+class NarrowerAmount : public ::testing::TestWithParam<NarrowCase>
+{};
 } // namespace
 
 TEST_P (NarrowerAmount, CrossFeedsEachChannelWithTheOther)

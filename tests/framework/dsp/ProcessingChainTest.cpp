@@ -13,6 +13,7 @@ public:
     LoggingBlock (std::string blockName, std::string& sharedLog) : name (std::move (blockName)), log (sharedLog) {}
 
     void process (float**, float**, int, int, int) override { log += name; }
+    using juce::VDQProcessorBase::process;
 
 private:
     std::string name;

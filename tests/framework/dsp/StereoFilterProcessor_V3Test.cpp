@@ -2,6 +2,7 @@
 #include "framework/dsp/VDQFilterDesign.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSignals.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,8 @@ const ResponseCase responseCases[] = {
 
 } // namespace
 
-class FilterResponse : public ::testing::TestWithParam<ResponseCase> {};
+class FilterResponse : public ::testing::TestWithParam<ResponseCase>
+{};
 
 TEST_P (FilterResponse, GainAtTheCutoffAndAnOctaveAwayMatchesJuceDesigns)
 {
@@ -188,6 +190,7 @@ TEST_P (FilterResponse, VoicePathEqualsARebuildOfJuceCoefficientsEverySample)
         std::array<float, 6> first {}, second {};
         bool firstOrder1 = false, firstOrder2 = false;
 
+        // clang-format off
         switch (c.type * 10 + c.order)
         {
             case 41: first = Make::makeLowPass (rate, f, q); break;
@@ -210,6 +213,7 @@ TEST_P (FilterResponse, VoicePathEqualsARebuildOfJuceCoefficientsEverySample)
             }
             default: FAIL();
         }
+        // clang-format on
 
         if (! firstOrder1)
             coefficients1 = new Coefficients (first);
@@ -235,7 +239,8 @@ struct RampCase
     int steps;
 };
 
-class FilterSmoothing : public ::testing::TestWithParam<RampCase> {};
+class FilterSmoothing : public ::testing::TestWithParam<RampCase>
+{};
 
 TEST_P (FilterSmoothing, AFrequencyChangeRampsOverTheFloorOfRampTimesRate)
 {
@@ -272,10 +277,14 @@ TEST_P (FilterSmoothing, AFrequencyChangeRampsOverTheFloorOfRampTimesRate)
         EXPECT_EQ (filter.getStageCoefficients (0).coefficients[k], end->coefficients[k]);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Rates, FilterSmoothing,
                           ::testing::Values (RampCase { 44100.0, 0.05f, 2205 }, RampCase { 48000.0, 0.05f, 2400 },
                                              RampCase { 44100.0, 0.01f, 440 }, RampCase { 48000.0, 0.01f, 479 },
-                                             RampCase { 96000.0, 0.01f, 959 }));
+                                             RampCase { 96000.0, 0.01f, 959 }),
+                          [] (const auto& row)
+                          { return "Rate" + brolk::test::numberName (row.param.rate) + "Ramp" + brolk::test::numberName (row.param.seconds) + "Seconds"; });
+// clang-format on
 
 TEST (StereoFilterProcessor_V3, DefaultBlockIsAUnityBell)
 {
@@ -421,11 +430,14 @@ struct ChannelModeCase
 {
     const char* name;
     int mode;
+    // clang-format off
     bool inverted;        // right = -left instead of right = left
+    // clang-format on
     bool filtersLeft, filtersRight;
 };
 
-class FilterChannelModes : public ::testing::TestWithParam<ChannelModeCase> {};
+class FilterChannelModes : public ::testing::TestWithParam<ChannelModeCase>
+{};
 
 TEST_P (FilterChannelModes, FilterExactlyTheSelectedPart)
 {
@@ -519,12 +531,14 @@ TEST (StereoFilterProcessor_V3, TransientSplitFiltersOnlyItsPart)
         steady[(size_t) mode] = juce::Decibels::gainToDecibels (brolk::test::rms (buffer, 0, length - 4800) / fullScale);
     }
 
+    // clang-format off
     EXPECT_LT (steady[0], -35.0f);                  // the whole tone filtered
     EXPECT_NEAR (steady[1], 0.0f, 2.0f);            // transients filtered: the tone passes
     EXPECT_LT (steady[2], -12.0f);                  // sustain filtered: the tone mostly goes
     EXPECT_LT (steady[2], steady[1] - 12.0f);
 
     EXPECT_LT (onset[1], onset[2] - 6.0f);          // the onset is transient
+    // clang-format on
     EXPECT_NEAR (onset[2], 0.0f, 1.0f);
 }
 

@@ -26,7 +26,8 @@ struct DesignCase
 
 std::ostream& operator<< (std::ostream& out, const DesignCase& c) { return out << c.name; }
 
-class RbjDesign : public ::testing::TestWithParam<DesignCase> {};
+class RbjDesign : public ::testing::TestWithParam<DesignCase>
+{};
 
 double magnitudeAt (const juce::RbjBiquad& section, double frequency)
 {

@@ -1,4 +1,5 @@
 #include "framework/dsp/TargetRatioEnvelope.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,8 @@ struct SegmentCase
     int decayToHalfSteps;
 };
 
-class TargetRatioSegments : public ::testing::TestWithParam<SegmentCase> {};
+class TargetRatioSegments : public ::testing::TestWithParam<SegmentCase>
+{};
 
 TEST_P (TargetRatioSegments, AttackEndsAtExactlyOneAfterThePinnedStepCount)
 {
@@ -122,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P (Rates, TargetRatioSegments,
                                              SegmentCase { 441.0f, 441, 442, 408 },
                                              SegmentCase { 1000.0f, 1000, 1001, 926 },
                                              SegmentCase { 4410.0f, 4411, 4411, 4080 },
-                                             SegmentCase { 44100.0f, 44131, 44096, 0 }));
+                                             SegmentCase { 44100.0f, 44131, 44096, 0 }),
+                          [] (const auto& row) { return "Rate" + brolk::test::numberName (row.param.rate); });
 
 TEST (TargetRatioEnvelope, LongDecaySettlesAHairAboveSustain)
 {
@@ -151,7 +154,9 @@ TEST (TargetRatioEnvelope, LongDecaySettlesAHairAboveSustain)
 
 TEST (TargetRatioEnvelope, ZeroLengthStagesJumpToTheirGoalInOneStep)
 {
+    // clang-format off
     TargetRatioEnvelope envelope;   // all rates 0
+    // clang-format on
     envelope.setSustainLevel (0.25f);
     envelope.noteOn();
 

@@ -47,16 +47,19 @@ juce::AudioBuffer<float> compress (juce::VDQCompressor& compressor, juce::AudioB
 struct SteadyStateCase
 {
     const char* name;
+    // clang-format off
     float level;        // DC input
     float threshold;    // dB
     float ratio;        // the output's share of the overshoot
+    // clang-format on
     std::function<void (juce::VDQCompressor&)> setUp;
     float expectedDb;
 };
 
 std::ostream& operator<< (std::ostream& out, const SteadyStateCase& c) { return out << c.name; }
 
-class VDQCompressorSteadyState : public ::testing::TestWithParam<SteadyStateCase> {};
+class VDQCompressorSteadyState : public ::testing::TestWithParam<SteadyStateCase>
+{};
 
 float overshoot (float level, float threshold)
 {
@@ -81,6 +84,7 @@ TEST_P (VDQCompressorSteadyState, ReducesTheOvershootByTheRatio)
     EXPECT_EQ (out.getSample (0, last), out.getSample (1, last));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, VDQCompressorSteadyState,
     ::testing::Values (
         SteadyStateCase { "FourToOne", 0.5f, -20.0f, 0.25f, {}, -0.75f * overshoot (0.5f, -20.0f) },
@@ -102,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P (Table, VDQCompressorSteadyState,
         SteadyStateCase { "AWideKneeIsHalfWayInsideIt", 0.1f, -20.0f, 0.25f,
                           [] (juce::VDQCompressor& c) { c.setKneeWidth (12.0f); }, -(6.0f * 6.0f) / 24.0f * 0.75f }),
     [] (const ::testing::TestParamInfo<SteadyStateCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (VDQCompressor, ASineSettlesAtTheReductionOfItsPeak)
 {
@@ -126,8 +131,7 @@ TEST (VDQCompressor, AMonoBufferGetsItsGainOnceAsTheSameSignalInStereoDoes)
     const auto kick = load808();
     ASSERT_GT (kick.getNumSamples(), 10000);
 
-    auto makeCompressor = []
-    {
+    auto makeCompressor = [] {
         auto c = std::make_unique<juce::VDQCompressor>();
         c->setSampleRate (rate);
         c->setThreshold (-24.0f);
@@ -169,15 +173,15 @@ struct SidechainFilterCase
 
 std::ostream& operator<< (std::ostream& out, const SidechainFilterCase& c) { return out << c.name; }
 
-class SidechainFilters : public ::testing::TestWithParam<SidechainFilterCase> {};
+class SidechainFilters : public ::testing::TestWithParam<SidechainFilterCase>
+{};
 } // namespace
 
 TEST_P (SidechainFilters, KeepTheFilteredRangeFromDrivingTheGain)
 {
     const auto& c = GetParam();
     const auto input = brolk::test::sine (2, (int) rate, c.frequency, rate, 0.5f);
-    const auto run = [&] (bool filtered)
-    {
+    const auto run = [&] (bool filtered) {
         juce::VDQCompressor compressor;
         compressor.setSampleRate (rate);
         compressor.setThreshold (-20.0f);
@@ -195,12 +199,14 @@ TEST_P (SidechainFilters, KeepTheFilteredRangeFromDrivingTheGain)
     EXPECT_GT (filtered - plain, 6.0f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, SidechainFilters,
     ::testing::Values (
         SidechainFilterCase { "HighPassIgnoresABassNote", 40.0, [] (juce::VDQCompressor& c) { c.setSidechainHighPass (400.0f); } },
         SidechainFilterCase { "LowPassIgnoresAHiss", 9000.0, [] (juce::VDQCompressor& c) { c.setSidechainLowPass (300.0f); } },
         SidechainFilterCase { "EqModeOneTurnsTheLowsDown", 60.0, [] (juce::VDQCompressor& c) { c.setSidechainEqMode (1); } }),
     [] (const ::testing::TestParamInfo<SidechainFilterCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (VDQCompressor, SidechainFiltersFollowTheRate)
 {

@@ -24,10 +24,12 @@ public:
     std::vector<std::string>& log;
 
 protected:
+    // clang-format off
     void prepareProcess (int inputSize) override { log.push_back (name + " prepare " + std::to_string (inputSize)); }
     void prepareOutputs (int size) override      { log.push_back (name + " outputs " + std::to_string (size)); }
     void processImpl (int size) override         { log.push_back (name + " process " + std::to_string (size)); }
     void resetImpl() override                    { log.push_back (name + " reset"); }
+    // clang-format on
 };
 
 using Log = std::vector<std::string>;

@@ -16,7 +16,8 @@ struct ThresholdCase
 
 std::ostream& operator<< (std::ostream& out, const ThresholdCase& c) { return out << c.name; }
 
-class GateThreshold : public ::testing::TestWithParam<ThresholdCase> {};
+class GateThreshold : public ::testing::TestWithParam<ThresholdCase>
+{};
 
 /** The gain the gate applies at the end of the signal. */
 float settledGain (juce::VDQGate& gate, const juce::AudioBuffer<float>& signal)
@@ -35,6 +36,7 @@ TEST_P (GateThreshold, IsKeptInDecibelsAndAsALinearLevel)
     EXPECT_NEAR (gate.getThresholdLinear(), GetParam().linear, GetParam().linear * 1.0e-5f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, GateThreshold,
     ::testing::Values (ThresholdCase { "ZeroDecibels", 0.0f, 1.0f },
                        ThresholdCase { "MinusSix", -6.0206f, 0.5f },
@@ -43,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P (Table, GateThreshold,
                        ThresholdCase { "TheFloorIsSilence", -100.0f, 0.0f },
                        ThresholdCase { "BelowTheFloorIsSilence", -140.0f, 0.0f }),
     [] (const ::testing::TestParamInfo<ThresholdCase>& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (VDQGate, StartsClosedOpensFullyForASignalAboveTheThresholdAndClosesBelowIt)
 {

@@ -14,7 +14,8 @@ struct TanhCase
     float expected;
 };
 
-class ParametricTanh : public ::testing::TestWithParam<TanhCase> {};
+class ParametricTanh : public ::testing::TestWithParam<TanhCase>
+{};
 
 float upper (float e, float tp, float sp)
 {
@@ -33,6 +34,7 @@ TEST_P (ParametricTanh, ShapesTheInputBySegment)
     EXPECT_FLOAT_EQ (VDQParametricTanhProcessor::parametricTanh (c.input, c.tp, c.tn, c.sp, c.sn), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Segments, ParametricTanh,
     ::testing::Values (TanhCase { "InsideTheThresholdsIsPlainTanh", 1.0f, 0.1f, 1.0f, 1.0f, 0.05f, std::tanh (0.05f) },
                        TanhCase { "ExactlyAtTheUpperThresholdIsTheMiddle", 1.0f, 0.1f, 1.0f, 1.0f, 1.0f, std::tanh (1.0f) },
@@ -43,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P (Segments, ParametricTanh,
                        TanhCase { "ASlopeOfZeroHoldsTheUpperSegment", 1.0f, 0.1f, 0.0f, 1.0f, 5.0f, std::tanh (1.0f) },
                        TanhCase { "ASlopeOfZeroHoldsTheLowerSegment", 1.0f, 0.1f, 1.0f, 0.0f, -5.0f, -std::tanh (0.1f) }),
     [] (const auto& row) { return std::string (row.param.name); });
+// clang-format on
 
 TEST (ParametricTanh, WithSlopeOneTheSegmentsJoinTheMiddleWithoutAStepOrAKink)
 {
@@ -85,12 +88,13 @@ struct ShaperCase
 {
     const char* name;
     float (*function) (float) noexcept;
-    std::function<float (float)> VDQ::Waveshapers::Functions::* member;
+    std::function<float (float)> VDQ::Waveshapers::Functions::*member;
     float input;
     float expected;
 };
 
-class Waveshaper : public ::testing::TestWithParam<ShaperCase> {};
+class Waveshaper : public ::testing::TestWithParam<ShaperCase>
+{};
 } // namespace
 
 TEST_P (Waveshaper, FreeFunctionAndCallableAgree)
@@ -105,6 +109,7 @@ TEST_P (Waveshaper, FreeFunctionAndCallableAgree)
 using namespace VDQ::Waveshapers;
 using F = Functions;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Shapes, Waveshaper,
     ::testing::Values (ShaperCase { "MagnitudeOfANegative", magnitude, &F::magnitude, -0.75f, 0.75f },
                        ShaperCase { "DoubledPositivePartDoubles", doubledPositivePart, &F::doubledPositivePart, 0.3f, 0.6f },
@@ -120,3 +125,4 @@ INSTANTIATE_TEST_SUITE_P (Shapes, Waveshaper,
                        ShaperCase { "CubicSoftClipInside", cubicSoftClip, &F::cubicSoftClip, 0.5f, (0.5f - 0.125f / 3.0f) * 1.5f },
                        ShaperCase { "Tanh", tanhShape, &F::tanhShape, 0.6f, std::tanh (0.6f) }),
     [] (const auto& row) { return std::string (row.param.name); });
+// clang-format on

@@ -75,7 +75,8 @@ struct ModeDelays
 
 std::ostream& operator<< (std::ostream& out, const ModeDelays& c) { return out << c.name; }
 
-class StereoizerModeDelays : public ::testing::TestWithParam<ModeDelays> {};
+class StereoizerModeDelays : public ::testing::TestWithParam<ModeDelays>
+{};
 } // namespace
 
 TEST_P (StereoizerModeDelays, AreWholeSamplesOfTheModesTimesAtThePreparedRate)
@@ -207,8 +208,7 @@ TEST (VDQStereoizerProcessor, TheSideGrowsWithTheAmountToTheOneAndAHalfPower)
 {
     const auto loop = brolk::test::stereoLoop (rate, 2.0);
 
-    auto added = [&loop] (float amount)
-    {
+    auto added = [&loop] (float amount) {
         VDQStereoizerProcessor stereoizer;
         stereoizer.setMode (1);
         stereoizer.setAmount (amount);
@@ -230,8 +230,7 @@ TEST (VDQStereoizerProcessor, ToneTradesSideLevelInTheMidsForReachIntoTheBass)
 {
     // A centred sine: the side is the mid through the combs and the shaping filters. Tone 0 has
     // twice the side gain and a high-pass at 400 Hz; tone 100 has gain 1 and a high-pass at 20 Hz.
-    auto sideAt = [] (double hertz, float tone)
-    {
+    auto sideAt = [] (double hertz, float tone) {
         VDQStereoizerProcessor stereoizer;
         stereoizer.setTone (tone);
         stereoizer.setAmount (100.0f);
@@ -255,7 +254,8 @@ struct RampCase
 
 std::ostream& operator<< (std::ostream& out, const RampCase& c) { return out << c.name; }
 
-class StereoizerAmountRamp : public ::testing::TestWithParam<RampCase> {};
+class StereoizerAmountRamp : public ::testing::TestWithParam<RampCase>
+{};
 
 TEST_P (StereoizerAmountRamp, LastsFiftyMilliseconds)
 {
@@ -286,8 +286,7 @@ TEST (VDQStereoizerProcessor, AnAmountReturningToZeroFadesTheSideOut)
     const auto change = (int) rate + 100; // amount 100, then 0 from here on
     const auto steps = 2400;
 
-    auto widened = [&loop, change] (bool returnToZero)
-    {
+    auto widened = [&loop, change] (bool returnToZero) {
         VDQStereoizerProcessor stereoizer;
         stereoizer.setAmount (100.0f);
         stereoizer.prepare (juce::dsp::ProcessSpec { rate, 512, 2 });
@@ -307,8 +306,7 @@ TEST (VDQStereoizerProcessor, AnAmountReturningToZeroFadesTheSideOut)
 
     // Right after the change most of the side is still there; it is all but gone at the end
     // of the ramp, and from then on the audio is untouched.
-    const auto ratioIn = [&] (int start, int length)
-    {
+    const auto ratioIn = [&] (int start, int length) {
         return addedRms (returned, loop, 0, start, length) / addedRms (kept, loop, 0, start, length);
     };
 
@@ -324,8 +322,7 @@ TEST (VDQStereoizerProcessor, AfterConstructionTheSideFadesInWithoutDippingTheSi
 {
     const auto mono = brolk::test::the808 (rate);
 
-    auto widened = [&mono] (bool settleFirst)
-    {
+    auto widened = [&mono] (bool settleFirst) {
         VDQStereoizerProcessor stereoizer;
         stereoizer.setMode (2);
         stereoizer.setAmount (100.0f);

@@ -88,11 +88,11 @@ TEST (DesktopLookAndFeel, MenusOfTheRemainingEditorOpenWithItsLook)
 
     // The menu opens as a window of its own on the desktop.
     juce::Component* window = nullptr;
-    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&]
-    {
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&] {
         window = desktop.getNumComponents() > windowsBefore ? desktop.getComponent (desktop.getNumComponents() - 1) : nullptr;
         return window != nullptr;
-    }, 3000));
+    },
+                                                   3000));
 
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (&window->getLookAndFeel(), first->look.get());

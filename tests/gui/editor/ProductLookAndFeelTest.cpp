@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+using brolk::test::Canvas;
 using halvorand::gui::RemakeArcSliderLookAndFeel;
 using halvorand::gui::RemakeLookAndFeel;
-using brolk::test::Canvas;
 
 namespace
 {
@@ -45,7 +45,8 @@ struct ColourCase
 
 std::ostream& operator<< (std::ostream& out, const ColourCase& c) { return out << c.name; }
 
-class DefaultLookColours : public ::testing::TestWithParam<ColourCase> {};
+class DefaultLookColours : public ::testing::TestWithParam<ColourCase>
+{};
 } // namespace
 
 TEST_P (DefaultLookColours, AreTheProductsPalette)
@@ -54,6 +55,7 @@ TEST_P (DefaultLookColours, AreTheProductsPalette)
     EXPECT_EQ (look.findColour (GetParam().colourId), juce::Colour (GetParam().expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, DefaultLookColours,
     ::testing::Values (
         ColourCase { "AlertBackground", juce::AlertWindow::backgroundColourId, 0xcc000000 },
@@ -78,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P (Table, DefaultLookColours,
         ColourCase { "TooltipText", juce::TooltipWindow::textColourId, 0xff2b2d34 },
         ColourCase { "TooltipOutline", juce::TooltipWindow::outlineColourId, 0x00ffffff }),
     brolk::test::CaseName());
+// clang-format on
 
 TEST (RemakeLookAndFeel, TheColourPresetGivesPinkValuesSlateTracksAndRedGlows)
 {
@@ -108,8 +111,7 @@ TEST (RemakeLookAndFeel, RebuiltGlowsAreLayersOfOneColourWithFallingRadii)
     EXPECT_FALSE (look.buttonGlows);
     EXPECT_TRUE (look.textGlows);
 
-    auto radii = [] (const LayeredShadow& glow)
-    {
+    auto radii = [] (const LayeredShadow& glow) {
         std::vector<int> result;
         for (const auto& layer : glow.getLayers())
         {
@@ -177,7 +179,8 @@ struct KnobCase
 
 std::ostream& operator<< (std::ostream& out, const KnobCase& c) { return out << c.name; }
 
-class RotaryKnob : public ::testing::TestWithParam<KnobCase> {};
+class RotaryKnob : public ::testing::TestWithParam<KnobCase>
+{};
 
 constexpr float knobStart = -2.35619449f; // seven o'clock ... five o'clock, through twelve
 constexpr float knobEnd = 2.35619449f;
@@ -226,10 +229,12 @@ TEST_P (RotaryKnob, DrawsItsValueArcUpToItsPositionAndTheTrackBeyond)
     EXPECT_EQ (canvas.at (50, 50).getAlpha(), 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Positions, RotaryKnob,
     ::testing::Values (KnobCase { "Empty", 0.0f, false }, KnobCase { "Half", 0.5f, false }, KnobCase { "Full", 1.0f, false },
                        KnobCase { "CentredQuarter", 0.25f, true }, KnobCase { "CentredFull", 1.0f, true }),
     brolk::test::CaseName());
+// clang-format on
 
 TEST (RotaryKnob, ADisabledKnobShowsOnlyItsTrack)
 {
@@ -279,7 +284,8 @@ struct FaderCase
 
 std::ostream& operator<< (std::ostream& out, const FaderCase& c) { return out << c.name; }
 
-class LinearSlider : public ::testing::TestWithParam<FaderCase> {};
+class LinearSlider : public ::testing::TestWithParam<FaderCase>
+{};
 
 constexpr juce::uint32 faderTrack = 0xff32343b;
 constexpr juce::uint32 faderThumb = 0xffffa0a0;
@@ -327,6 +333,7 @@ TEST_P (LinearSlider, DrawsTheValueLineToItsThumbOnTheInsetTrack)
     EXPECT_EQ (pixelAlong ((float) length - 1.0f).getAlpha(), 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Positions, LinearSlider,
     ::testing::Values (FaderCase { "HorizontalEmpty", juce::Slider::LinearHorizontal, 0.0f },
                        FaderCase { "HorizontalHalf", juce::Slider::LinearHorizontal, 0.5f },
@@ -335,6 +342,7 @@ INSTANTIATE_TEST_SUITE_P (Positions, LinearSlider,
                        FaderCase { "VerticalHalf", juce::Slider::LinearVertical, 0.5f },
                        FaderCase { "VerticalFull", juce::Slider::LinearVertical, 1.0f }),
     brolk::test::CaseName());
+// clang-format on
 
 TEST (LinearSlider, ACentredFaderDrawsItsValueFromTheMiddle)
 {
@@ -411,7 +419,8 @@ struct ArcCase
 
 std::ostream& operator<< (std::ostream& out, const ArcCase& c) { return out << c.name; }
 
-class ArcKnob : public ::testing::TestWithParam<ArcCase> {};
+class ArcKnob : public ::testing::TestWithParam<ArcCase>
+{};
 } // namespace
 
 TEST_P (ArcKnob, PutsItsThumbAtTheValueOnItsArc)
@@ -453,11 +462,13 @@ TEST_P (ArcKnob, PutsItsThumbAtTheValueOnItsArc)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Positions, ArcKnob,
     ::testing::Values (ArcCase { "TopEmpty", 0, 0.0f }, ArcCase { "TopHalf", 0, 0.5f }, ArcCase { "TopFull", 0, 1.0f },
                        ArcCase { "RightEmpty", 1, 0.0f }, ArcCase { "RightFull", 1, 1.0f },
                        ArcCase { "BottomHalf", 2, 0.5f }, ArcCase { "LeftFull", 3, 1.0f }),
     brolk::test::CaseName());
+// clang-format on
 
 TEST (ArcKnob, GlowsRedAroundItsValueAndThumbAndNowhereElse)
 {
@@ -582,8 +593,7 @@ TEST (ProductButtons, TextIsPinkWhenOnGreyWhenOffAndFadedWhenDisabled)
     button.setColour (juce::TextButton::textColourOnId, juce::Colour (pink));
     button.setBounds (0, 0, 120, 40);
 
-    auto strongest = [&] (bool on, bool enabled)
-    {
+    auto strongest = [&] (bool on, bool enabled) {
         button.setToggleState (on, juce::dontSendNotification);
         button.setEnabled (enabled);
         Canvas canvas (120, 40);
@@ -632,8 +642,7 @@ TEST (ProductMenus, ATickedItemShowsNoTickMarkOnlyTheHighlightedTextColour)
 {
     RemakeDefaultLookAndFeel look;
 
-    auto draw = [&] (bool ticked)
-    {
+    auto draw = [&] (bool ticked) {
         Canvas canvas (200, 30);
         look.drawPopupMenuItem (*canvas.graphics, { 0, 0, 200, 30 }, false, true, false, ticked, false, "Medium", {}, nullptr, nullptr);
         return canvas.image;
@@ -643,8 +652,7 @@ TEST (ProductMenus, ATickedItemShowsNoTickMarkOnlyTheHighlightedTextColour)
     const auto plain = draw (false);
 
     // The text starts at the same place either way: no room is taken by a mark.
-    auto firstColumn = [] (const juce::Image& image)
-    {
+    auto firstColumn = [] (const juce::Image& image) {
         for (int x = 0; x < image.getWidth(); ++x)
             if (brolk::test::countPixels (image, { x, 0, 1, image.getHeight() }, brolk::test::isPainted) > 0)
                 return x;
@@ -654,8 +662,7 @@ TEST (ProductMenus, ATickedItemShowsNoTickMarkOnlyTheHighlightedTextColour)
     EXPECT_EQ (firstColumn (ticked), firstColumn (plain));
     EXPECT_LE (firstColumn (ticked), 10);
 
-    auto strongest = [] (const juce::Image& image)
-    {
+    auto strongest = [] (const juce::Image& image) {
         juce::Colour best;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
@@ -730,9 +737,9 @@ TEST (ProductAlerts, AWarningShowsItsIconAndTextInsideTheOutlinedPanel)
     EXPECT_TRUE (looksLike (image.getPixelAt (395, 100), 0xff6a6d78)) << "the outline on the right: " << image.getPixelAt (395, 100).toDisplayString (true);
     EXPECT_GE (image.getPixelAt (300, 150).getAlpha(), 0xcc) << "the black panel";
     EXPECT_EQ (image.getPixelAt (300, 150).getRed(), 0);
-    EXPECT_GT (brolk::test::countPixels (image, { 0, 0, 100, 100 }, [] (juce::Colour c)
-                                         { return c.getRed() > c.getBlue() + 40 && c.getRed() > c.getGreen(); }),
-               200) << "the orange warning triangle at the top left";
+    EXPECT_GT (brolk::test::countPixels (image, { 0, 0, 100, 100 }, [] (juce::Colour c) { return c.getRed() > c.getBlue() + 40 && c.getRed() > c.getGreen(); }),
+               200)
+        << "the orange warning triangle at the top left";
 
     alert.setLookAndFeel (nullptr);
 }

@@ -92,8 +92,10 @@ TEST (LayeredShadow, ScaledValuesRoundRadiusAndSpreadAndTruncateTheOffset)
     shadow.render (*canvas.graphics, square (0, 0, 20));
 
     const auto& layer = shadow.getLayers()[0];
+    // clang-format off
     EXPECT_EQ (layer.getScaledRadius(), 8);                           // 7.5 to the even neighbour
     EXPECT_EQ (layer.getScaledOffset(), juce::Point<int> (4, -4));    // 4.5 and -4.5 truncated
+    // clang-format on
     EXPECT_EQ (layer.getScaledPathBounds(), juce::Rectangle<int> (0, 0, 30, 30));
 
     // Margin 8 on every side, plus one pixel at a fractional scale.
@@ -102,7 +104,9 @@ TEST (LayeredShadow, ScaledValuesRoundRadiusAndSpreadAndTruncateTheOffset)
     EXPECT_EQ (layer.getImage().getBounds(), juce::Rectangle<int> (0, 0, 48, 48));
 
     const auto& spread = shadow.getLayers()[1];
+    // clang-format off
     EXPECT_EQ (spread.getScaledSpread(), 4);                          // 4.5 to the even neighbour
+    // clang-format on
     EXPECT_EQ (spread.getShadowBounds(), juce::Rectangle<int> (-13, -13, 56, 56));
 }
 
@@ -156,7 +160,8 @@ TEST (LayeredShadow, AGlowReachesNoFurtherThanItsRadiusAroundTheShape)
     EXPECT_EQ (brolk::test::countPixels (canvas.image, canvas.image.getBounds(),
                                          [&] (juce::Colour c) { return c.getAlpha() > 0; })
                    - brolk::test::countPixels (canvas.image, shape.expanded (8), [] (juce::Colour c) { return c.getAlpha() > 0; }),
-               0) << "painted pixels outside the shape grown by its radius";
+               0)
+        << "painted pixels outside the shape grown by its radius";
 }
 
 TEST (LayeredShadow, AnInnerShadowDarkensTheEdgesInsideAndNothingOutside)
@@ -234,7 +239,8 @@ struct BlurCase
 
 std::ostream& operator<< (std::ostream& out, const BlurCase& c) { return out << c.name; }
 
-class StackBlur : public ::testing::TestWithParam<BlurCase> {};
+class StackBlur : public ::testing::TestWithParam<BlurCase>
+{};
 
 size_t indexOf (int x, int y, int width)
 {
@@ -249,8 +255,7 @@ std::vector<int> directBlur (std::vector<int> pixels, int w, int h, int radius)
     const auto r = juce::jlimit (1, 254, radius);
     const auto mul = 1.0f / (float) ((r + 1) * (r + 1));
 
-    auto pass = [&] (bool horizontal)
-    {
+    auto pass = [&] (bool horizontal) {
         std::vector<int> out (pixels.size());
 
         for (int y = 0; y < h; ++y)
@@ -312,6 +317,7 @@ TEST_P (StackBlur, MatchesADirectConvolutionWithTheTriangularKernel)
     EXPECT_EQ (mismatches, 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, StackBlur,
     ::testing::Values (
         BlurCase { "RadiusOne", 23, 17, 1 },
@@ -322,11 +328,11 @@ INSTANTIATE_TEST_SUITE_P (Cases, StackBlur,
         BlurCase { "SinglePixel", 1, 1, 3 },
         BlurCase { "RadiusAboveTheLimitBlursAtTheLimit", 40, 30, 300 }),
     brolk::test::CaseName());
+// clang-format on
 
 TEST (StackBlur, RadiiAboveTheLimitBlurExactlyAsTheLimit)
 {
-    auto make = []
-    {
+    auto make = [] {
         juce::Image image (juce::Image::SingleChannel, 30, 20, true);
         juce::Graphics g (image);
         g.setColour (juce::Colours::white);

@@ -79,6 +79,7 @@ TEST_P (StoredSize, ReadsAsOneOfTheFiveSizesOrMedium)
     EXPECT_EQ (settings.getGuiSize(), GetParam().expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, StoredSize,
     ::testing::Values (
         SizeCase { "Mini", "1", 1 },
@@ -92,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, StoredSize,
         SizeCase { "Empty", "", 3 },
         SizeCase { "HugeNumber", "99999999999", 3 }),
     brolk::test::CaseName());
+// clang-format on
 
 TEST_F (PluginSettingsFile, AFileThatDoesNotParseGivesTheDefaultsAndIsLeftAsItIs)
 {

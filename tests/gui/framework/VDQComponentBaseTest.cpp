@@ -16,7 +16,8 @@ struct FloatPlacement
 
 std::ostream& operator<< (std::ostream& out, const FloatPlacement& c) { return out << c.name; }
 
-class FloatScaledBounds : public ::testing::TestWithParam<FloatPlacement> {};
+class FloatScaledBounds : public ::testing::TestWithParam<FloatPlacement>
+{};
 
 struct IntPlacement
 {
@@ -28,7 +29,8 @@ struct IntPlacement
 
 std::ostream& operator<< (std::ostream& out, const IntPlacement& c) { return out << c.name; }
 
-class IntScaledBounds : public ::testing::TestWithParam<IntPlacement> {};
+class IntScaledBounds : public ::testing::TestWithParam<IntPlacement>
+{};
 } // namespace
 
 TEST_P (FloatScaledBounds, RoundsTheLeftAndTopDownAndTheRightAndBottomUp)
@@ -41,6 +43,7 @@ TEST_P (FloatScaledBounds, RoundsTheLeftAndTopDownAndTheRightAndBottomUp)
     EXPECT_EQ (child.getBounds(), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, FloatScaledBounds,
     ::testing::Values (
         // 1.5 x 10.3 = 15.45: left 15, right ceil (30 + 15.45) = 46.
@@ -49,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, FloatScaledBounds,
         FloatPlacement { "NegativeOriginRoundsTowardsMinusInfinity", 0.75f, -5.0f, -9.0f, 905.0f, 700.0f, { -4, -7, 679, 526 } },
         FloatPlacement { "FractionalEdgesGrowOutwards", 0.75f, 295.0f, 695.0f, 905.0f, 303.0f, { 221, 521, 679, 228 } }),
     brolk::test::CaseName());
+// clang-format on
 
 TEST_P (IntScaledBounds, RoundsEachValueToTheNearestWithTiesToEven)
 {
@@ -60,6 +64,7 @@ TEST_P (IntScaledBounds, RoundsEachValueToTheNearestWithTiesToEven)
     EXPECT_EQ (child.getBounds(), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, IntScaledBounds,
     ::testing::Values (
         // 1.5 -> 2, 4.5 -> 4, 7.5 -> 8: each half goes to the even neighbour.
@@ -68,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, IntScaledBounds,
         IntPlacement { "DesignSizeAtPointEight", 0.8f, 0, 0, 1200, 1003, { 0, 0, 960, 802 } },
         IntPlacement { "ScaleOneKeepsDesignPixels", 1.0f, 0, 695, 1200, 303, { 0, 695, 1200, 303 } }),
     brolk::test::CaseName());
+// clang-format on
 
 //==============================================================================
 namespace
@@ -216,7 +222,8 @@ struct NoteCase
 
 std::ostream& operator<< (std::ostream& out, const NoteCase& c) { return out << c.name; }
 
-class NoteNames : public ::testing::TestWithParam<NoteCase> {};
+class NoteNames : public ::testing::TestWithParam<NoteCase>
+{};
 } // namespace
 
 TEST_P (NoteNames, NameTheNearestEqualTemperedNote)
@@ -224,6 +231,7 @@ TEST_P (NoteNames, NameTheNearestEqualTemperedNote)
     EXPECT_EQ (getNoteNameForFrequency (GetParam().frequency), juce::String (GetParam().note));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, NoteNames,
     ::testing::Values (
         NoteCase { "ConcertA", 440.0f, "A" },
@@ -239,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, NoteNames,
         NoteCase { "NoFrequency", -1.0f, "" },
         NoteCase { "NotANumber", std::numeric_limits<float>::quiet_NaN(), "" }),
     brolk::test::CaseName());
+// clang-format on
 
 TEST (VDQComponentBase, PanelsThatMeetInDesignPixelsNeverLeaveAGapAtAnyScale)
 {

@@ -20,7 +20,8 @@ struct FrameCase
 
 std::ostream& operator<< (std::ostream& out, const FrameCase& c) { return out << c.name; }
 
-class FilmstripFrame : public ::testing::TestWithParam<FrameCase> {};
+class FilmstripFrame : public ::testing::TestWithParam<FrameCase>
+{};
 } // namespace
 
 TEST_P (FilmstripFrame, PicksTheFrameOfTheSliderPosition)
@@ -29,6 +30,7 @@ TEST_P (FilmstripFrame, PicksTheFrameOfTheSliderPosition)
     EXPECT_EQ (VDQLookAndFeel::getFrameIndex (c.proportion, c.numFrames, c.invert, c.offset, c.round), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (Cases, FilmstripFrame,
     ::testing::Values (
         FrameCase { "HalfTruncates", 0.5f, 64, false, 0, false, 31 },           // 31.5
@@ -44,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, FilmstripFrame,
         FrameCase { "NotANumberIsTheFirstFrame", std::numeric_limits<float>::quiet_NaN(), 8, false, 0, false, 0 },
         FrameCase { "EmptyStripIsFrameZero", 0.7f, 0, false, 0, false, 0 }),
     brolk::test::CaseName());
+// clang-format on
 
 //==============================================================================
 namespace
@@ -76,10 +79,12 @@ const juce::String& registeredStripName()
 /** A slider that tells the look-and-feel how to draw it, as the framework's slider does. */
 struct OptionsSlider : public juce::Slider, public VDQ::SliderDrawingOptions
 {
+    // clang-format off
     int getPopupPlacement() const override { return placement; }
     int getThumbWidth() const override     { return thumbWidth; }
     int getThumbHeight() const override    { return thumbHeight; }
     bool isDrawnDisabled() const override  { return drawnDisabled; }
+    // clang-format on
 
     int placement = 2;
     int thumbWidth = -1, thumbHeight = -1;

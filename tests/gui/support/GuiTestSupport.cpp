@@ -75,9 +75,9 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std:
 bool isNear (juce::Colour actual, juce::Colour expected, int tolerance)
 {
     return std::abs ((int) actual.getAlpha() - (int) expected.getAlpha()) <= tolerance
-        && std::abs ((int) actual.getRed() - (int) expected.getRed()) <= tolerance
-        && std::abs ((int) actual.getGreen() - (int) expected.getGreen()) <= tolerance
-        && std::abs ((int) actual.getBlue() - (int) expected.getBlue()) <= tolerance;
+           && std::abs ((int) actual.getRed() - (int) expected.getRed()) <= tolerance
+           && std::abs ((int) actual.getGreen() - (int) expected.getGreen()) <= tolerance
+           && std::abs ((int) actual.getBlue() - (int) expected.getBlue()) <= tolerance;
 }
 
 bool isReddish (juce::Colour colour)

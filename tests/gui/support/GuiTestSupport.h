@@ -20,7 +20,9 @@ struct Canvas
 {
     Canvas (int logicalWidth, int logicalHeight, float scale = 1.0f, juce::Colour background = juce::Colour (0x00000000));
 
+    // clang-format off
     juce::Colour at (int deviceX, int deviceY) const          { return image.getPixelAt (deviceX, deviceY); }
+    // clang-format on
     juce::Colour atLogical (float x, float y) const;
 
     juce::Image image;
@@ -47,7 +49,10 @@ bool isPainted (juce::Colour colour);
 struct CaseName
 {
     template <typename Param>
-    std::string operator() (const ::testing::TestParamInfo<Param>& row) const { return row.param.name; }
+    std::string operator() (const ::testing::TestParamInfo<Param>& row) const
+    {
+        return row.param.name;
+    }
 };
 
 /** Runs the message loop until the condition holds or the time is up; returns the condition. */
@@ -65,7 +70,9 @@ juce::MemoryBlock encodePng (const juce::Image& image);
 
 } // namespace brolk::test
 
+// clang-format off
 /** Skips a test that needs an X server when there is none (its reason is printed). */
 #define BROLK_REQUIRE_DISPLAY()                                                                   \
     if (! brolk::test::hasDisplay())                                                              \
         GTEST_SKIP() << "needs an X display: run the GUI tests under xvfb-run -a"
+// clang-format on

@@ -32,8 +32,7 @@ TEST (ScreenshotSubjects, ATwiceAsLargePictureIsDrawnNotEnlarged)
     // Drawn at twice the size, a knob's value arc keeps a hard edge: its sharpest step from
     // background to arc is as steep as at the design size, where an enlarged picture would
     // spread it over two pixels.
-    auto steepestStep = [] (const juce::Image& image, int row)
-    {
+    auto steepestStep = [] (const juce::Image& image, int row) {
         auto steepest = 0;
         for (int x = 1; x < image.getWidth(); ++x)
             steepest = juce::jmax (steepest, std::abs ((int) image.getPixelAt (x, row).getRed() - (int) image.getPixelAt (x - 1, row).getRed()));
