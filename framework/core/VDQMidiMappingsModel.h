@@ -6,6 +6,40 @@
 namespace juce
 {
 
+/** Binds a MIDI controller, program change or note to a parameter, a live command or a preset. */
+struct VDQMidiMapping
+{
+    /** Values of type. */
+    static constexpr int parameterType = 1;
+    static constexpr int liveCommandType = 2;
+    static constexpr int presetType = 3;
+
+    /** Values of signal. */
+    static constexpr int controllerSignal = 1;
+    static constexpr int programChangeSignal = 2;
+    static constexpr int noteSignal = 3;
+
+    int type = 0;
+    int signal = 0;
+
+    /** The target: a parameter ID, a live command ("liveScene", "livePrevGroup",
+        "liveNextGroup") or the full path of a preset file. */
+    String data1;
+
+    /** Parameter mappings: the normalised value to set instead of the incoming one, unless -1.
+        "liveScene": the scene. */
+    int customValue = -1;
+
+    /** The controller, program or note number that triggers the mapping. */
+    int number = -1;
+
+    /** The velocity of a learned note; neither stored in files nor kept by the model. */
+    int value = -1;
+
+    /** Note mappings of a parameter: the note-off sets the parameter to 0. */
+    bool isMomentary = false;
+};
+
 /** The framework's MIDI mappings. Switched off in this product. */
 class VDQMidiMappingsModel
 {
