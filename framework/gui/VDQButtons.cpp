@@ -168,6 +168,22 @@ void VDQImageButton::clicked()
 }
 
 //==============================================================================
+VDQSimpleImageButton::VDQSimpleImageButton() = default;
+VDQSimpleImageButton::~VDQSimpleImageButton() = default;
+
+void VDQSimpleImageButton::mouseDown (const juce::MouseEvent& e)
+{
+    // The menu takes the right click: the button neither presses nor toggles under it.
+    if (e.mods.isPopupMenu() && contextMenuEnabled)
+    {
+        contextMenu.show (getScreenBounds(), parameter);
+        return;
+    }
+
+    VDQImageButton::mouseDown (e);
+}
+
+//==============================================================================
 VDQArrowButton::VDQArrowButton (const juce::String& name, bool pointsRight, juce::uint32 colour, int shapeToUse)
     : juce::Button (name), shape (shapeToUse), arrowColour (colour)
 {

@@ -102,6 +102,31 @@ private:
 
 //==============================================================================
 /**
+    An image button bound to a parameter (a switch, say), with the framework slider's
+    parameter context menu on a right click when contextMenuEnabled is set.
+*/
+class VDQSimpleImageButton : public VDQImageButton,
+                             public VDQParametrizable
+{
+public:
+    VDQSimpleImageButton();
+    ~VDQSimpleImageButton() override;
+
+    juce::AudioProcessorParameter* getParameter() override                  { return parameter; }
+    void setParameter (juce::AudioProcessorParameter* newParameter) override { parameter = newParameter; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+
+    juce::AudioProcessorParameter* parameter = nullptr;
+    bool contextMenuEnabled = false;
+    ParameterContextMenu contextMenu { this };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQSimpleImageButton)
+};
+
+//==============================================================================
+/**
     A previous/next button: an open chevron (shape 0) or a filled triangle (shape 1) over an
     optional rounded background, whose corners are square on connected edges.
 */

@@ -426,6 +426,14 @@ juce::MouseEvent VDQSlider::withDragOffset (const juce::MouseEvent& e) const
     return e.withNewPosition (e.position + dragOffset);
 }
 
+void VDQSlider::setMouseDragSensitivity (int pixelsForFullRange)
+{
+    normalDragSensitivity = (float) pixelsForFullRange;
+
+    if (! fineDragActive || getThumbBeingDragged() < 0)
+        setDragSensitivity (getSensitivityFor (false));
+}
+
 void VDQSlider::setDragSensitivity (int pixelsForFullRange)
 {
     juce::Slider::setMouseDragSensitivity (pixelsForFullRange);

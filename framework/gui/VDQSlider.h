@@ -175,6 +175,11 @@ public:
         point and value at the new rate. */
     void setDragSensitivity (int pixelsForFullRange);
 
+    /** The pixels for the full range of a normal (not fine) drag: every press takes its rate
+        from normalDragSensitivity, so this sets both that and JUCE's setting (during a drag
+        as setDragSensitivity does). Hides juce::Slider's function of the same name. */
+    void setMouseDragSensitivity (int pixelsForFullRange);
+
     /** The drag sensitivity that a press or drag with these modifiers uses. */
     int getSensitivityFor (bool fine) const noexcept;
 

@@ -20,10 +20,7 @@ VDQTempoBoxComponent::VDQTempoBoxComponent()
     knob.setRange (minimumTempo, maximumTempo, 1.0);
     knob.setValue (120.0, juce::sendNotificationAsync);
 
-    // The knob sets its sensitivity from normalDragSensitivity on every press, so the box's
-    // rate goes there as well as into JUCE's slider.
     knob.setMouseDragSensitivity (dragPixelsForFullRange);
-    knob.normalDragSensitivity = (float) dragPixelsForFullRange;
     knob.onValueChange = [this] { knobChanged(); };
 }
 

@@ -1,6 +1,7 @@
 #include "framework/gui/VDQButtons.h"
 #include "support/GuiTestDoubles.h"
 #include "support/GuiTestSupport.h"
+#include "support/PresetTestProcessor.h"
 
 using brolk::test::mouseEvent;
 
@@ -355,3 +356,37 @@ INSTANTIATE_TEST_SUITE_P (Points, ImageButtonHitArea,
                        ImageHitCase { "OnTheTopInset", 20, 6, false }, ImageHitCase { "JustInsideTheRight", 35, 20, true },
                        ImageHitCase { "OnTheRightInset", 36, 20, false }, ImageHitCase { "OnTheBottomInset", 20, 30, false }),
     brolk::test::CaseName());
+
+//==============================================================================
+TEST (VDQSimpleImageButton, ARightClickOffersTheParametersMenuInsteadOfPressing)
+{
+    brolk::test::RecordingDialogService dialogs;
+    brolk::test::PresetTestProcessor processor;
+    auto* parameter = processor.getParameterTree().getParameter ("paramKeytrack");
+
+    VDQSimpleImageButton button;
+    button.setBounds (0, 0, 30, 30);
+    button.setClickingTogglesState (true);
+    button.setParameter (parameter);
+    button.contextMenuEnabled = true;
+    button.contextMenu.midiLearnEnabled = true;
+
+    juce::String learned;
+    button.contextMenu.onMidiLearn = [&] (juce::VDQMidiMapping m) { learned = m.data1; };
+
+    const juce::Point<float> p { 15.0f, 15.0f };
+    button.mouseDown (mouseEvent (button, p, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), p));
+
+    ASSERT_EQ (dialogs.openMenus.size(), 1u);
+    EXPECT_EQ (brolk::test::RecordingDialogService::describe (dialogs.openMenus.front().menu),
+               juce::StringArray ({ "Param: Keytrack", "---", "MIDI learn..." }));
+    EXPECT_EQ (button.getState(), juce::Button::buttonNormal);
+    EXPECT_EQ (button.getParameter(), parameter);
+
+    dialogs.answerMenu (ParameterContextMenu::midiLearnItemId);
+    EXPECT_EQ (learned, "paramKeytrack");
+
+    button.contextMenuEnabled = false;
+    button.mouseDown (mouseEvent (button, p, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), p));
+    EXPECT_TRUE (dialogs.openMenus.empty());
+}

@@ -157,6 +157,21 @@ TEST_F (SliderFixture, AtTheEndOfTheRangeTheFineDragStartsFromTheEndNotFromBeyon
     drag.release();
 }
 
+TEST_F (SliderFixture, ASensitivitySetOnTheSliderIsTheOneItsPressesUse)
+{
+    slider.setMouseDragSensitivity (60);
+    EXPECT_FLOAT_EQ (slider.normalDragSensitivity, 60.0f);
+
+    MouseDrag drag (slider, centre);
+    drag.by (0, -30);
+    EXPECT_NEAR (slider.getValue(), 0.5, 1e-6) << "30 pixels of 60";
+
+    slider.setMouseDragSensitivity (300);
+    drag.by (0, -30);
+    EXPECT_NEAR (slider.getValue(), 0.6, 1e-6) << "a change in the middle of a drag continues from the present point";
+    drag.release();
+}
+
 TEST_F (SliderFixture, TheFineRateComesFromTheFactorWhenOneIsSet)
 {
     slider.normalDragSensitivity = 250.0f;
