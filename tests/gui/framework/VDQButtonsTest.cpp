@@ -390,3 +390,26 @@ TEST (VDQSimpleImageButton, ARightClickOffersTheParametersMenuInsteadOfPressing)
     button.mouseDown (mouseEvent (button, p, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), p));
     EXPECT_TRUE (dialogs.openMenus.empty());
 }
+
+TEST (VDQImageButton, WithoutAParentItsBubbleIsADesktopWindow)
+{
+    BROLK_REQUIRE_DISPLAY();
+    juce::Component window;
+    window.setBounds (300, 300, 200, 100);
+    VDQImageButton button;
+    button.setButtonImages (window, solidImage (26, 26, juce::Colours::red), {}, {});
+    button.setBounds (20, 20, 26, 26);
+    button.popupEnabled = true;
+    button.offText = "Off";
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    button.mouseMove (mouseEvent (button, { 5.0f, 5.0f }, {}, { 5.0f, 5.0f }));
+    ASSERT_NE (button.getPopup(), nullptr);
+    EXPECT_TRUE (button.getPopup()->isOnDesktop());
+    EXPECT_EQ (button.getPopup()->getText(), "Off");
+
+    button.mouseExit (mouseEvent (button, { 40.0f, 5.0f }, {}, { 40.0f, 5.0f }));
+    EXPECT_EQ (button.getPopup(), nullptr);
+    window.removeFromDesktop();
+}

@@ -786,3 +786,72 @@ TEST (InvisibleSlider, InvertedItMapsTheTopOfItsDragToTheMinimumAndDrawsNothing)
     const auto image = brolk::test::snapshot (slider);
     EXPECT_EQ (brolk::test::countPixels (image, image.getBounds(), brolk::test::isPainted), 0);
 }
+
+//==============================================================================
+// On the desktop (virtual X server).
+namespace
+{
+struct DesktopSlider : public ::testing::Test
+{
+    void SetUp() override
+    {
+        BROLK_REQUIRE_DISPLAY();
+        window.setBounds (200, 200, 300, 200);
+        VDQSlider::setUp (slider, &window, &look, juce::Slider::RotaryVerticalDrag);
+        slider.setBounds (20, 20, 100, 100);
+        slider.setRange (0.0, 1.0);
+        other.setBounds (180, 20, 80, 30);
+        other.setWantsKeyboardFocus (true);
+        window.addAndMakeVisible (other);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        brolk::test::runMessageLoopFor (50);
+    }
+
+    void TearDown() override
+    {
+        window.removeFromDesktop();
+        brolk::test::runMessageLoopFor (20);
+    }
+
+    VDQLookAndFeel look { {}, 0 };
+    juce::Component window;
+    VDQSlider slider;
+    juce::TextButton other { "other" };
+};
+} // namespace
+
+TEST_F (DesktopSlider, WithoutAParentTheBubbleIsAWindowThatIgnoresTheMouseAndCloses)
+{
+    slider.popupEnabled = true;
+    slider.setValue (0.25, juce::dontSendNotification);
+    slider.showValuePopup();
+
+    auto* bubble = slider.getValuePopup();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_TRUE (bubble->isOnDesktop());
+    EXPECT_TRUE (bubble->isVisible());
+    EXPECT_TRUE (bubble->isAlwaysOnTop());
+    ASSERT_NE (bubble->getPeer(), nullptr);
+    EXPECT_NE (bubble->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIgnoresMouseClicks, 0);
+    EXPECT_NE (bubble->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsTemporary, 0);
+    EXPECT_EQ (bubble->getText(), slider.getTextFromValue (0.25));
+
+    slider.hideValuePopup();
+    EXPECT_EQ (slider.getValuePopup(), nullptr);
+
+    slider.showValuePopup(); // a slider that goes while its bubble is open takes the bubble along
+}
+
+TEST_F (DesktopSlider, TheValueEditorKeepsItsOwnFocusAndClosesWhenTheFocusMovesOn)
+{
+    slider.showValueEditor (brolk::test::mouseEvent (slider, centre, brolk::test::leftButton(), centre, 2));
+    brolk::test::runMessageLoopFor (100);
+
+    auto& editor = slider.getValueEditor();
+    EXPECT_TRUE (editor.isVisible()) << "its own focus does not close it";
+    EXPECT_TRUE (editor.hasKeyboardFocus (true));
+
+    other.grabKeyboardFocus();
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&] { return ! editor.isVisible(); }, 1000));
+}
