@@ -1,5 +1,6 @@
 #include "ScreenshotSubjects.h"
 
+#include "ControlSamples.h"
 #include "LookSamples.h"
 
 namespace brolk::screenshot
@@ -25,6 +26,9 @@ const std::vector<Subject>& getSubjects()
         { "shadows", "layered shadows and glows: drop, glow, offset and inner", make<ShadowSamples>() },
         { "menus", "the product's popup menu, scroll bar and size list", make<MenuSamples>() },
         { "looks", "every sample sheet on one page", make<AllSamples>() },
+        { "controls", "the framework's knobs, faders, bubbles, buttons, tempo box and preset bar", make<ControlSamples>() },
+        { "overlays", "about, input calibration, MIDI mappings and MIDI learn over the face (size=expanded for 1200 x 1003)",
+          [] (const SubjectOptions& options) { return std::make_unique<OverlaySamples> (options["size"] == "expanded"); } },
     };
 
     return subjects;

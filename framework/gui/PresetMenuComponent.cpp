@@ -1,0 +1,490 @@
+#include "PresetMenuComponent.h"
+
+#include "PresetNameCheck.h"
+#include "PresetOrdering.h"
+#include "VDQDialogService.h"
+#include "VDQFileOpener.h"
+
+//==============================================================================
+PresetSelectionComponent::PresetSelectionComponent()
+{
+    previousButton = std::make_unique<VDQArrowButton> ("previous", false, 0xffffffff, 0);
+    previousButton->setBounds (0, 0, 40, 56);
+    previousButton->setClickingTogglesState (false);
+    previousButton->addListener (this);
+    previousButton->setLookAndFeel (&lookAndFeel);
+    previousButton->setConnectedEdges (juce::Button::ConnectedOnRight);
+    addAndMakeVisible (*previousButton);
+
+    nameLabel.setFont (nameLabel.getFont().withHeight (32.0f));
+    nameLabel.setBounds (40, 0, 390, 56);
+    nameLabel.setText ("Default", juce::dontSendNotification);
+    nameLabel.setEditable (false, true, true);
+    nameLabel.addListener (this);
+    nameLabel.addMouseListener (this, true);
+    nameLabel.setJustificationType (juce::Justification::centred);
+    nameLabel.setColour (juce::Label::backgroundColourId,
+                         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    nameLabel.setColour (juce::Label::outlineColourId, juce::Colours::lightgrey.darker (0.4f));
+    addAndMakeVisible (nameLabel);
+
+    nextButton = std::make_unique<VDQArrowButton> ("next", true, 0xffffffff, 0);
+    nextButton->setBounds (430, 0, 40, 56);
+    nextButton->setClickingTogglesState (false);
+    nextButton->addListener (this);
+    nextButton->setLookAndFeel (&lookAndFeel);
+    nextButton->setConnectedEdges (juce::Button::ConnectedOnLeft);
+    addAndMakeVisible (*nextButton);
+}
+
+PresetSelectionComponent::~PresetSelectionComponent()
+{
+    nameLabel.removeMouseListener (this);
+    nameLabel.removeListener (this);
+
+    for (auto* button : { nextButton.get(), previousButton.get() })
+    {
+        button->removeListener (this);
+        button->setLookAndFeel (nullptr);
+    }
+
+    nextButton.reset();
+    previousButton.reset();
+}
+
+void PresetSelectionComponent::setPresetName (const juce::String& name)
+{
+    const juce::ScopedValueSetter<bool> setting (settingName, true);
+    nameLabel.setText (name, juce::sendNotification);
+    nameLabel.setTooltip (name);
+}
+
+void PresetSelectionComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &nameLabel && onNameMouseDown != nullptr)
+        onNameMouseDown (e);
+}
+
+void PresetSelectionComponent::resized()
+{
+    using Track = juce::Grid::TrackInfo;
+    const auto arrowWidth = (int) ((float) getWidth() * 0.1f * arrowWidthScale);
+
+    juce::Grid grid;
+    grid.templateColumns = { Track (juce::Grid::Px (arrowWidth)), Track (juce::Grid::Fr (4)), Track (juce::Grid::Px (arrowWidth)) };
+    grid.templateRows = { Track (juce::Grid::Fr (1)) };
+    grid.columnGap = juce::Grid::Px (1);
+    grid.rowGap = juce::Grid::Px (0);
+    grid.items = { juce::GridItem (*previousButton), juce::GridItem (nameLabel), juce::GridItem (*nextButton) };
+    grid.performLayout (getLocalBounds());
+
+    nameLabel.setFont (nameLabel.getFont().withHeight ((float) getWidth() * 20.0f / 300.0f));
+}
+
+void PresetSelectionComponent::buttonClicked (juce::Button* button)
+{
+    if (button == previousButton.get() && onPreviousClicked != nullptr)
+        onPreviousClicked();
+    else if (button == nextButton.get() && onNextClicked != nullptr)
+        onNextClicked();
+}
+
+void PresetSelectionComponent::labelTextChanged (juce::Label* label)
+{
+    // The label reports a change only for an edit confirmed with a changed text (Escape and a
+    // focus loss discard it); names set from outside are not edits.
+    if (label == &nameLabel && ! settingName && onNameEdited != nullptr)
+        onNameEdited (nameLabel.getText());
+}
+
+//==============================================================================
+PresetMenuComponent::PresetMenuComponent (juce::PreseteableProcessor* processorToUse, juce::PresetManagerModel& modelToUse)
+    : model (modelToUse), processor (processorToUse)
+{
+    model.addListener (this);
+
+    menuLookAndFeel = std::make_unique<VDQ::PopupMenuLookAndFeel>();
+    comboLookAndFeel = std::make_unique<VDQ::PopupMenuLookAndFeel>();
+    dialogLookAndFeel = std::make_unique<VDQ::PopupMenuLookAndFeel>();
+    selectionBar = std::make_unique<PresetSelectionComponent>();
+
+    selectionBar->onPreviousClicked = [this] { selectPreviousPreset(); };
+    selectionBar->onNextClicked = [this] { selectNextPreset(); };
+    selectionBar->onNameMouseDown = [this] (const juce::MouseEvent& e) { handleNameMouseDown (e); };
+    selectionBar->onNameEdited = [this] (juce::String name) { renameCurrentPreset (name); };
+    addAndMakeVisible (*selectionBar);
+
+    mainMenu = std::make_unique<juce::PopupMenu>();
+    factoryMenu = std::make_unique<juce::PopupMenu>();
+    collaboratorsMenu = std::make_unique<juce::PopupMenu>();
+    communityMenu = std::make_unique<juce::PopupMenu>();
+    userMenu = std::make_unique<juce::PopupMenu>();
+
+    if (! useDefaultLookAndFeel)
+        mainMenu->setLookAndFeel (menuLookAndFeel.get());
+
+    rebuildMenu();
+    setDebugColour (juce::Colour (0xff5f9ea0));
+    selectionBar->setPresetName (model.getCurrentPresetFile().getFileNameWithoutExtension());
+    updateModifiedState();
+    startTimer (timerIntervalMs);
+}
+
+PresetMenuComponent::~PresetMenuComponent()
+{
+    model.removeListener (this);
+    stopTimer();
+    presetItems.clear();
+
+    userMenu.reset();
+    communityMenu.reset();
+    collaboratorsMenu.reset();
+    factoryMenu.reset();
+    mainMenu.reset();
+    selectionBar.reset();
+
+    dialogLookAndFeel.reset();
+    comboLookAndFeel.reset();
+    menuLookAndFeel.reset();
+}
+
+//==============================================================================
+bool PresetMenuComponent::isCommandId (int id) const noexcept
+{
+    return id == overwriteItemId || id == saveAsItemId || id == openFolderItemId || id == importItemId || id == exportItemId
+           || id == resetItemId;
+}
+
+void PresetMenuComponent::rebuildMenu()
+{
+    presetItems.clear();
+
+    for (auto* menu : { mainMenu.get(), factoryMenu.get(), collaboratorsMenu.get(), communityMenu.get(), userMenu.get() })
+        menu->clear();
+
+    mainMenu->addItem (resetItemId, "Reset All Parameters", true, false);
+    mainMenu->addSeparator();
+
+    if (showFileItems)
+    {
+        mainMenu->addItem (importItemId, "Import presets...");
+        mainMenu->addItem (exportItemId, "Export current preset...");
+        mainMenu->addItem (openFolderItemId, "Open preset folder");
+        mainMenu->addSeparator();
+    }
+
+    if (showSaveItems)
+    {
+        const auto canOverwrite = model.isCurrentPresetModified() && ! model.isFactoryPreset (model.getCurrentPresetFile());
+        mainMenu->addItem (overwriteItemId, "Overwrite current preset", canOverwrite, false);
+        mainMenu->addItem (saveAsItemId, "Save as new preset...");
+        mainMenu->addSeparator();
+    }
+
+    const auto defaultPreset = model.getDefaultPresetFile();
+
+    if (defaultPreset.existsAsFile())
+        addPresetItem (defaultPreset, *mainMenu);
+
+    const auto presets = model.getPresetsFolder();
+    const auto factory = presets.getChildFile ("Factory");
+    const auto user = presets.getChildFile ("User");
+
+    addFolderToMenu (factory, *factoryMenu);
+    addFolderToMenu (presets.getChildFile (model.getCollaboratorsFolderName()), *collaboratorsMenu);
+    addFolderToMenu (presets.getChildFile ("VDQ Community"), *communityMenu);
+    addFolderToMenu (user, *userMenu);
+
+    const auto current = model.getCurrentPresetFile();
+
+    if (showFactoryPresets)
+        mainMenu->addSubMenu ("Factory Presets", *factoryMenu, true, nullptr, current.isAChildOf (factory));
+
+    if (showCollaboratorPresets)
+        mainMenu->addSubMenu ("VDQ Collaborators", *collaboratorsMenu, true, nullptr, false);
+
+    if (showCommunityPresets)
+        mainMenu->addSubMenu ("VDQ Community Presets", *communityMenu, true, nullptr, false);
+
+    mainMenu->addSubMenu ("User Presets", *userMenu, true, nullptr, current.isAChildOf (user));
+}
+
+void PresetMenuComponent::addFolderToMenu (juce::File folder, juce::PopupMenu& menu)
+{
+    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+
+    if (sortFoldersFirst)
+        sortPathsFoldersFirst (children, true);
+    else
+        sortPresetPaths (children);
+
+    const auto current = model.getCurrentPresetFile();
+
+    for (const auto& child : children)
+    {
+        if (child.isDirectory())
+        {
+            juce::PopupMenu subMenu;
+            addFolderToMenu (child, subMenu);
+            menu.addSubMenu (stripOrderPrefix (child.getFileName()), subMenu, true, nullptr, current.isAChildOf (child));
+        }
+        else if (model.isValidPresetFile (child))
+        {
+            addPresetItem (child, menu);
+        }
+    }
+}
+
+void PresetMenuComponent::addPresetItem (juce::File file, juce::PopupMenu& menu)
+{
+    // Ids follow the list (1, 2, ...) but skip the commands' ids, so that a long list never
+    // turns a preset into a command.
+    auto id = presetItems.isEmpty() ? 1 : presetItems.getLast().itemId + 1;
+
+    while (isCommandId (id))
+        ++id;
+
+    presetItems.add ({ id, file.getFullPathName() });
+
+    if (presetItemImage.isValid())
+        menu.addItem (id, file.getFileNameWithoutExtension(), true, model.isCurrentPreset (file), presetItemImage);
+    else
+        menu.addItem (id, file.getFileNameWithoutExtension(), true, model.isCurrentPreset (file));
+}
+
+void PresetMenuComponent::showMainMenu()
+{
+    rebuildMenu();
+
+    // The answer comes later: it is read against the list the user saw, even when a preset
+    // change rebuilds the list meanwhile.
+    const auto shown = presetItems;
+    const auto options = juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (minimumMenuWidth);
+
+    VDQ::DialogService::getDefault().showMenu (*this, *mainMenu, options,
+                                               [this, shown] (int result) { handleMainMenuResult (result, shown); });
+}
+
+void PresetMenuComponent::handleMainMenuResult (int result, const juce::Array<PresetMenuEntry>& itemsShown)
+{
+    if (result == 0)
+        return;
+
+    if (result == resetItemId)
+    {
+        model.loadPreset (model.getDefaultPresetFile(), true);
+        return;
+    }
+
+    if (result == openFolderItemId)
+    {
+        openPresetFolder();
+        return;
+    }
+
+    // Overwrite, save as, import and export open the preset dialogs, which are not part of
+    // this component; their items are offered only when showSaveItems or showFileItems is set.
+    if (isCommandId (result))
+        return;
+
+    for (const auto& entry : itemsShown)
+    {
+        if (entry.itemId == result)
+        {
+            model.loadPreset (juce::File (entry.path), true);
+            return;
+        }
+    }
+}
+
+//==============================================================================
+int PresetMenuComponent::findItemIndex (const juce::String& path) const
+{
+    for (int i = presetItems.size(); --i >= 0;)
+        if (presetItems.getReference (i).path == path)
+            return i;
+
+    return -1;
+}
+
+int PresetMenuComponent::findItemId (juce::String path) const
+{
+    const auto index = findItemIndex (path);
+    return index >= 0 ? presetItems.getReference (index).itemId : -1;
+}
+
+void PresetMenuComponent::stepPreset (int delta)
+{
+    const auto index = findItemIndex (model.getCurrentPresetFile().getFullPathName());
+
+    if (index < 0 || presetItems.isEmpty())
+        return;
+
+    // No wrap-around: at either end the clamp gives the current preset, which is not reloaded.
+    const auto target = juce::jlimit (0, presetItems.size() - 1, index + delta);
+    model.loadPreset (juce::File (presetItems.getReference (target).path), false);
+}
+
+void PresetMenuComponent::selectPreviousPreset()
+{
+    stepPreset (-1);
+}
+
+void PresetMenuComponent::selectNextPreset()
+{
+    stepPreset (1);
+}
+
+void PresetMenuComponent::handleNameMouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isLeftButtonDown())
+    {
+        showMainMenu();
+        return;
+    }
+
+    if (e.mods.isRightButtonDown() && enableMidiLearnMenu)
+    {
+        const auto current = model.getCurrentPresetFile();
+
+        juce::VDQMidiMapping mapping;
+        mapping.type = juce::VDQMidiMapping::presetType;
+        mapping.signal = 0;
+        mapping.data1 = current.getFullPathName();
+        mapping.customValue = -1;
+        mapping.number = -1;
+        mapping.value = -1;
+        mapping.isMomentary = false;
+
+        showMidiLearnMenu ("Preset: " + current.getFileName(), mapping);
+    }
+}
+
+void PresetMenuComponent::showMidiLearnMenu (juce::String title, juce::VDQMidiMapping mapping)
+{
+    constexpr int midiLearnItemId = 1;
+
+    juce::PopupMenu menu;
+
+    if (! useDefaultLookAndFeel)
+        menu.setLookAndFeel (menuLookAndFeel.get());
+
+    menu.addSectionHeader (title);
+    menu.addSeparator();
+    menu.addItem (midiLearnItemId, "MIDI learn...");
+
+    VDQ::DialogService::getDefault().showMenu (*this, menu, juce::PopupMenu::Options().withTargetComponent (this),
+                                               [this, mapping] (int result) {
+                                                   if (result == midiLearnItemId && onMidiLearn != nullptr)
+                                                       onMidiLearn (mapping);
+                                               });
+}
+
+//==============================================================================
+void PresetMenuComponent::renameCurrentPreset (const juce::String& newName)
+{
+    const auto current = model.getCurrentPresetFile();
+    const auto currentName = current.getFileNameWithoutExtension();
+
+    if (newName == currentName)
+        return;
+
+    auto problem = VDQ::getFileNameProblem (newName);
+
+    if (model.isFactoryPreset (current))
+        problem = "Factory presets cannot be renamed.";
+    else if (problem.isEmpty() && ! current.existsAsFile())
+        problem = "The current preset has no file that could be renamed.";
+    else if (problem.isEmpty() && current.getSiblingFile (newName + "." + model.getFileExtension()).exists())
+        problem = "A preset named \"" + newName + "\" already exists in this folder.";
+    else if (problem.isEmpty() && ! model.renameCurrentPreset (newName))
+        problem = "The preset could not be renamed.";
+
+    if (problem.isEmpty())
+        return; // the model has told its listeners the new name
+
+    selectionBar->setPresetName (currentName);
+    VDQ::DialogService::getDefault().showMessage (juce::MessageBoxIconType::WarningIcon, "Rename preset", problem);
+}
+
+void PresetMenuComponent::openPresetFolder()
+{
+    VDQ::FileOpener::getDefault().reveal (model.getPresetsFolder());
+}
+
+void PresetMenuComponent::updateModifiedState()
+{
+    auto& label = selectionBar->nameLabel;
+    const auto style = model.isCurrentPresetModified() ? juce::Font::italic : juce::Font::plain;
+
+    if (label.getFont().getStyleFlags() != style)
+        label.setFont (label.getFont().withStyle (style));
+}
+
+void PresetMenuComponent::currentPresetChanged (juce::String presetPath)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        applyPresetChange (presetPath);
+        return;
+    }
+
+    // A load from another thread: the component is touched on the message thread only, and
+    // only while it exists.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PresetMenuComponent> (this), presetPath] {
+        if (safeThis != nullptr)
+            safeThis->applyPresetChange (presetPath);
+    });
+}
+
+void PresetMenuComponent::applyPresetChange (const juce::String& presetPath)
+{
+    selectionBar->setPresetName (juce::File (presetPath).getFileNameWithoutExtension());
+    selectionBar->nameLabel.setEditable (false, true, true);
+    rebuildMenu();
+}
+
+void PresetMenuComponent::timerCallback()
+{
+    updateModifiedState();
+}
+
+void PresetMenuComponent::setMenuColours (juce::Colour accent, juce::Colour background)
+{
+    selectionBar->lookAndFeel.setColour (juce::TextButton::buttonColourId, background);
+    selectionBar->nameLabel.setColour (juce::Label::backgroundColourId, background);
+
+    menuLookAndFeel->setColour (juce::PopupMenu::backgroundColourId, background.withAlpha ((juce::uint8) 0xdc));
+    menuLookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, accent);
+
+    comboLookAndFeel->setColour (juce::ComboBox::backgroundColourId, accent);
+    comboLookAndFeel->setColour (juce::ComboBox::buttonColourId, accent);
+    comboLookAndFeel->setColour (juce::PopupMenu::backgroundColourId, background);
+    comboLookAndFeel->setColour (juce::PopupMenu::highlightedBackgroundColourId, accent);
+
+    dialogLookAndFeel->setColour (juce::AlertWindow::backgroundColourId, background);
+    dialogLookAndFeel->setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xffffffff));
+    dialogLookAndFeel->setColour (juce::AlertWindow::textColourId, juce::Colour (0xffffffff));
+    dialogLookAndFeel->setColour (juce::TextEditor::backgroundColourId, accent);
+    dialogLookAndFeel->setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff969696));
+    dialogLookAndFeel->setColour (juce::TextButton::buttonColourId, background);
+
+    repaint();
+}
+
+void PresetMenuComponent::resized()
+{
+    menuLookAndFeel->menuFontHeight = (float) ((double) getWidth() * 0.05);
+
+    using Track = juce::Grid::TrackInfo;
+    const auto gap = (float) getWidth() * 0.012f;
+    const auto inset = (int) ((double) getWidth() * 0.007);
+
+    juce::Grid grid;
+    grid.templateColumns = { Track (juce::Grid::Fr (4)) };
+    grid.templateRows = { Track (juce::Grid::Fr (1)) };
+    grid.columnGap = juce::Grid::Px (gap);
+    grid.rowGap = juce::Grid::Px (gap);
+    grid.items = { juce::GridItem (*selectionBar) };
+    grid.performLayout (getLocalBounds().reduced (inset));
+}
