@@ -257,10 +257,6 @@ private:
     std::vector<const void*> handOverLocks;
 };
 
-} // namespace
-
-namespace
-{
 /** Every stage doing work: LP24 with keytrack and a filter envelope moving the cutoff, Metal,
     a looped sample held at a sustain level, Heat, Push, Width and Noise. */
 void everyStageOn (Instrument& instrument)
@@ -289,6 +285,9 @@ void expectTheAudioThreadsRules (const Instrument& instrument)
 {
     EXPECT_EQ (instrument.allocations, 0u);
     EXPECT_EQ (instrument.frees, 0u);
+
+    if (! LockRecorder::isAvailable())
+        GTEST_SKIP() << "locks are not recorded under ThreadSanitizer, which wraps the same calls";
 
     juce::StringArray unexplained, reasons;
     const auto faults = instrument.knownFaults();
@@ -320,15 +319,7 @@ struct Scenario
 
 void PrintTo (const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
 
-class AudioThreadScenario : public ::testing::TestWithParam<Scenario>
-{
-protected:
-    void SetUp() override
-    {
-        if (! LockRecorder::isAvailable())
-            GTEST_SKIP() << "lock recording is off under ThreadSanitizer, which wraps the same calls";
-    }
-};
+class AudioThreadScenario : public ::testing::TestWithParam<Scenario> {};
 
 int blocksFor (double seconds, int blockSize)
 {

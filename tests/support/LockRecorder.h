@@ -13,16 +13,18 @@ namespace brolk::test
 /**
     Records the mutexes that the current thread locks while it exists: JUCE's critical
     sections, std::mutex and the standard library's own (the pool behind std::atomic_load of a
-    std::shared_ptr, for one). The test binary wraps pthread_mutex_lock and
-    pthread_mutex_trylock to do the recording; the wrapper allocates nothing and takes no lock
-    of its own, so a recorder may sit around audio-thread code.
+    std::shared_ptr, for one). The test binary wraps pthread_mutex_lock to do the recording;
+    the wrapper allocates nothing and takes no lock of its own, so a recorder may sit around
+    audio-thread code. A try-lock never waits and is not recorded.
 
     A lock is a wait only when another thread can hold it, so tests compare what an audio call
     takes with the locks that other threads take (see lockOf and locksTakenBy).
 
+        const auto editorLocks = locksTakenBy ([&] { processor.getPlaybackPosition(); });
         LockRecorder recorder;
         processor.processBlock (buffer, midi);
-        EXPECT_FALSE (recorder.took (lockOf (sampler.testSampler.getLock())));
+        for (auto* lock : editorLocks)
+            EXPECT_FALSE (recorder.took (lock));
 
     Spin locks that never reach pthread (juce::SpinLock) are not seen. Under ThreadSanitizer,
     which wraps the same calls, nothing is recorded and isAvailable() is false.
