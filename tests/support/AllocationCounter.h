@@ -6,8 +6,9 @@ namespace brolk::test
 {
 
 /**
-    Counts the heap allocations made on the current thread while it exists. The test binary
-    replaces the global operator new to do the counting.
+    Counts the heap allocations made on the current thread while it exists, and the blocks it
+    gives back (an audio thread that frees the last reference to a buffer frees on the audio
+    thread). The test binary replaces the global operator new and delete to do the counting.
 
         AllocationCounter counter;
         processor.processBlock (buffer, midi);
@@ -20,12 +21,16 @@ public:
     ~AllocationCounter();
 
     std::size_t count() const noexcept;
+    std::size_t frees() const noexcept;
+    // clang-format off
+    std::size_t bytes() const noexcept;   // asked for by the counted allocations
+    // clang-format on
 
     AllocationCounter (const AllocationCounter&) = delete;
     AllocationCounter& operator= (const AllocationCounter&) = delete;
 
 private:
-    std::size_t start;
+    std::size_t start, startOfFrees, startOfBytes;
     bool wasCounting;
 };
 
