@@ -1321,7 +1321,10 @@ void VDQEQComponent::drawBandNode (juce::Graphics& g, float x, float y, int band
     {
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (12.0f));
-        g.drawText (juce::String (bandIndex + 1), juce::Rectangle<float> (x - 2.0f, y - 2.0f, 5.0f, 5.0f), juce::Justification::centred, false);
+        // Centred on the 5 x 5 box at the node; the box given to the text is larger, as JUCE
+        // leaves out whatever does not fit the width it is given.
+        g.drawText (juce::String (bandIndex + 1), juce::Rectangle<float> (x - 2.0f, y - 2.0f, 5.0f, 5.0f).expanded (20.0f),
+                    juce::Justification::centred, false);
     }
 }
 

@@ -274,6 +274,7 @@ public:
     float getHoverFade() const noexcept                             { return hoverFade; }
     juce::Range<float> getAllowedRange() const noexcept             { return allowedRange; }
     VDQ::QComponent& getQKnob (int which) noexcept                  { return which == 0 ? qKnobLow : qKnobHigh; }
+    const VDQ::QComponent& getQKnob (int which) const noexcept      { return which == 0 ? qKnobLow : qKnobHigh; }
     const juce::NormalisableRange<float>& getQRange() const noexcept { return qRange; }
     // clang-format on
 
