@@ -2,6 +2,7 @@
 
 #include "ControlSamples.h"
 #include "LookSamples.h"
+#include "ResponseSamples.h"
 
 namespace brolk::screenshot
 {
@@ -27,6 +28,7 @@ const std::vector<Subject>& getSubjects()
         { "menus", "the product's popup menu, scroll bar and size list", make<MenuSamples>() },
         { "looks", "every sample sheet on one page", make<AllSamples>() },
         { "controls", "the framework's knobs, faders, bubbles, buttons, tempo box and preset bar", make<ControlSamples>() },
+        { "response", "the response display: a bell, the voice filter's resonant LP24, a band-pass and three bands, each node selected", make<ResponseSamples>() },
         { "overlays", "about, input calibration, MIDI mappings and MIDI learn over the face (size=expanded for 1200 x 1003)",
           [] (const SubjectOptions& options) { return std::make_unique<OverlaySamples> (options["size"] == "expanded"); } },
     };

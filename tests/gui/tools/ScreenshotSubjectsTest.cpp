@@ -1,3 +1,4 @@
+#include "ResponseSamples.h"
 #include "ScreenshotSubjects.h"
 #include "support/GuiTestSupport.h"
 
@@ -58,4 +59,36 @@ TEST (ScreenshotSubjects, UnknownSubjectsAndUnusableScalesDrawNothing)
     EXPECT_FALSE (renderSubject ("no-such-subject", 1.0f).isValid());
     EXPECT_FALSE (renderSubject ("knobs", 0.0f).isValid());
     EXPECT_FALSE (renderSubject ("knobs", std::numeric_limits<float>::quiet_NaN()).isValid());
+}
+
+TEST (ScreenshotSubjects, TheResponseSheetShowsEachDisplayWithItsNodeSelectedAndTheQKnobsWhereTheyBelong)
+{
+    ResponseSamples sheet;
+    const auto& displays = sheet.getDisplays();
+    ASSERT_EQ (displays.size(), 4u);
+
+    // Bell, LP24 (a cut: no knobs), band-pass, three bands with the dip selected.
+    const bool knobs[] = { true, false, true, true };
+    const int selected[] = { 0, 0, 0, 1 };
+
+    for (size_t i = 0; i < displays.size(); ++i)
+    {
+        const auto& display = *displays[i];
+        EXPECT_EQ (display.getSelectedBand(), selected[i]) << i;
+        EXPECT_TRUE (display.isMouseInside()) << i;
+        EXPECT_EQ (display.getQKnob (0).isVisible(), knobs[i]) << i;
+        EXPECT_EQ (display.getQKnob (1).isVisible(), knobs[i]) << i;
+
+        // The totals are up to date: the product of the bands.
+        for (size_t k = 0; k < display.getFrequencyTable().size(); k += 25)
+        {
+            auto product = 1.0;
+            for (int band = 0; band < display.getNumBands(); ++band)
+                product *= display.getBand (band).magnitudesA[k];
+
+            EXPECT_NEAR (display.getTotalMagnitudes()[k], product, product * 1.0e-9) << i << " at " << display.getFrequencyTable()[k];
+        }
+    }
+
+    EXPECT_EQ (displays[3]->getNumBands(), 3);
 }
