@@ -500,20 +500,6 @@ VDQ::AlertRequest question (const juce::String& title, const juce::String& messa
     return request;
 }
 
-juce::String describeImport (int imported, int skipped, int refused)
-{
-    auto text = juce::String (imported) + " preset/s imported";
-
-    if (skipped > 0)
-        text << "\n"
-             << skipped << " skipped: a preset of that name is already in the bank";
-
-    if (refused > 0)
-        text << "\n"
-             << refused << " failed: not a preset of this product, or the copy failed";
-
-    return text;
-}
 } // namespace
 
 juce::LookAndFeel* PresetMenuComponent::dialogLook() const noexcept
@@ -741,7 +727,7 @@ void PresetMenuComponent::importInto (const juce::String& bankName, const juce::
     }
 
     rebuildMenu();
-    dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Import presets", describeImport (imported, skipped, refused));
+    dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Import presets", VDQ::describeImportResult (imported, skipped, refused));
 }
 
 void PresetMenuComponent::showSaveAsDialog()

@@ -78,6 +78,19 @@ SaveTarget findSaveTarget (const juce::PresetManagerModel& model, const juce::St
     return { file, {} };
 }
 
+juce::String describeImportResult (int imported, int skipped, int refused)
+{
+    auto text = juce::String (imported) + " preset/s imported";
+
+    if (skipped > 0)
+        text += "\n" + juce::String (skipped) + " skipped: a preset of that name is already in the bank";
+
+    if (refused > 0)
+        text += "\n" + juce::String (refused) + " failed: not a preset of this product, or the copy failed";
+
+    return text;
+}
+
 AlertField makeBankField (const juce::PresetManagerModel& model, juce::LookAndFeel* look)
 {
     AlertField field;

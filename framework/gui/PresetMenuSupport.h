@@ -61,6 +61,11 @@ SaveTarget findSaveTarget (const juce::PresetManagerModel& model, const juce::St
     (an empty bank name means the user folder itself). */
 juce::String getBankNameProblem (const juce::String& bankName);
 
+/** The text that reports an import: how many presets were imported, and (only when there were
+    any) how many were skipped because the bank has a preset of that name and how many failed
+    (not a preset of this product, or the copy failed), one line each. */
+juce::String describeImportResult (int imported, int skipped, int refused);
+
 /**
     The editable "Bank" box of the save and import dialogs: the user banks, the first of them
     chosen, or firstBankName when there are none. A look that is not null is lent to the box.

@@ -727,3 +727,70 @@ TEST_F (PresetDialogs, AYesToOverwriteAPresetThatIsNoLongerCurrentWritesNothing)
     EXPECT_EQ (mine.loadFileAsString(), before);
     EXPECT_FLOAT_EQ (levelIn (collab), 0.0f);
 }
+
+//==============================================================================
+// The system's alert windows on the virtual X server.
+namespace
+{
+struct PresetDialogsOnScreen : public PresetDialogs
+{
+    void SetUp() override { BROLK_REQUIRE_DISPLAY(); }
+
+    void TearDown() override
+    {
+        while (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0))
+        {
+            modal->exitModalState (0);
+            brolk::test::runMessageLoopFor (20);
+
+            if (juce::ModalComponentManager::getInstance()->getModalComponent (0) == modal)
+                break;
+        }
+    }
+
+    static juce::AlertWindow* openAlertWindow()
+    {
+        for (int i = 0; i < juce::ModalComponentManager::getInstance()->getNumModalComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (i)))
+                return window;
+
+        return nullptr;
+    }
+
+    VDQ::SystemDialogService system;
+    VDQ::DialogService::ScopedDefault useSystem { system };
+};
+} // namespace
+
+TEST_F (PresetDialogsOnScreen, ReturnInTheOverwriteQuestionCountsAsYes)
+{
+    model.loadPreset (mine, false);
+    processor.setValue ("paramLevel", -12.0f);
+
+    menu->confirmOverwriteCurrent();
+    auto* window = openAlertWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Overwrite Preset");
+    static_cast<juce::Component*> (window)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([this] { return ! model.isCurrentPresetModified(); }, 2000));
+    EXPECT_FLOAT_EQ (levelIn (mine), -12.0f);
+}
+
+TEST_F (PresetDialogsOnScreen, TheDeleteQuestionWearsTheDialogLookAndClosesWithTheMenu)
+{
+    model.loadPreset (mine, false);
+    menu->setMenuColours (juce::Colour (0xffff8080), juce::Colour (0xff232429));
+
+    menu->deleteCurrentPreset();
+    auto* window = openAlertWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (&window->getLookAndFeel(), menu->dialogLookAndFeel.get());
+    EXPECT_EQ (window->findColour (juce::AlertWindow::backgroundColourId), juce::Colour (0xff232429));
+
+    // The host closes the editor while the question is open: the window goes with the menu
+    // that lent it its look, and nothing is deleted.
+    menu.reset();
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([] { return openAlertWindow() == nullptr; }, 2000));
+    EXPECT_TRUE (mine.existsAsFile());
+}
