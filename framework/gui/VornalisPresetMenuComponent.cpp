@@ -245,12 +245,33 @@ void VornalisPresetMenuComponent::timerCallback()
     updateNameFont();
 }
 
+void VornalisPresetMenuComponent::editorShown (juce::Label* label, juce::TextEditor&)
+{
+    if (label == &nameLabel)
+        nameEditorOpen = true;
+}
+
+void VornalisPresetMenuComponent::editorHidden (juce::Label* label, juce::TextEditor&)
+{
+    if (label != &nameLabel)
+        return;
+
+    // The label reports a confirmed edit right after hiding its editor, in the same call.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VornalisPresetMenuComponent> (this)] {
+        if (safeThis != nullptr)
+            safeThis->nameEditorOpen = false;
+    });
+}
+
 void VornalisPresetMenuComponent::labelTextChanged (juce::Label* label)
 {
-    // The label reports a change only for an edit confirmed with Return and a changed text:
-    // Escape and a focus loss discard it, and names set here send no notification.
-    if (label == &nameLabel)
+    // The label reports a change of an edit only when it was confirmed with Return and the
+    // text changed: Escape and a focus loss discard it.
+    if (label == &nameLabel && nameEditorOpen)
+    {
+        nameEditorOpen = false;
         renameCurrentPreset (nameLabel.getText());
+    }
 }
 
 void VornalisPresetMenuComponent::renameCurrentPreset (const juce::String& newName)

@@ -54,8 +54,8 @@ public:
     void buttonStateChanged (juce::Button*) override {}
     void currentPresetChanged (juce::String presetPath) override;
     void labelTextChanged (juce::Label*) override;
-    void editorShown (juce::Label*, juce::TextEditor&) override {}
-    void editorHidden (juce::Label*, juce::TextEditor&) override {}
+    void editorShown (juce::Label*, juce::TextEditor&) override;
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
     void timerCallback() override;
 
     //==============================================================================
@@ -141,6 +141,10 @@ private:
     void writePreset (const juce::File& file, const std::map<juce::String, juce::String>& rootAttributes);
     void overwritePreset (const juce::File& file);
     VDQ::AlertRequest makeQuestion (const juce::String& message) const;
+
+    /** Set while the user edits the name, so that only an edit renames (not a name a subclass
+        sets with a notification). */
+    bool nameEditorOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisPresetMenuComponent)
 };

@@ -614,6 +614,15 @@ TEST_F (MakersPresetBar, ReturnRenamesTheCurrentPresetWhileEscapeAndAFocusLossDi
     EXPECT_TRUE (dialogs.messages.empty());
 }
 
+TEST_F (MakersPresetBar, ANameSetWithANotificationIsNoRename)
+{
+    bar->nameLabel.setText ("Shown Elsewhere", juce::sendNotificationSync);
+
+    EXPECT_EQ (model.getCurrentPresetFile(), mine);
+    EXPECT_TRUE (mine.existsAsFile());
+    EXPECT_TRUE (dialogs.messages.empty());
+}
+
 TEST_F (MakersPresetBar, ARefusedRenameSaysWhyAndShowsTheCurrentNameAgain)
 {
     const auto taken = writePreset (mine.getSiblingFile ("Taken.vornalis"));
