@@ -1,6 +1,5 @@
 #include "PresetMenuComponent.h"
 
-#include "PresetNameCheck.h"
 #include "PresetOrdering.h"
 #include "VDQDialogService.h"
 #include "VDQFileOpener.h"
@@ -277,13 +276,16 @@ void PresetMenuComponent::handleMainMenuResult (int result, const juce::Array<Pr
     }
 
     if (result == openFolderItemId)
-    {
         openPresetFolder();
-        return;
-    }
+    else if (result == overwriteItemId)
+        confirmOverwriteCurrent();
+    else if (result == saveAsItemId)
+        showSaveAsDialog();
+    else if (result == importItemId)
+        showImportDialog();
+    else if (result == exportItemId)
+        showExportDialog();
 
-    // Overwrite, save as, import and export open the preset dialogs, which are not part of
-    // this component; their items are offered only when showSaveItems or showFileItems is set.
     if (isCommandId (result))
         return;
 
@@ -315,14 +317,11 @@ int PresetMenuComponent::findItemId (juce::String path) const
 
 void PresetMenuComponent::stepPreset (int delta)
 {
-    const auto index = findItemIndex (model.getCurrentPresetFile().getFullPathName());
+    // No wrap-around: at either end the step gives the current preset, which is not reloaded.
+    const auto path = VDQ::getSteppedPresetPath (presetItems, model.getCurrentPresetFile().getFullPathName(), delta);
 
-    if (index < 0 || presetItems.isEmpty())
-        return;
-
-    // No wrap-around: at either end the clamp gives the current preset, which is not reloaded.
-    const auto target = juce::jlimit (0, presetItems.size() - 1, index + delta);
-    model.loadPreset (juce::File (presetItems.getReference (target).path), false);
+    if (path.isNotEmpty())
+        model.loadPreset (juce::File (path), false);
 }
 
 void PresetMenuComponent::selectPreviousPreset()
@@ -383,25 +382,11 @@ void PresetMenuComponent::showMidiLearnMenu (juce::String title, juce::VDQMidiMa
 //==============================================================================
 void PresetMenuComponent::renameCurrentPreset (const juce::String& newName)
 {
-    const auto current = model.getCurrentPresetFile();
-    const auto currentName = current.getFileNameWithoutExtension();
-
-    if (newName == currentName)
-        return;
-
-    auto problem = VDQ::getFileNameProblem (newName);
-
-    if (model.isFactoryPreset (current))
-        problem = "Factory presets cannot be renamed.";
-    else if (problem.isEmpty() && ! current.existsAsFile())
-        problem = "The current preset has no file that could be renamed.";
-    else if (problem.isEmpty() && current.getSiblingFile (newName + "." + model.getFileExtension()).exists())
-        problem = "A preset named \"" + newName + "\" already exists in this folder.";
-    else if (problem.isEmpty() && ! model.renameCurrentPreset (newName))
-        problem = "The preset could not be renamed.";
+    const auto currentName = model.getCurrentPresetFile().getFileNameWithoutExtension();
+    const auto problem = VDQ::renameCurrentPreset (model, newName);
 
     if (problem.isEmpty())
-        return; // the model has told its listeners the new name
+        return; // renamed (the model has told its listeners the new name) or unchanged
 
     selectionBar->setPresetName (currentName);
     VDQ::DialogService::getDefault().showMessage (juce::MessageBoxIconType::WarningIcon, "Rename preset", problem);
@@ -487,4 +472,384 @@ void PresetMenuComponent::resized()
     grid.rowGap = juce::Grid::Px (gap);
     grid.items = { juce::GridItem (*selectionBar) };
     grid.performLayout (getLocalBounds().reduced (inset));
+}
+
+//==============================================================================
+namespace
+{
+VDQ::DialogService& dialogs()
+{
+    return VDQ::DialogService::getDefault();
+}
+
+VDQ::AlertRequest question (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon,
+                            juce::LookAndFeel* look, bool returnMeansYes)
+{
+    VDQ::AlertRequest request;
+    request.title = title;
+    request.message = message;
+    request.icon = icon;
+    request.lookAndFeel = look;
+    request.withButton ("No", 0);
+
+    if (returnMeansYes)
+        request.withButton ("Yes", 1, { juce::KeyPress (juce::KeyPress::returnKey) });
+    else
+        request.withButton ("Yes", 1);
+
+    return request;
+}
+
+} // namespace
+
+juce::LookAndFeel* PresetMenuComponent::dialogLook() const noexcept
+{
+    return useDefaultLookAndFeel ? nullptr : dialogLookAndFeel.get();
+}
+
+juce::LookAndFeel* PresetMenuComponent::comboLook() const noexcept
+{
+    return useDefaultLookAndFeel ? nullptr : comboLookAndFeel.get();
+}
+
+void PresetMenuComponent::deleteCurrentPreset()
+{
+    const auto current = model.getCurrentPresetFile();
+
+    if (model.isFactoryPreset (current))
+    {
+        dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Delete preset", "You can't delete factory presets");
+        return;
+    }
+
+    // The default preset is what a delete falls back to; it is never deleted itself.
+    if (current == model.getDefaultPresetFile())
+    {
+        dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Delete preset", "You can't delete the default preset");
+        return;
+    }
+
+    const auto request = question ("Delete preset", "Delete current preset?", juce::MessageBoxIconType::QuestionIcon, dialogLook(), false);
+
+    dialogs().showAlert (*this, request, [this, current] (const VDQ::AlertAnswer& answer) {
+        if (answer.result == 1)
+            deletePresetFile (current);
+    });
+}
+
+juce::File PresetMenuComponent::findPresetToLoadInsteadOf (const juce::File& file) const
+{
+    const auto defaultPreset = model.getDefaultPresetFile();
+
+    if (defaultPreset != file && model.isValidPresetFile (defaultPreset))
+        return defaultPreset;
+
+    // Without a default preset, the nearest neighbour in the list: the next one, else the
+    // one before.
+    const auto index = findItemIndex (file.getFullPathName());
+
+    if (index < 0)
+        return {};
+
+    for (int distance = 1; distance < presetItems.size(); ++distance)
+    {
+        for (const auto candidateIndex : { index + distance, index - distance })
+        {
+            if (! juce::isPositiveAndBelow (candidateIndex, presetItems.size()))
+                continue;
+
+            const juce::File candidate (presetItems.getReference (candidateIndex).path);
+
+            if (candidate != file && model.isValidPresetFile (candidate))
+                return candidate;
+        }
+    }
+
+    return {};
+}
+
+void PresetMenuComponent::deletePresetFile (const juce::File& file)
+{
+    // The question was about this preset: when another one has become current meanwhile, or
+    // the file is no longer a preset that may be deleted, nothing is deleted.
+    if (! model.isCurrentPreset (file) || model.isFactoryPreset (file) || ! model.isValidPresetFile (file)
+        || file == model.getDefaultPresetFile())
+        return;
+
+    // The current preset must never name a missing file, so the preset that takes its place
+    // is known before anything is deleted.
+    const auto replacement = findPresetToLoadInsteadOf (file);
+
+    if (replacement == juce::File())
+    {
+        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Delete preset",
+                               "The preset was not deleted: there is no other preset to load in its place.");
+        return;
+    }
+
+    if (! file.deleteFile())
+    {
+        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Delete preset", "The preset could not be deleted.");
+        return;
+    }
+
+    model.loadPreset (replacement, false);
+    rebuildMenu();
+}
+
+void PresetMenuComponent::showLoadDialog()
+{
+    const VDQ::FileChooserRequest request { "Load preset", model.getPresetsFolder(), "*." + model.getFileExtension(),
+                                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, true };
+
+    dialogs().chooseFiles (*this, request, [this] (const juce::Array<juce::File>& chosen) {
+        // A cancelled chooser gives no file; the model loads nothing but a valid preset.
+        model.loadPreset (chosen.isEmpty() ? juce::File() : chosen.getFirst(), false);
+    });
+}
+
+void PresetMenuComponent::showExportDialog()
+{
+    const VDQ::FileChooserRequest request { "Export current preset", model.getPresetsFolder(), "*." + model.getFileExtension(),
+                                            juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                                | juce::FileBrowserComponent::warnAboutOverwriting,
+                                            true };
+
+    dialogs().chooseFiles (*this, request, [this] (const juce::Array<juce::File>& chosen) {
+        if (chosen.isEmpty() || chosen.getFirst().getFileNameWithoutExtension().isEmpty())
+            return;
+
+        const auto file = chosen.getFirst();
+
+        if (file.existsAsFile())
+            confirmOverwriteExisting ([this, file] { writePresetFile (file); });
+        else
+            writePresetFile (file);
+    });
+}
+
+void PresetMenuComponent::showImportDialog()
+{
+    const VDQ::FileChooserRequest request { "Import presets", model.getPresetsFolder(), "*." + model.getFileExtension(),
+                                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                                                | juce::FileBrowserComponent::canSelectMultipleItems,
+                                            true };
+
+    dialogs().chooseFiles (*this, request, [this] (const juce::Array<juce::File>& chosen) {
+        if (! chosen.isEmpty())
+            importPresetFiles (chosen);
+    });
+}
+
+void PresetMenuComponent::showImportFolderDialog()
+{
+    // clang-format off
+    const VDQ::FileChooserRequest request { "Import presets", model.getPresetsFolder(), {},
+                                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                            true };
+    // clang-format on
+
+    dialogs().chooseFiles (*this, request, [this] (const juce::Array<juce::File>& chosen) {
+        if (chosen.isEmpty() || ! chosen.getFirst().isDirectory())
+            return;
+
+        // Links that lead back up the tree are not followed, so the search always ends. The
+        // extension may be written in any case, as the model reads it. The file system gives
+        // no order; sorted, the same folder always imports the same way.
+        juce::Array<juce::File> found;
+
+        for (const auto& file : chosen.getFirst().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+            if (file.hasFileExtension (model.getFileExtension()))
+                found.add (file);
+
+        found.sort();
+
+        if (! found.isEmpty())
+            importPresetFiles (found);
+    });
+}
+
+void PresetMenuComponent::importPresetFiles (juce::Array<juce::File> files)
+{
+    VDQ::AlertRequest request;
+    request.title = "Import presets";
+    request.withField (VDQ::makeBankField (model)).withButton ("Cancel", 0).withButton ("Import", 1);
+
+    dialogs().showAlert (*this, request, [this, files] (const VDQ::AlertAnswer& answer) {
+        if (answer.result == 1)
+            importInto (answer.getField ("bank_name"), files);
+    });
+}
+
+void PresetMenuComponent::importInto (const juce::String& bankName, const juce::Array<juce::File>& files)
+{
+    if (const auto problem = VDQ::getBankNameProblem (bankName); problem.isNotEmpty())
+    {
+        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Import presets", problem);
+        return;
+    }
+
+    const auto bank = model.getUserBankFolder (bankName);
+
+    if (! bank.isDirectory())
+    {
+        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Import presets", "The bank's folder could not be created.");
+        return;
+    }
+
+    int imported = 0, skipped = 0, refused = 0;
+
+    for (const auto& file : files)
+    {
+        if (! model.isValidPresetFile (file))
+        {
+            ++refused;
+            continue;
+        }
+
+        if (onImportFile != nullptr)
+        {
+            onImportFile (file, bank);
+            ++imported;
+            continue;
+        }
+
+        // Nothing in the bank is replaced: not another preset of the same name, nor a file
+        // that is imported onto itself.
+        const auto target = bank.getChildFile (file.getFileName());
+
+        if (target.exists())
+            ++skipped;
+        else if (file.copyFileTo (target))
+            ++imported;
+        else
+            ++refused;
+    }
+
+    rebuildMenu();
+    dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Import presets", VDQ::describeImportResult (imported, skipped, refused));
+}
+
+void PresetMenuComponent::showSaveAsDialog()
+{
+    VDQ::AlertRequest request;
+    request.title = "New preset";
+    request.lookAndFeel = dialogLook();
+    request.withField (VDQ::makeBankField (model, comboLook()))
+        .withField ({ VDQ::AlertField::Kind::textEditor, "preset_name", "Preset", "New Preset", {}, true, nullptr })
+        .withButton ("Cancel", 0)
+        .withButton ("Save", 1, { juce::KeyPress (juce::KeyPress::returnKey) });
+
+    dialogs().showAlert (*this, request, [this] (const VDQ::AlertAnswer& answer) {
+        if (answer.result == 1)
+            savePresetAs (answer.getField ("bank_name"), answer.getField ("preset_name"));
+    });
+}
+
+void PresetMenuComponent::savePresetAs (juce::String bankName, juce::String presetName)
+{
+    const auto target = VDQ::findSaveTarget (model, bankName, presetName);
+
+    if (target.problem.isNotEmpty())
+    {
+        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, target.problem);
+        return;
+    }
+
+    if (target.file.existsAsFile())
+        confirmOverwriteExisting ([this, file = target.file] { writePresetFile (file); });
+    else
+        writePresetFile (target.file);
+}
+
+void PresetMenuComponent::confirmOverwriteExisting (std::function<void()> onYes)
+{
+    const auto request = question ("New preset", "Overwrite existing preset?", juce::MessageBoxIconType::QuestionIcon, dialogLook(), false);
+
+    dialogs().showAlert (*this, request, [onYes = std::move (onYes)] (const VDQ::AlertAnswer& answer) {
+        if (answer.result == 1 && onYes != nullptr)
+            onYes();
+    });
+}
+
+bool PresetMenuComponent::writePresetFile (juce::File file)
+{
+    auto written = false;
+
+    // A folder is never replaced by a preset, even an empty one.
+    if (auto xml = processor != nullptr ? processor->createPresetXml() : nullptr; xml != nullptr && ! file.isDirectory())
+    {
+        xml->removeAttribute ("type"); // a saved or exported preset is never a factory preset
+
+        if (onPresetXmlCreated != nullptr)
+            onPresetXmlCreated (xml.get());
+
+        written = xml->writeTo (file);
+    }
+
+    if (! written)
+    {
+        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
+        return false;
+    }
+
+    rebuildMenu();
+    model.loadPreset (file, false);
+
+    // Written over the current preset, the file now holds the current state: not loaded
+    // again, but no longer modified either.
+    if (model.isCurrentPreset (file))
+        model.setCurrentPresetModified (false);
+
+    return true;
+}
+
+void PresetMenuComponent::confirmOverwriteCurrent()
+{
+    const auto current = model.getCurrentPresetFile();
+    const auto request = question ("Overwrite Preset", "Are you sure you want to overwrite current preset?", juce::MessageBoxIconType::NoIcon,
+                                   nullptr, true);
+
+    dialogs().showAlert (*this, request, [this, current] (const VDQ::AlertAnswer& answer) {
+        if (answer.result == 1)
+            overwritePreset (current);
+    });
+}
+
+void PresetMenuComponent::overwritePreset (const juce::File& file)
+{
+    // The question was about this preset; another one that became current meanwhile is not
+    // overwritten.
+    if (! model.isCurrentPreset (file))
+        return;
+
+    if (model.isFactoryPreset (file))
+    {
+        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, "Factory presets cannot be overwritten.");
+        return;
+    }
+
+    auto written = false;
+
+    if (! overwriteInComponent)
+    {
+        written = model.overwriteCurrentPreset();
+    }
+    else if (processor != nullptr && model.isValidPresetFile (file))
+    {
+        if (auto xml = processor->createPresetXml())
+        {
+            if (onPresetXmlCreated != nullptr)
+                onPresetXmlCreated (xml.get());
+
+            written = xml->writeTo (file);
+        }
+
+        if (written)
+            model.setCurrentPresetModified (false);
+    }
+
+    // A failed write keeps the preset marked as modified: its changes are not in the file.
+    if (! written)
+        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
 }

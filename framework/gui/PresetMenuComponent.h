@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PresetMenuSupport.h"
 #include "VDQButtons.h"
 #include "VDQComponentBase.h"
 #include "VDQLookAndFeel.h"
@@ -53,22 +54,20 @@ private:
 };
 
 //==============================================================================
-/** One preset of a menu: its item id and the full path of its file. */
-struct PresetMenuEntry
-{
-    int itemId = 0;
-    juce::String path;
-};
-
 /**
     The framework's preset menu: a selection bar that follows the preset model (the current
     name, in italics while the preset is modified), a popup menu of commands and of every
     preset in the Factory, collaborators, Community and User folders, previous and next
-    without wrap-around, a right-click "MIDI learn..." entry for the current preset, and the
-    rename of the current preset from its name.
+    without wrap-around, a right-click "MIDI learn..." entry for the current preset, the
+    rename of the current preset from its name, and the preset dialogs: load, delete, import
+    (chosen files or a whole folder), export, save as and overwrite.
 
-    Menus and warnings go through the dialog service; a menu's answer refers to the presets
-    as they were listed when it opened.
+    Menus, alerts, choosers and warnings go through the dialog service, so every dialog
+    answers later: a menu's answer refers to the presets as they were listed when it opened,
+    a question about the current preset is acted on only while that preset is still the
+    current one, and nothing is answered once this component is gone. Names typed into a
+    dialog pass the preset model's checks before anything is written; every refusal and every
+    failed write is reported with a warning that says why.
 
     Message thread only; a preset change reported on another thread is handed to the message
     thread.
@@ -107,6 +106,50 @@ public:
 
     /** Shows the presets folder in the system's file browser. */
     void openPresetFolder();
+
+    //==============================================================================
+    /** Asks before deleting the current preset, then loads the default preset (or, without
+        one, the nearest other preset of the list) in its place. Factory presets and the
+        default preset are refused. */
+    void deleteCurrentPreset();
+
+    /** Chooses a preset file and loads it (anything but a valid preset is ignored). */
+    void showLoadDialog();
+
+    /** Chooses a file and writes the current preset to it (see writePresetFile); an existing
+        file is replaced only after a second question. */
+    void showExportDialog();
+
+    /** Chooses preset files to import (see importPresetFiles). */
+    void showImportDialog();
+
+    /** Chooses a folder and imports the preset files found anywhere below it. */
+    void showImportFolderDialog();
+
+    /** Asks for the bank to import into, then copies the valid preset files into it (or hands
+        them to onImportFile). A file whose name is taken in the bank is skipped, never
+        replaced. Reports how many were imported, skipped and refused. */
+    void importPresetFiles (juce::Array<juce::File> files);
+
+    /** Asks for a bank and a name and saves the current state as a new preset (see
+        savePresetAs). */
+    void showSaveAsDialog();
+
+    /** Asks before overwriting the current preset's file with the current state. A factory
+        preset is refused; the modified state is cleared only by a write that succeeded. */
+    void confirmOverwriteCurrent();
+
+    /** Asks whether an existing preset file may be replaced; onYes runs on "Yes" only. */
+    void confirmOverwriteExisting (std::function<void()> onYes);
+
+    /** Saves into the bank's folder (the user folder for an empty bank name) under the name,
+        asking first when a preset of that name exists. Unusable names are refused. */
+    void savePresetAs (juce::String bankName, juce::String presetName);
+
+    /** Writes the processor's preset XML without "type" (given to onPresetXmlCreated first)
+        to a file, then lists and loads it. A failed write shows the save warning and changes
+        nothing. Returns whether the file was written. */
+    bool writePresetFile (juce::File file);
 
     virtual void setMenuColours (juce::Colour accentColour, juce::Colour backgroundColour);
     void currentPresetChanged (juce::String presetPath) override;
@@ -168,6 +211,12 @@ private:
     int findItemIndex (const juce::String& path) const;
     void stepPreset (int delta);
     void applyPresetChange (const juce::String& presetPath);
+    void deletePresetFile (const juce::File& file);
+    juce::File findPresetToLoadInsteadOf (const juce::File& file) const;
+    void importInto (const juce::String& bankName, const juce::Array<juce::File>& files);
+    void overwritePreset (const juce::File& file);
+    juce::LookAndFeel* dialogLook() const noexcept;
+    juce::LookAndFeel* comboLook() const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetMenuComponent)
 };

@@ -245,10 +245,9 @@ void SystemDialogService::launchMenu (juce::Component&, const juce::PopupMenu& m
     shown.showMenuAsync (options, std::move (onResult));
 }
 
-void SystemDialogService::launchAlert (juce::Component& owner, const AlertRequest& request,
-                                       std::function<void (const AlertAnswer&)> onAnswer)
+std::unique_ptr<juce::AlertWindow> createAlertWindow (const AlertRequest& request)
 {
-    auto* window = new juce::AlertWindow (request.title, request.message, request.icon, nullptr);
+    auto window = std::make_unique<juce::AlertWindow> (request.title, request.message, request.icon, nullptr);
 
     if (request.lookAndFeel != nullptr)
         window->setLookAndFeel (request.lookAndFeel);
@@ -277,6 +276,14 @@ void SystemDialogService::launchAlert (juce::Component& owner, const AlertReques
     }
 
     window->setOpaque (request.opaque);
+    return window;
+}
+
+void SystemDialogService::launchAlert (juce::Component& owner, const AlertRequest& request,
+                                       std::function<void (const AlertAnswer&)> onAnswer)
+{
+    // Owned by the modal manager from enterModalState on.
+    auto* window = createAlertWindow (request).release();
 
     if (auto* centre = request.centreAround.getComponent())
         window->centreAroundComponent (centre, window->getWidth(), window->getHeight());

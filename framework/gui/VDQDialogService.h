@@ -167,6 +167,15 @@ protected:
 };
 
 /**
+    The alert window that a request describes, not yet shown: its title, message and icon,
+    its fields and buttons (with their keys) in order, its look and its opacity. The system's
+    service shows it; the screenshot tool paints it.
+
+    Message thread only (the window is created on the desktop, as JUCE's alert windows are).
+*/
+std::unique_ptr<juce::AlertWindow> createAlertWindow (const AlertRequest& request);
+
+/**
     The real dialogs: juce::PopupMenu::showMenuAsync, juce::AlertWindow::enterModalState with
     a callback, juce::AlertWindow::showMessageBoxAsync and juce::FileChooser::launchAsync. An
     alert window closes (answering nothing) when its owner is deleted, before the look-and-feel

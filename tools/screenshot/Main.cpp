@@ -15,6 +15,8 @@
 
 #include <iostream>
 
+#include <dlfcn.h>
+
 namespace
 {
 using namespace brolk::screenshot;
@@ -47,6 +49,12 @@ juce::String scaleText (float scale)
 bool render (const juce::String& subject, float scale, const SubjectOptions& options, const juce::File& file)
 {
     const auto image = renderSubject (subject, scale, options);
+
+    if (! image.isValid() && findSubject (subject) != nullptr && findSubject (subject)->needsDisplay && ! hasDisplay())
+    {
+        std::cerr << subject << " builds windows and needs an X display (run the tool under xvfb-run -a)\n";
+        return false;
+    }
 
     if (! writePng (image, file))
     {
@@ -131,10 +139,24 @@ int run (const juce::StringArray& args)
 
     return ok ? 0 : 1;
 }
+
+/** JUCE sets an X error handler only in standalone applications. Without a window manager Xvfb
+    answers some of JUCE's requests for the windows that subjects build (alert windows, say)
+    with harmless errors (BadAtom), which Xlib's own handler would turn into an exit. */
+void ignoreHarmlessXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (xlib, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    ignoreHarmlessXErrors();
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray args;

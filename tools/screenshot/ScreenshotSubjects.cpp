@@ -3,6 +3,9 @@
 #include "ControlSamples.h"
 #include "LookSamples.h"
 #include "ResponseSamples.h"
+#include "PresetSamples.h"
+
+#include <cstdlib>
 
 namespace brolk::screenshot
 {
@@ -31,6 +34,9 @@ const std::vector<Subject>& getSubjects()
         { "response", "the response display: a bell, the voice filter's resonant LP24, a band-pass and three bands, each node selected", make<ResponseSamples>() },
         { "overlays", "about, input calibration, MIDI mappings and MIDI learn over the face (size=expanded for 1200 x 1003)",
           [] (const SubjectOptions& options) { return std::make_unique<OverlaySamples> (options["size"] == "expanded"); } },
+        { "preset-bar", "the maker's preset bar, unchanged and changed, with its preset menu and save menu", make<PresetBarSamples>() },
+        { "preset-dialogs", "the maker's and the framework's preset dialogs, as the system's dialog service builds them (needs a display)",
+          make<PresetDialogSamples>(), true },
     };
 
     return subjects;
@@ -45,11 +51,22 @@ const Subject* findSubject (const juce::String& name)
     return nullptr;
 }
 
+bool hasDisplay()
+{
+    const auto* display = std::getenv ("DISPLAY");
+
+    if (display == nullptr || *display == 0)
+        return false;
+
+    const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return primary != nullptr && ! primary->totalArea.isEmpty();
+}
+
 juce::Image renderSubject (const juce::String& name, float scale, const SubjectOptions& options)
 {
     const auto* subject = findSubject (name);
 
-    if (subject == nullptr || ! std::isfinite (scale) || scale <= 0.0f)
+    if (subject == nullptr || ! std::isfinite (scale) || scale <= 0.0f || (subject->needsDisplay && ! hasDisplay()))
         return {};
 
     auto component = subject->create (options);

@@ -26,7 +26,15 @@ struct Subject
     juce::String name;
     juce::String description;
     std::function<std::unique_ptr<juce::Component> (const SubjectOptions&)> create;
+
+    /** The subject builds real windows (alert windows, say), which JUCE can only create with
+        an X display: without one it draws nothing. */
+    bool needsDisplay = false;
 };
+
+/** True when JUCE can reach an X display (run the tool under xvfb-run -a for the subjects that
+    need one). */
+bool hasDisplay();
 
 /** Every subject, in the order the tool lists them. */
 const std::vector<Subject>& getSubjects();
@@ -35,7 +43,8 @@ const std::vector<Subject>& getSubjects();
 const Subject* findSubject (const juce::String& name);
 
 /** Builds the subject's component and paints it at a scale (design pixels x scale = image
-    pixels). A null image when the subject is unknown or builds nothing. */
+    pixels). A null image when the subject is unknown, builds nothing, or needs a display that
+    is not there. */
 juce::Image renderSubject (const juce::String& name, float scale, const SubjectOptions& options = {});
 
 /** The scales the editor offers (0.6 to 1.0) and a 2x display at full size. */

@@ -1,8 +1,7 @@
 #include "framework/gui/PresetMenuComponent.h"
 #include "support/GuiTestDoubles.h"
 #include "support/GuiTestSupport.h"
-#include "support/PresetTestProcessor.h"
-#include "support/ScopedDataRoot.h"
+#include "support/PresetTree.h"
 
 #include <thread>
 
@@ -10,83 +9,22 @@ using brolk::test::RecordingDialogService;
 
 namespace
 {
-const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (it.getItem().text == text)
-            return &it.getItem();
+using brolk::test::findMenuItem;
+using brolk::test::subMenuOf;
 
-    return nullptr;
-}
-
-const juce::PopupMenu& subMenu (const juce::PopupMenu& menu, const juce::String& text)
-{
-    const auto* item = findItem (menu, text);
-    static const juce::PopupMenu none;
-    return item != nullptr && item->subMenu != nullptr ? *item->subMenu : none;
-}
-
-/**
-    A preset tree of the product's extension:
-
-        Presets/Init.vornalis                     (the default preset)
-        Presets/Factory/_01 Bass/Bass A, Bass B   (factory presets)
-        Presets/Factory/_02 Leads/Lead A
-        Presets/Factory/Empty/
-        Presets/Factory/a.vornalis, notes.txt, Other Root.vornalis (another product's)
-        Presets/VDQ Collaborators/Collab, Presets/VDQ Community/Comm
-        Presets/User/Bank 1/Mine
-*/
-struct PresetMenuFixture : public ::testing::Test
+/** The framework's preset menu over the preset tree of the tests (see PresetTree). */
+struct PresetMenuFixture : public ::testing::Test,
+                           public brolk::test::PresetTree
 {
     PresetMenuFixture()
     {
-        model.setFileExtension ("vornalis");
-        model.setDefaultPresetName ("Init");
-
-        init = writePreset (presets.getChildFile ("Init.vornalis"));
-        bassA = writePreset (factory.getChildFile ("_01 Bass/Bass A.vornalis"), true);
-        bassB = writePreset (factory.getChildFile ("_01 Bass/Bass B.vornalis"), true);
-        leadA = writePreset (factory.getChildFile ("_02 Leads/Lead A.vornalis"), true);
-        factory.getChildFile ("Empty").createDirectory();
-        plainA = writePreset (factory.getChildFile ("a.vornalis"), true);
-        brolk::test::ScopedDataRoot::writeText (factory.getChildFile ("notes.txt"), "not a preset");
-        brolk::test::ScopedDataRoot::writeText (factory.getChildFile ("Other Root.vornalis"), "<other_product/>");
-        collab = writePreset (presets.getChildFile ("VDQ Collaborators/Collab.vornalis"));
-        comm = writePreset (presets.getChildFile ("VDQ Community/Comm.vornalis"));
-        mine = writePreset (presets.getChildFile ("User/Bank 1/Mine.vornalis"));
-
         menu = std::make_unique<PresetMenuComponent> (&processor, model);
-    }
-
-    juce::File writePreset (const juce::File& file, bool isFactory = false)
-    {
-        file.getParentDirectory().createDirectory();
-        auto xml = processor.createPresetXml();
-
-        if (isFactory)
-            xml->setAttribute ("type", "factory");
-
-        xml->writeTo (file);
-        return file;
-    }
-
-    int loadsOf (const juce::File& file) const
-    {
-        const auto event = "presetLoaded:" + file.getFullPathName().toStdString();
-        return (int) std::count (processor.events.begin(), processor.events.end(), event);
     }
 
     juce::String shownName() const { return menu->selectionBar->nameLabel.getText(); }
 
-    brolk::test::ScopedDataRoot root;
     RecordingDialogService dialogs;
     brolk::test::RecordingFileOpener opener;
-    brolk::test::PresetTestProcessor processor;
-    juce::PresetManagerModel& model = processor.getPresetManager();
-    juce::File presets = root.presetsFolder();
-    juce::File factory = presets.getChildFile ("Factory");
-    juce::File init, bassA, bassB, leadA, plainA, collab, comm, mine;
     std::unique_ptr<PresetMenuComponent> menu;
 };
 } // namespace
@@ -116,12 +54,12 @@ TEST_F (PresetMenuFixture, TheMenuShowsFoldersByTheirNamesWithoutPrefixFoldersFi
     EXPECT_EQ (RecordingDialogService::findItemId (main, "Init"), 1);
     EXPECT_EQ (RecordingDialogService::findItemId (main, "Reset All Parameters"), menu->resetItemId);
 
-    const auto& factoryMenu = subMenu (main, "Factory Presets");
+    const auto& factoryMenu = subMenuOf (main, "Factory Presets");
     EXPECT_EQ (RecordingDialogService::describe (factoryMenu), juce::StringArray ({ "Bass", "Leads", "Empty", "a" }))
         << "a text file and another product's preset are left out";
-    EXPECT_EQ (RecordingDialogService::describe (subMenu (factoryMenu, "Bass")), juce::StringArray ({ "Bass A", "Bass B" }));
-    EXPECT_EQ (subMenu (factoryMenu, "Empty").getNumItems(), 0);
-    EXPECT_EQ (RecordingDialogService::describe (subMenu (subMenu (main, "User Presets"), "Bank 1")), juce::StringArray ({ "Mine" }));
+    EXPECT_EQ (RecordingDialogService::describe (subMenuOf (factoryMenu, "Bass")), juce::StringArray ({ "Bass A", "Bass B" }));
+    EXPECT_EQ (subMenuOf (factoryMenu, "Empty").getNumItems(), 0);
+    EXPECT_EQ (RecordingDialogService::describe (subMenuOf (subMenuOf (main, "User Presets"), "Bank 1")), juce::StringArray ({ "Mine" }));
 }
 
 TEST_F (PresetMenuFixture, TheCurrentPresetAndTheFoldersAboveItAreTicked)
@@ -130,14 +68,14 @@ TEST_F (PresetMenuFixture, TheCurrentPresetAndTheFoldersAboveItAreTicked)
     menu->rebuildMenu();
 
     const auto& main = *menu->mainMenu;
-    EXPECT_TRUE (findItem (main, "Factory Presets")->isTicked);
-    EXPECT_FALSE (findItem (main, "User Presets")->isTicked);
+    EXPECT_TRUE (findMenuItem (main, "Factory Presets")->isTicked);
+    EXPECT_FALSE (findMenuItem (main, "User Presets")->isTicked);
 
-    const auto& factoryMenu = subMenu (main, "Factory Presets");
-    EXPECT_TRUE (findItem (factoryMenu, "Bass")->isTicked);
-    EXPECT_FALSE (findItem (factoryMenu, "Leads")->isTicked);
-    EXPECT_TRUE (findItem (subMenu (factoryMenu, "Bass"), "Bass B")->isTicked);
-    EXPECT_FALSE (findItem (subMenu (factoryMenu, "Bass"), "Bass A")->isTicked);
+    const auto& factoryMenu = subMenuOf (main, "Factory Presets");
+    EXPECT_TRUE (findMenuItem (factoryMenu, "Bass")->isTicked);
+    EXPECT_FALSE (findMenuItem (factoryMenu, "Leads")->isTicked);
+    EXPECT_TRUE (findMenuItem (subMenuOf (factoryMenu, "Bass"), "Bass B")->isTicked);
+    EXPECT_FALSE (findMenuItem (subMenuOf (factoryMenu, "Bass"), "Bass A")->isTicked);
 }
 
 TEST_F (PresetMenuFixture, TheCollaboratorsAndCommunityMenusFollowTheirSwitchesButAlwaysTakeIds)
@@ -314,13 +252,13 @@ TEST_F (PresetMenuFixture, TheSaveItemsOfferOverwriteOnlyForAModifiedUserPreset)
 
     auto overwriteEnabled = [this] {
         menu->rebuildMenu();
-        const auto* item = findItem (*menu->mainMenu, "Overwrite current preset");
+        const auto* item = findMenuItem (*menu->mainMenu, "Overwrite current preset");
         return item != nullptr && item->isEnabled;
     };
 
     model.loadPreset (mine, false);
     EXPECT_FALSE (overwriteEnabled()) << "unchanged";
-    EXPECT_NE (findItem (*menu->mainMenu, "Save as new preset..."), nullptr);
+    EXPECT_NE (findMenuItem (*menu->mainMenu, "Save as new preset..."), nullptr);
 
     model.setCurrentPresetModified (true);
     EXPECT_TRUE (overwriteEnabled());

@@ -8,6 +8,9 @@ TEST (ScreenshotSubjects, EachDrawsAtEveryStandardScaleAtItsDesignSizeTimesTheSc
 {
     for (const auto& subject : getSubjects())
     {
+        if (subject.needsDisplay && ! brolk::test::hasDisplay())
+            continue; // the GUI tests run under xvfb-run -a, where these are drawn too
+
         const auto component = subject.create ({});
         ASSERT_NE (component, nullptr) << subject.name;
         const auto design = component->getLocalBounds();
