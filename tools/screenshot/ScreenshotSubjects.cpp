@@ -1,6 +1,7 @@
 #include "ScreenshotSubjects.h"
 
 #include "ControlSamples.h"
+#include "EditorSamples.h"
 #include "LookSamples.h"
 
 namespace brolk::screenshot
@@ -29,6 +30,14 @@ const std::vector<Subject>& getSubjects()
         { "controls", "the framework's knobs, faders, bubbles, buttons, tempo box and preset bar", make<ControlSamples>() },
         { "overlays", "about, input calibration, MIDI mappings and MIDI learn over the face (size=expanded for 1200 x 1003)",
           [] (const SubjectOptions& options) { return std::make_unique<OverlaySamples> (options["size"] == "expanded"); } },
+        { "editor", "the whole editor, expanded (view=compact for the compact view; size=1..5 for the window at a GUI size, default 5: design pixels)",
+          [] (const SubjectOptions& options) {
+              return std::make_unique<EditorSample> (options["view"] != "compact", options.containsKey ("size") ? options["size"].getIntValue() : 5);
+          } },
+        { "editor-compact", "the whole editor in the compact view (size=1..5 as for editor)",
+          [] (const SubjectOptions& options) {
+              return std::make_unique<EditorSample> (false, options.containsKey ("size") ? options["size"].getIntValue() : 5);
+          } },
     };
 
     return subjects;
