@@ -178,7 +178,10 @@ void VornalisHalvorandAudioProcessorEditor::restoreEditorState()
 void VornalisHalvorandAudioProcessorEditor::buildInfoMenu()
 {
     infoMenu.clear();
-    infoMenu.addItem ("Open manual", [this] { about.openManual(); });
+    juce::PopupMenu::Item manual ("Open manual");
+    manual.itemID = openManualItemId;
+    manual.action = [this] { about.openManual(); };
+    infoMenu.addItem (std::move (manual));
     infoMenu.addSeparator();
 
     juce::PopupMenu::Item version (getWrapperTypeName() + " " + "64-bit" + " v" + "1.0.0");

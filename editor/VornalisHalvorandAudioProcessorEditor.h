@@ -74,6 +74,7 @@ public:
     static constexpr int expandedRootHeight = 1001;
 
     static constexpr const char* expandedViewKey = "show_expanded_view";
+    static constexpr int openManualItemId = 1;
 
     VornalisHalvorandAudioProcessor& processor;
     bool expanded = true;

@@ -291,29 +291,37 @@ void VDQAudioProcessorEditorBase::buildOptionsMenu()
 {
     optionsMenu->clear();
 
+    // JUCE lets only items with an id other than 0 be chosen, also those with an action.
+    const auto add = [this] (int id, const juce::String& text, std::function<void()> action) {
+        juce::PopupMenu::Item item (text);
+        item.itemID = id;
+        item.action = std::move (action);
+        optionsMenu->addItem (std::move (item));
+    };
+
     if (showPresetsMenu)
     {
         optionsMenu->addSectionHeader ("Presets");
         // Answered by item id: the load, delete and import dialogs are the preset dialogs'.
-        optionsMenu->addItem (loadPresetItemId, "Load preset...");
-        optionsMenu->addItem (deletePresetItemId, "Delete current preset...");
-        optionsMenu->addItem (importPresetsItemId, "Import presets from folder...");
-        optionsMenu->addItem ("Open preset folder", [this] { presetMenu.openPresetFolder(); });
+        add (loadPresetItemId, "Load preset...", nullptr);
+        add (deletePresetItemId, "Delete current preset...", nullptr);
+        add (importPresetsItemId, "Import presets from folder...", nullptr);
+        add (openPresetFolderItemId, "Open preset folder", [this] { presetMenu.openPresetFolder(); });
     }
 
     if (processorBase.areLiveSetsEnabled())
     {
         optionsMenu->addSectionHeader ("Live");
-        optionsMenu->addItem ("Load Live Set...", [this] { chooseLiveSet (false); });
-        optionsMenu->addItem ("Save Live Set...", [this] { chooseLiveSet (true); });
-        optionsMenu->addItem ("Clear Current Live Set", [this] { processorBase.getLiveModel().clearAllScenes(); });
+        add (loadLiveSetItemId, "Load Live Set...", [this] { chooseLiveSet (false); });
+        add (saveLiveSetItemId, "Save Live Set...", [this] { chooseLiveSet (true); });
+        add (clearLiveSetItemId, "Clear Current Live Set", [this] { processorBase.getLiveModel().clearAllScenes(); });
     }
 
     if (processorBase.areMidiMappingsEnabled())
     {
         optionsMenu->addSectionHeader ("MIDI");
-        optionsMenu->addItem ("Load MIDI Mappings...", [this] { chooseMidiMappings (false); });
-        optionsMenu->addItem ("Save MIDI Mappings...", [this] { chooseMidiMappings (true); });
+        add (loadMidiMappingsItemId, "Load MIDI Mappings...", [this] { chooseMidiMappings (false); });
+        add (saveMidiMappingsItemId, "Save MIDI Mappings...", [this] { chooseMidiMappings (true); });
     }
 }
 

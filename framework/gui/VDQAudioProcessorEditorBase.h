@@ -130,18 +130,24 @@ public:
 
     static constexpr int tickIntervalMs = 33;
 
-    /** The options menu's preset items that the preset dialogs answer. */
+    /** The items of the options menu. */
     static constexpr int loadPresetItemId = 1;
     static constexpr int deletePresetItemId = 2;
     static constexpr int importPresetsItemId = 3;
+    static constexpr int openPresetFolderItemId = 4;
+    static constexpr int loadLiveSetItemId = 5;
+    static constexpr int saveLiveSetItemId = 6;
+    static constexpr int clearLiveSetItemId = 7;
+    static constexpr int loadMidiMappingsItemId = 8;
+    static constexpr int saveMidiMappingsItemId = 9;
 
 protected:
     VDQAudioProcessorBase& processorBase;
 
+public:
     // Declared first so that it outlives the menu and the chooser that use it.
     VDQ::PopupMenuLookAndFeel popupMenuLookAndFeel;
 
-public:
     ControlFactory controlFactory;
     VDQMainContainerComponent mainContainer;
     PresetMenuComponent presetMenu;
