@@ -173,8 +173,9 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
     noiseAttachment = attachSlider (parameters, ID::noiseAmount, noiseKnob);
 
     // clang-format off
-    knobLabels = { { &metalKnob, &metalLabel }, { &heatKnob, &heatLabel },     { &pushKnob, &pushLabel },     { &gainKnob, &gainLabel },
-                   { &shapeKnob, &shapeLabel }, { &widthKnob, &widthLabel }, { &filterKnob, &filterLabel }, { &noiseKnob, &noiseLabel } };
+    knobLabels = { { &metalKnob, &metalLabel },   { &heatKnob, &heatLabel },   { &pushKnob, &pushLabel },
+                   { &gainKnob, &gainLabel },     { &shapeKnob, &shapeLabel }, { &widthKnob, &widthLabel },
+                   { &filterKnob, &filterLabel }, { &noiseKnob, &noiseLabel } };
     // clang-format on
 
     keyboardState.addListener (this);
