@@ -284,11 +284,6 @@ void VornalisHalvorandAudioProcessor::measureOutputPeaks (const juce::AudioBuffe
     outputPeakRight = buffer.getNumChannels() == 2 ? peakThrough (outputMeterFilters[1], 1) : 0.0f;
 }
 
-juce::AudioProcessorEditor* VornalisHalvorandAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -26,6 +26,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using VDQAudioProcessorBase::processBlock;
     void reset() override;
+    /** The instrument's window (defined with the editor, so that the engine's code needs no GUI). */
     juce::AudioProcessorEditor* createEditor() override;
 
     juce::String getPresetIdentifier() override;

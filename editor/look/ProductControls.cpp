@@ -58,3 +58,11 @@ bool setUpSvgButton (juce::DrawableButton& button, const juce::String& svgText, 
     button.setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00000000));
     return true;
 }
+
+void showPictureOnClearBackground (juce::DrawableButton& button)
+{
+    button.setButtonStyle (juce::DrawableButton::ImageOnButtonBackgroundOriginalSize);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x00000000));
+    button.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000));
+}

@@ -17,3 +17,9 @@ void setUpProductTextButton (juce::Component& parent, juce::TextButton& button, 
     Returns false (and leaves the button without images) when the text is not an SVG document. */
 bool setUpSvgButton (juce::DrawableButton& button, const juce::String& svgText, juce::Colour colourToReplace,
                      juce::Colour replacement);
+
+/** Shows a drawable button's picture at its own size, centred, on a background that is clear
+    until the mouse is over it or presses it (a faint light then). A drawable button of the
+    style ImageOnButtonBackground would shrink the picture to half its height and draw an
+    outlined box around it. */
+void showPictureOnClearBackground (juce::DrawableButton& button);

@@ -2,6 +2,8 @@
 
 #include "BinaryData.h"
 
+#include "framework/gui/VDQLookAndFeel.h"
+
 namespace halvorand::gui
 {
 
@@ -66,6 +68,28 @@ juce::Image ProductResources::getImage (const juce::String& fileName)
     }
 
     return image;
+}
+
+juce::Image ProductResources::getImageForScale (const juce::String& fileName, float pixelScale)
+{
+    if (pixelScale > 1.0f)
+    {
+        const auto extension = juce::File::createFileWithoutCheckingPath ("/" + fileName).getFileExtension();
+        const auto sharp = getImage (fileName.dropLastCharacters (extension.length()) + "@2x" + extension);
+
+        if (sharp.isValid())
+            return sharp;
+    }
+
+    return getImage (fileName);
+}
+
+void ProductResources::drawImage (juce::Graphics& g, const juce::String& fileName, juce::Rectangle<float> area)
+{
+    const auto image = getImageForScale (fileName, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    if (image.isValid())
+        VDQ::drawImageWithin (g, image, area);
 }
 
 juce::String ProductResources::getText (const juce::String& fileName)

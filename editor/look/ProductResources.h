@@ -40,6 +40,17 @@ juce::Font createTextFont (float height);
 /** A decoded embedded picture (kept in JUCE's image cache), or a null image. */
 juce::Image getImage (const juce::String& fileName);
 
+/** The picture to draw where one design pixel covers pixelScale device pixels: the "@2x"
+    version (bg_main@2x.png for bg_main.png) when the scale is above 1 and that version is
+    compiled in, otherwise the picture itself. Below 1 the plain picture resamples better than
+    the large one. */
+juce::Image getImageForScale (const juce::String& fileName, float pixelScale);
+
+/** Draws a picture stretched over an area, picking the version for the context's physical
+    pixel scale and resampling it in high quality, so that it is sharp at every window size
+    and on high-density displays. Draws nothing when the picture is not compiled in. */
+void drawImage (juce::Graphics& g, const juce::String& fileName, juce::Rectangle<float> area);
+
 /** An embedded text file (an SVG drawing), or an empty text. */
 juce::String getText (const juce::String& fileName);
 

@@ -34,6 +34,20 @@ bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, const juce
 }
 } // namespace
 
+juce::String getSampleFileExtensions()
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    juce::StringArray extensions;
+
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        for (const auto& extension : formats.getKnownFormat (i)->getFileExtensions())
+            extensions.addIfNotAlreadyThere (extension.trimCharactersAtStart (".").toLowerCase());
+
+    return extensions.joinIntoString (";");
+}
+
 std::optional<SampleFile> readSampleFile (const juce::File& file)
 {
     if (! file.existsAsFile())

@@ -22,6 +22,11 @@ struct SampleFile
 */
 std::optional<SampleFile> readSampleFile (const juce::File& file);
 
+/** The extensions of the files that readSampleFile reads, without dots and separated by
+    semicolons ("wav;bwf;aiff;aif;flac;ogg"), as juce::File::hasFileExtension takes them (it
+    ignores case). */
+juce::String getSampleFileExtensions();
+
 /**
     The file's samples at the engine's rate as two channels (a mono file on both). The whole
     sample is kept: its length scales with the ratio of the rates. Empty when the file's

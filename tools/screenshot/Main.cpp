@@ -2,14 +2,15 @@
 // Xvfb):
 //
 //     brolk-screenshot --list
-//     brolk-screenshot <subject> [--scale S] [--set key=value ...] --out picture.png
+//     brolk-screenshot <subject> [--scale S] [--set key=value ...] [--crop x,y,w,h] --out picture.png
 //     brolk-screenshot <subject> --standard-scales --out-dir folder
 //     brolk-screenshot --all --out-dir folder
 //
 // The scale multiplies the subject's design pixels (0.6 to 1.0 are the editor's five sizes, 2
 // a full-size window on a 2x display). --standard-scales and --all write
 // <subject>@<scale>.png for each of 0.6, 0.7, 0.8, 0.9, 1.0 and 2. Subjects are listed in
-// ScreenshotSubjects.cpp; --set passes settings that a subject reads (view, size, ...).
+// ScreenshotSubjects.cpp; --set passes settings that a subject reads (view, size, ...). --crop
+// keeps a part of the picture (in its pixels), for looking closely at a detail.
 
 #include "ScreenshotSubjects.h"
 
@@ -24,7 +25,7 @@ using namespace brolk::screenshot;
 int usage (int result)
 {
     std::cerr << "usage: brolk-screenshot --list\n"
-                 "       brolk-screenshot <subject> [--scale S] [--set key=value ...] --out picture.png\n"
+                 "       brolk-screenshot <subject> [--scale S] [--set key=value ...] [--crop x,y,w,h] --out picture.png\n"
                  "       brolk-screenshot <subject> --standard-scales --out-dir folder\n"
                  "       brolk-screenshot --all --out-dir folder\n";
     return result;
@@ -46,9 +47,13 @@ juce::String scaleText (float scale)
     return juce::String (scale, 1);
 }
 
-bool render (const juce::String& subject, float scale, const SubjectOptions& options, const juce::File& file)
+bool render (const juce::String& subject, float scale, const SubjectOptions& options, const juce::File& file,
+             juce::Rectangle<int> crop = {})
 {
-    const auto image = renderSubject (subject, scale, options);
+    auto image = renderSubject (subject, scale, options);
+
+    if (image.isValid() && ! crop.isEmpty())
+        image = image.getClippedImage (crop.getIntersection (image.getBounds())).createCopy();
 
     if (! image.isValid() && findSubject (subject) != nullptr && findSubject (subject)->needsDisplay && ! hasDisplay())
     {
@@ -82,6 +87,7 @@ int run (const juce::StringArray& args)
     float scale = 1.0f;
     bool standardScales = false;
     SubjectOptions options;
+    juce::Rectangle<int> crop;
     juce::File out, outDir;
 
     for (int i = 0; i < args.size(); ++i)
@@ -100,6 +106,11 @@ int run (const juce::StringArray& args)
         {
             const auto pair = next();
             options.set (pair.upToFirstOccurrenceOf ("=", false, false), pair.fromFirstOccurrenceOf ("=", false, false));
+        }
+        else if (arg == "--crop")
+        {
+            const auto values = juce::StringArray::fromTokens (next(), ",", {});
+            crop = { values[0].getIntValue(), values[1].getIntValue(), values[2].getIntValue(), values[3].getIntValue() };
         }
         else if (arg == "--out")
             out = juce::File::getCurrentWorkingDirectory().getChildFile (next());
@@ -125,7 +136,7 @@ int run (const juce::StringArray& args)
 
     // One picture to a named file.
     if (subjects.size() == 1 && ! standardScales && out != juce::File())
-        return render (subjects[0], scale, options, out) ? 0 : 1;
+        return render (subjects[0], scale, options, out, crop) ? 0 : 1;
 
     if (outDir == juce::File())
         return usage (1);

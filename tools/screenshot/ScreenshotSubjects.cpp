@@ -1,6 +1,7 @@
 #include "ScreenshotSubjects.h"
 
 #include "ControlSamples.h"
+#include "EditorSamples.h"
 #include "LookSamples.h"
 #include "ResponseSamples.h"
 #include "PresetSamples.h"
@@ -37,6 +38,14 @@ const std::vector<Subject>& getSubjects()
         { "preset-bar", "the maker's preset bar, unchanged and changed, with its preset menu and save menu", make<PresetBarSamples>() },
         { "preset-dialogs", "the maker's and the framework's preset dialogs, as the system's dialog service builds them (needs a display)",
           make<PresetDialogSamples>(), true },
+        { "editor", "the whole editor, expanded (view=compact for the compact view; size=1..5 for the window at a GUI size, default 5: design pixels)",
+          [] (const SubjectOptions& options) {
+              return std::make_unique<EditorSample> (options["view"] != "compact", options.containsKey ("size") ? options["size"].getIntValue() : 5);
+          } },
+        { "editor-compact", "the whole editor in the compact view (size=1..5 as for editor)",
+          [] (const SubjectOptions& options) {
+              return std::make_unique<EditorSample> (false, options.containsKey ("size") ? options["size"].getIntValue() : 5);
+          } },
     };
 
     return subjects;

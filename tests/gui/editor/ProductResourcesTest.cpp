@@ -66,3 +66,33 @@ TEST (ProductResources, APictureThatIsNotCompiledInIsAbsentNotAFailure)
     EXPECT_EQ (ProductResources::getDrawable ("no_such_drawing.svg"), nullptr);
     EXPECT_EQ (ProductResources::getDrawable (ProductResources::textFontFile), nullptr) << "a font is no drawing";
 }
+
+TEST (ProductResources, GiveTheSharpPictureWhereDesignPixelsCoverMoreThanOneDevicePixel)
+{
+    EXPECT_EQ (ProductResources::getImageForScale ("bg_main.png", 1.0f).getWidth(), 905);
+    EXPECT_EQ (ProductResources::getImageForScale ("bg_main.png", 0.6f).getWidth(), 905) << "the plain picture resamples better downwards";
+    EXPECT_EQ (ProductResources::getImageForScale ("bg_main.png", 1.6f).getWidth(), 1810);
+    EXPECT_EQ (ProductResources::getImageForScale ("bg_main.png", 2.0f).getHeight(), 1400);
+    EXPECT_FALSE (ProductResources::getImageForScale ("no_such_picture.png", 2.0f).isValid());
+}
+
+TEST (ProductResources, DrawThePictureForTheContextsScalePixelForPixel)
+{
+    // At 1x and at 2x every device pixel is the picture's own pixel: nothing is resampled.
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        brolk::test::Canvas canvas (26, 26, scale);
+        ProductResources::drawImage (*canvas.graphics, "question_icon.png", { 0.0f, 0.0f, 26.0f, 26.0f });
+
+        const auto picture = ProductResources::getImageForScale ("question_icon.png", scale);
+        ASSERT_EQ (picture.getWidth(), canvas.image.getWidth());
+
+        auto largestDifference = 0;
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                largestDifference = juce::jmax (largestDifference, std::abs ((int) canvas.at (x, y).getAlpha() - (int) picture.getPixelAt (x, y).getAlpha()));
+
+        EXPECT_LE (largestDifference, 2) << "at " << scale;
+    }
+}

@@ -95,3 +95,19 @@ TEST (ScreenshotSubjects, TheResponseSheetShowsEachDisplayWithItsNodeSelectedAnd
 
     EXPECT_EQ (displays[3]->getNumBands(), 3);
 }
+
+TEST (ScreenshotSubjects, TheEditorIsDrawnAsTheWindowOpensAtAGuiSizeInEitherView)
+{
+    SubjectOptions mini;
+    mini.set ("size", "1");
+    const auto expanded = renderSubject ("editor", 1.0f, mini);
+    EXPECT_EQ (expanded.getBounds(), juce::Rectangle<int> (0, 0, 720, 601));
+
+    mini.set ("view", "compact");
+    const auto compact = renderSubject ("editor", 1.0f, mini);
+    EXPECT_EQ (compact.getBounds(), juce::Rectangle<int> (0, 0, 540, 420));
+
+    // The factory 808 in the face's waveform: accent bars in the middle of the window.
+    const auto accent = [] (juce::Colour c) { return brolk::test::isNear (c, juce::Colour (0xffff8080), 30); };
+    EXPECT_GT (brolk::test::countPixels (compact, { 190, 110, 160, 120 }, accent), 200);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "HalvorandRemakeComponent.h"
+#include "editor/look/RemakeDefaultLookAndFeel.h"
+#include "framework/gui/VDQAudioProcessorEditorBase.h"
+
+#include <memory>
+
+class VornalisHalvorandAudioProcessor;
+
+/**
+    The instrument's window. It sets the framework's editor up for this product (five GUI
+    sizes from 0.6 to 1.0 applied as one transform, no repaint on every tick, tooltips after
+    2000 ms, the product's look as the desktop's default) and shows the root component in the
+    content area, compact (900 x 700 design pixels) or expanded (1200 x 1003).
+
+    It carries the panels' requests: the info menu, the size list, the view toggle, a chosen
+    sample (imported and loaded), and hands every rendering of the sample to both waveform
+    views. Every 33 ms it shows the loaded sample's path in both sample selectors.
+
+    The view and the GUI size are read from the settings file when the editor opens and written
+    back when it closes.
+
+    Message thread only; the rendered-sample callback it installs may be called on any thread
+    and only posts to the message thread.
+*/
+class VornalisHalvorandAudioProcessorEditor : public VDQAudioProcessorEditorBase,
+                                              public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    VornalisHalvorandAudioProcessorEditor (VornalisHalvorandAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
+    ~VornalisHalvorandAudioProcessorEditor() override;
+
+    /** Compact or expanded: the design size, the root's layout and the "EDIT" button follow,
+        and the settings remember it (written when the editor closes). */
+    void setExpanded (bool shouldBeExpanded);
+    bool isExpanded() const noexcept { return expanded; }
+
+    /** The size and the view from the settings (size 3 and expanded when missing). */
+    void restoreEditorState();
+
+    /** "Open manual", a separator, and the greyed host format and version. */
+    void buildInfoMenu();
+
+    /** Shows the info menu at a button. */
+    void showInfoMenu (VDQImageButton* button);
+
+    /** Opens the list of GUI sizes where the hidden size chooser lies, or closes it when open. */
+    void toggleSizeList();
+    bool isSizeListOpen() const noexcept { return sizeListOpen; }
+
+    /** A sample chosen in a selector or dropped on a waveform view: copied into the user
+        samples folder when it lies outside the sample folders, then loaded. A failed copy
+        keeps the sample that is loaded. */
+    void loadChosenSample (const juce::String& path);
+
+    /** Hands a rendering of the sample to both waveform views. */
+    void showRenderedSample (const juce::AudioBuffer<float>& rendered);
+
+    void resized() override;
+    void editorTick() override;
+    void setUpSlider (VDQSlider& slider, juce::Component* parent, juce::LookAndFeel* look, juce::Slider::SliderStyle style) override;
+    void buttonClicked (juce::Button*) override {}
+    void parameterChanged (const juce::String&, float) override {}
+
+    /** The build time as the about text shows it: minutes since 1 January 1970 (the compiler's
+        date and time taken as local time) in lower-case hexadecimal. */
+    static juce::String makeBuildText (const char* date, const char* time);
+
+    /** The design sizes of the two views (the root leaves the expanded window's lowest two
+        rows black). */
+    static constexpr int compactWidth = 900, compactHeight = 700;
+    static constexpr int expandedWidth = 1200, expandedHeight = 1003;
+    static constexpr int expandedRootHeight = 1001;
+
+    static constexpr const char* expandedViewKey = "show_expanded_view";
+    static constexpr int openManualItemId = 1;
+
+    VornalisHalvorandAudioProcessor& processor;
+    bool expanded = true;
+    std::unique_ptr<RemakeDefaultLookAndFeel> defaultLookAndFeel;
+    HalvorandRemakeComponent root;
+    juce::PopupMenu infoMenu;
+    juce::AudioProcessorValueTreeState& parameters;
+
+private:
+    struct RenderHandOver;
+
+    void installRenderHandOver();
+
+    std::shared_ptr<RenderHandOver> renderHandOver;
+    bool sizeListOpen = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisHalvorandAudioProcessorEditor)
+};

@@ -1,0 +1,303 @@
+#include "HalvorandMainComponent.h"
+
+#include "editor/look/ProductControls.h"
+#include "editor/look/ProductResources.h"
+#include "engine/ParameterLayout.h"
+#include "engine/VornalisHalvorandAudioProcessor.h"
+
+namespace halvorand::gui
+{
+
+namespace
+{
+/** The value bubbles of the face's knobs show their text only. */
+void showBubbleTextOnly (VDQLookAndFeel& look)
+{
+    look.bubbleOutlineColour = juce::Colour (0x00ffffff);
+    look.bubbleFillColour = juce::Colour (0x00ffffff);
+    look.bubbleOpacity = 0.0f;
+    look.bubbleOutlineThickness = 0.0f;
+    look.bubbleCornerRadius = 10;
+    look.popupFontHeight = 17.08f;
+}
+
+struct ArcHitArea
+{
+    int left, right, top, bottom;
+    int placement;
+    juce::Point<int> offset;
+    int justification;
+};
+} // namespace
+
+HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeState& parameterTree,
+                                                VDQAudioProcessorEditorBase::ControlFactory& factory,
+                                                VornalisHalvorandAudioProcessor& processorToUse)
+    : parameters (parameterTree),
+      controlFactory (factory),
+      processor (processorToUse),
+      keyboardState (processorToUse.keyboardState),
+      font (ProductResources::createTextFont (17.08f)),
+      sampleSelector (processorToUse)
+{
+    for (auto* look : std::initializer_list<VDQLookAndFeel*> { &knobLookAndFeel, &arcLookAndFeel1, &arcLookAndFeel2, &arcLookAndFeel3,
+                                                               &arcLookAndFeel4 })
+        showBubbleTextOnly (*look);
+
+    knobLookAndFeel.applyColourPreset();
+    arcLookAndFeel1.orientation = 0;
+    arcLookAndFeel2.orientation = 1;
+    arcLookAndFeel3.orientation = 2;
+    arcLookAndFeel4.orientation = 3;
+    arcLookAndFeel1.centred = 1.0f;
+    arcLookAndFeel2.centred = 1.0f;
+    editLookAndFeel.rebuildGlows (false, juce::Colour (0xffff0000));
+    editLookAndFeel.buttonFontHeight = 17.08f;
+
+    background.setPicture ("bg_main.png");
+    addAndMakeVisible (background);
+
+    makerLogo = ProductResources::getDrawable ("vornalis_logo.svg");
+    productLogo = ProductResources::getDrawable ("brolk_logo.svg");
+
+    for (auto* logo : { makerLogo.get(), productLogo.get() })
+        if (logo != nullptr)
+            addAndMakeVisible (logo);
+
+    addAndMakeVisible (speaker);
+
+    // The large knobs: each covers most of the face and draws its arc in one quarter of it,
+    // where its hit area lies.
+    setUpArcKnob (shapeKnob, arcLookAndFeel1, "%");
+    setUpArcKnob (widthKnob, arcLookAndFeel2, "%");
+    setUpArcKnob (filterKnob, arcLookAndFeel3, "");
+    setUpArcKnob (noiseKnob, arcLookAndFeel4, "%");
+
+    const std::pair<VDQSlider*, ArcHitArea> arcAreas[] = {
+        { &shapeKnob, { 1, -600, 100, -400, juce::BubbleComponent::right, { -810, -65 }, juce::Justification::centredLeft } },
+        { &widthKnob, { 601, 1, 100, -400, juce::BubbleComponent::left, { 805, -65 }, juce::Justification::centredRight } },
+        { &filterKnob, { 1, -600, 400, 1, juce::BubbleComponent::right, { -810, 60 }, juce::Justification::centredLeft } },
+        { &noiseKnob, { 601, 1, 400, 1, juce::BubbleComponent::left, { 805, 60 }, juce::Justification::centredRight } },
+    };
+
+    for (const auto& [knob, area] : arcAreas)
+    {
+        knob->customHitArea = true;
+        knob->hitLeft = area.left;
+        knob->hitRight = area.right;
+        knob->hitTop = area.top;
+        knob->hitBottom = area.bottom;
+        knob->popupPlacement = area.placement;
+        knob->popupOffset = area.offset;
+        knob->popupJustification = area.justification;
+    }
+
+    setUpKnob (controlFactory, pushKnob, &knobLookAndFeel, *this, "%", { 0, -20 }, {});
+    setUpKnob (controlFactory, heatKnob, &knobLookAndFeel, *this, "%", { 0, -20 }, {});
+    setUpKnob (controlFactory, metalKnob, &knobLookAndFeel, *this, "%", { 0, -20 }, {});
+    setUpKnob (controlFactory, gainKnob, &knobLookAndFeel, *this, " dB", { 0, -10 }, {});
+
+    setUpProductTextButton (*this, editButton, "EDIT", &editLookAndFeel);
+    editButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff484a54));
+    editButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff484a54));
+    editButton.onClick = [this] {
+        if (onToggleExpanded != nullptr)
+            onToggleExpanded();
+    };
+
+    outputView.showLoopMarker = false;
+    outputView.showOutline = false;
+    outputView.squareStyle = true;
+    outputView.showBackground = true;
+    outputView.repaint();
+    outputView.onMouseDown = [this] {
+        processor.playPreviewNote();
+        speaker.trigger();
+    };
+    outputView.onMouseUp = [this] { processor.getEngine().getSamplerEngine().keyboardState.noteOff (1, 60, 1.0f); };
+    outputView.onFileDropped = [this] (juce::File file) {
+        if (onSampleChosen != nullptr)
+            onSampleChosen (file.getFullPathName());
+    };
+    addAndMakeVisible (outputView);
+    outputView.setBuffer (processor.getRenderedSample());
+
+    sampleSelector.onSampleChosen = [this] (juce::String path) {
+        if (onSampleChosen != nullptr)
+            onSampleChosen (path);
+    };
+    addAndMakeVisible (sampleSelector);
+
+    setUpProductLabel (*this, gainLabel, "Gain", font, 14.64f);
+    setUpProductLabel (*this, metalLabel, "Metal", font, 17.08f);
+    setUpProductLabel (*this, heatLabel, "Heat", font, 17.08f);
+    setUpProductLabel (*this, pushLabel, "Push", font, 17.08f);
+    setUpProductLabel (*this, shapeLabel, "Shape", font, 17.08f);
+    setUpProductLabel (*this, widthLabel, "Width", font, 17.08f);
+    setUpProductLabel (*this, filterLabel, "Filter", font, 17.08f);
+    setUpProductLabel (*this, noiseLabel, "Noise", font, 17.08f);
+
+    resizeButton.setPicture (*this, "expand_icon.png");
+    resizeButton.addMouseListener (this, false);
+    resizeButton.setDescription ("Resizes the plugin's GUI window.");
+    resizeButton.onClick = [this] {
+        if (onResizeButtonClicked != nullptr)
+            onResizeButtonClicked();
+    };
+
+    infoButton.setPicture (*this, "question_icon.png");
+    infoButton.setDescription ("Access the plugin's manual.");
+    infoButton.onClick = [this] {
+        if (onInfoButtonClicked != nullptr)
+            onInfoButtonClicked (&infoButton);
+    };
+
+    const juce::Colour white (0xffffffff);
+    setUpSvgButton (saveButton, ProductResources::getText ("save_icon.svg"), white, white);
+    showPictureOnClearBackground (saveButton);
+    saveButton.addMouseListener (this, false);
+    saveButton.setDescription ("...");
+    addAndMakeVisible (saveButton);
+
+    presetBarSlot.setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (presetBarSlot);
+
+    namespace ID = ParameterIDs;
+    metalAttachment = attachSlider (parameters, ID::metal, metalKnob);
+    heatAttachment = attachSlider (parameters, ID::drive, heatKnob);
+    pushAttachment = attachSlider (parameters, ID::push, pushKnob);
+    gainAttachment = attachSlider (parameters, ID::level, gainKnob);
+    shapeAttachment = attachSlider (parameters, ID::envelopeShape, shapeKnob);
+    widthAttachment = attachSlider (parameters, ID::widthWidth, widthKnob);
+    filterAttachment = attachSlider (parameters, ID::filterCutoff, filterKnob);
+    noiseAttachment = attachSlider (parameters, ID::noiseAmount, noiseKnob);
+
+    // clang-format off
+    knobLabels = { { &metalKnob, &metalLabel },   { &heatKnob, &heatLabel },   { &pushKnob, &pushLabel },
+                   { &gainKnob, &gainLabel },     { &shapeKnob, &shapeLabel }, { &widthKnob, &widthLabel },
+                   { &filterKnob, &filterLabel }, { &noiseKnob, &noiseLabel } };
+    // clang-format on
+
+    keyboardState.addListener (this);
+}
+
+HalvorandMainComponent::~HalvorandMainComponent()
+{
+    keyboardState.removeListener (this);
+
+    // The bindings go before the knobs they bind.
+    metalAttachment.reset();
+    heatAttachment.reset();
+    pushAttachment.reset();
+    gainAttachment.reset();
+    shapeAttachment.reset();
+    widthAttachment.reset();
+    filterAttachment.reset();
+    noiseAttachment.reset();
+
+    for (auto* knob : { &pushKnob, &heatKnob, &metalKnob, &gainKnob, &shapeKnob, &widthKnob, &filterKnob, &noiseKnob })
+        knob->setLookAndFeel (nullptr);
+
+    editButton.setLookAndFeel (nullptr);
+}
+
+void HalvorandMainComponent::setUpArcKnob (VDQSlider& knob, RemakeArcSliderLookAndFeel& look, const juce::String& suffix)
+{
+    VDQSlider::setUp (knob, this, &look, juce::Slider::LinearVertical);
+    knob.addMouseListener (this, false);
+    knob.setTextValueSuffix (suffix);
+    knob.setDescription ({});
+    knob.popupPlacement = juce::BubbleComponent::right;
+    knob.setPopupDisplayEnabled (false, false, nullptr, 2000);
+    knob.popupParent = this;
+    knob.popupEnabled = true;
+    knob.setValueEditorStyle (120, 50, 32.0f, juce::Justification::centred);
+    knob.setSliderSnapsToMousePosition (false);
+    knob.thumbWidth = 97;
+    knob.thumbHeight = 206;
+    knob.setMouseDragSensitivity (250);
+    knob.setColour (juce::TooltipWindow::textColourId, juce::Colour (0xff6a6d78));
+    knob.doubleClickEditsValue = false;
+    knob.doubleClickResets = true;
+}
+
+void HalvorandMainComponent::handleNoteOn (juce::MidiKeyboardState*, int, int, float)
+{
+    speaker.trigger();
+}
+
+void HalvorandMainComponent::mouseEnter (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &metalKnob && e.mods.isShiftDown())
+        return;
+
+    swapLabelOnHover (knobLabels, e, true);
+}
+
+void HalvorandMainComponent::mouseExit (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &metalKnob && e.mods.isShiftDown())
+        return;
+
+    swapLabelOnHover (knobLabels, e, false);
+}
+
+void HalvorandMainComponent::resized()
+{
+    const auto w = (float) getWidth();
+
+    setScaledBounds (background, 0.0f, 0.0f, (float) background.getImage().getWidth(), (float) background.getImage().getHeight());
+
+    // The wordmarks are vector drawings at their design size: sharp at every scale.
+    const auto placeLogo = [] (juce::Drawable* logo, float x, float y) {
+        if (logo == nullptr)
+            return;
+
+        const auto bounds = logo->getDrawableBounds();
+        logo->setTransformToFit ({ x, y, bounds.getWidth(), bounds.getHeight() }, juce::RectanglePlacement::stretchToFit);
+    };
+
+    placeLogo (makerLogo.get(), 405.0f, 15.0f);
+    placeLogo (productLogo.get(), 358.0f, 39.0f);
+
+    setScaledBounds (outputView, w * 0.5f - 135.0f, 190.0f, 270.0f, 270.0f);
+    setScaledBounds (sampleSelector, w * 0.5f - 90.0f, (float) (outputView.getBottom() - 60), 180.0f, 30.0f);
+    setScaledBounds (speaker, w * 0.5f - 275.0f, 50.0f, 550.0f, 550.0f);
+    setScaledBounds (saveButton, 250.0f, 650.0f, 15.0f, 15.0f);
+    setScaledBounds (infoButton, 15.0f, 10.0f, (float) infoButton.imageWidth, (float) infoButton.imageHeight);
+    setScaledBounds (resizeButton, 52.0f, 10.0f, (float) resizeButton.imageWidth, (float) resizeButton.imageHeight);
+
+    if (scaleBox != nullptr)
+        setScaledBounds (*scaleBox, 87, 18, 200, 24);
+
+    for (auto* knob : { &shapeKnob, &widthKnob })
+        setScaledBounds (*knob, 65.0f, -43.0f, 781.0f, 792.0f);
+
+    for (auto* knob : { &filterKnob, &noiseKnob })
+        setScaledBounds (*knob, 62.0f, -46.0f, 787.0f, 782.0f);
+
+    setScaledBounds (shapeLabel, -5.0f, 265.0f, 150.0f, 50.0f);
+    setScaledBounds (widthLabel, 765.0f, 265.0f, 150.0f, 50.0f);
+    setScaledBounds (filterLabel, -5.0f, 380.0f, 150.0f, 50.0f);
+    setScaledBounds (noiseLabel, 765.0f, 380.0f, 150.0f, 50.0f);
+
+    setScaledBounds (gainKnob, 844.0f, 31.0f, 40.0f, 40.0f);
+    const auto gain = gainKnob.getBounds();
+    setScaledBounds (gainLabel, (float) gain.getX() - 20.0f, (float) gain.getBottom() - 1.0f, (float) gain.getWidth() + 40.0f, 25.0f);
+
+    setScaledBounds (heatKnob, w * 0.5f - 30.0f, 549.0f, 60.0f, 60.0f);
+    const auto heat = heatKnob.getBounds();
+    setScaledBounds (metalKnob, (float) (heat.getX() - 60 - 10), 549.0f, 60.0f, 60.0f);
+    setScaledBounds (pushKnob, (float) (heat.getRight() + 10), 549.0f, 60.0f, 60.0f);
+
+    for (const auto& [knob, label] : { std::pair<VDQSlider*, VDQLabel*> { &pushKnob, &pushLabel }, { &heatKnob, &heatLabel }, { &metalKnob, &metalLabel } })
+    {
+        const auto b = knob->getBounds();
+        setScaledBounds (*label, (float) b.getX() - 20.0f, (float) b.getBottom() - 10.0f, (float) b.getWidth() + 40.0f, 25.0f);
+    }
+
+    setScaledBounds (editButton, 765.0f, 627.0f, 130.0f, 59.5f);
+    setScaledBounds (presetBarSlot, (float) ((getWidth() - 350) / 2), 640.0f, 350.0f, 35.0f);
+}
+
+} // namespace halvorand::gui

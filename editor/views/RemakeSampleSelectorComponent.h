@@ -1,0 +1,81 @@
+#pragma once
+
+#include "framework/gui/VDQButtons.h"
+#include "framework/gui/VDQComponentBase.h"
+#include "framework/gui/VDQDialogService.h"
+
+#include <functional>
+
+class VornalisHalvorandAudioProcessor;
+
+namespace halvorand::gui
+{
+
+/**
+    The sample selector: the loaded sample's name between two arrows. Clicking the name opens a
+    file chooser in the factory samples folder; the arrows step through the audio files of the
+    sample's folder (every format the sample loader reads, any case of extension), in name
+    order, wrapping at both ends.
+
+    It never changes its own name when a sample is chosen: the editor loads the sample and the
+    name follows the processor's path on the next tick, through setSample.
+
+    Message thread only.
+*/
+class RemakeSampleSelectorComponent : public VDQComponentBase
+{
+public:
+    explicit RemakeSampleSelectorComponent (VornalisHalvorandAudioProcessor& processor);
+    ~RemakeSampleSelectorComponent() override;
+
+    /** Shows the sample at a path (its file name without extension) and lists its folder; a
+        path equal to the one shown (exactly) does nothing. */
+    void setSample (juce::String path);
+
+    /** Lists the folder of the sample shown, when its file exists, and finds the sample in it.
+        A missing file leaves the list as it was. */
+    void rescanSampleFolder();
+
+    /** The previous or next file of the folder, wrapping around; nothing when the sample is not
+        among them. */
+    void selectPreviousSample();
+    void selectNextSample();
+
+    /** Opens the file chooser; a chosen existing file goes to onSampleChosen. */
+    void openChooser();
+
+    /** What the chooser asks for: "Load Sample...", the factory samples folder, WAV files. */
+    static VDQ::FileChooserRequest makeSampleChooser();
+
+    /** The audio files of a folder that the sample loader reads, in natural name order (case
+        ignored); not recursive. */
+    static juce::Array<juce::File> findSampleFiles (const juce::File& folder);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void resized() override;
+
+    // clang-format off
+    const juce::Array<juce::File>& getFolderFiles() const noexcept  { return folderFiles; }
+    int getCurrentIndex() const noexcept                           { return currentIndex; }
+    const juce::String& getCurrentPath() const noexcept             { return currentPath; }
+    // clang-format on
+
+    std::function<void (juce::String)> onSampleChosen;
+    VornalisHalvorandAudioProcessor& processor;
+    VDQLabel nameLabel;
+    juce::DrawableButton previousButton { "Sample Left", juce::DrawableButton::ImageOnButtonBackground };
+    juce::DrawableButton nextButton { "Sample Right", juce::DrawableButton::ImageOnButtonBackground };
+    juce::Font font;
+
+private:
+    void step (int delta);
+    void chooseSample (const juce::String& path);
+
+    juce::Array<juce::File> folderFiles;
+    int currentIndex = -1;
+    juce::String currentPath;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemakeSampleSelectorComponent)
+};
+
+} // namespace halvorand::gui

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "PluginSettings.h"
+#include "PresetMenuComponent.h"
+#include "VDQBubbleMessageComponent.h"
+#include "VDQButtons.h"
+#include "VDQComponentBase.h"
+#include "VDQLookAndFeel.h"
+#include "VDQOverlays.h"
+#include "VDQSlider.h"
+#include "VDQTempoBoxComponent.h"
+#include "framework/core/VDQAudioProcessorBase.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+/**
+    Base of every editor of the framework: a scaled content area holding the product's root
+    panel and the hidden overlays (about, MIDI mappings, MIDI learn, input calibration) with a
+    hint bubble; a 33 ms tick; the GUI size (scale options, a chooser, the settings file, and
+    either a per-component scale or one transform on the content area); the control factory
+    through which pages set up their sliders; and an options menu of preset, live-set and
+    MIDI-mapping commands.
+
+    Construction leaves the editor at 0 x 0: the product adds its scale options and calls
+    setScaleById before it lays anything out.
+
+    Message thread only.
+*/
+class VDQAudioProcessorEditorBase : public juce::AudioProcessorEditor,
+                                    public juce::Button::Listener,
+                                    public juce::Timer,
+                                    public InputCalibrationListener,
+                                    public ContextualHelpManager,
+                                    public VDQTempoBoxComponent::TempoListener
+{
+public:
+    /** A GUI size: its id (the value kept in the settings), its name and its scale. */
+    struct ScaleOption
+    {
+        int id = -1;
+        juce::String name;
+        float scale = 1.0f;
+    };
+
+    /** Set-up functions for controls, bound to this editor. */
+    struct ControlFactory
+    {
+        std::function<void (VDQSlider&, juce::Component* parent, juce::LookAndFeel*, juce::Slider::SliderStyle)> setUpSlider;
+        std::function<void (VDQSimpleImageButton&, juce::Component* parent, const juce::Image& normal, const juce::Image& over,
+                            const juce::Image& down)>
+            setUpImageButton;
+    };
+
+    VDQAudioProcessorEditorBase (VDQAudioProcessorBase& processor, const juce::String& maker, const juce::String& product,
+                                 const juce::String& version, const juce::String& build);
+    ~VDQAudioProcessorEditorBase() override;
+
+    //==============================================================================
+    /** Keeps the option under its id (replacing one of the same id); a named option with an id
+        other than 0 also becomes an item of the size chooser. */
+    void addScaleOption (const ScaleOption& option);
+
+    /** The option of that id (an unknown id gives the default option: id -1, scale 1.0), applied
+        with setGuiScale and its id kept as the settings' GUI size. */
+    void setScaleById (int id);
+
+    /** The option stored under an id; an unknown id yields (and stores) the default option. */
+    ScaleOption getScaleOption (int id);
+
+    /** Transform mode: the content area takes a scale transform and every panel stays in design
+        pixels. Otherwise the scale is pushed down the panels (unless it is unchanged and not
+        forced). Either way the editor takes the design size times the scale, truncated. */
+    virtual void setGuiScale (float scale, bool force);
+
+    /** Places a component from design coordinates at the editor's GUI scale (left and top
+        rounded down, right and bottom up). */
+    void setScaledBounds (juce::Component& component, float x, float y, float w, float h);
+
+    /** Gives a component the design size times the GUI scale, at the origin. */
+    void setScaledSize (juce::Component& component, int w, int h);
+
+    /** The host format of the processor as text ("VST3", "AAX", ...). */
+    juce::String getWrapperTypeName() const;
+    static juce::String getWrapperTypeName (juce::AudioProcessor::WrapperType type);
+
+    /** The framework's slider set-up: VDQSlider::setUp, the reset modifier of the host format,
+        the context-menu flag, MIDI learn through this editor. */
+    virtual void setUpSlider (VDQSlider& slider, juce::Component* parent, juce::LookAndFeel* look,
+                              juce::Slider::SliderStyle style);
+
+    /** Shows a hint next to a control (an empty text does nothing). */
+    void showHint (juce::Component* component, const juce::String& text) override;
+
+    /** While the MIDI-learn overlay is shown, passes it what the processor learned. */
+    void updateMidiLearnOverlay();
+
+    /** The index of the parameter bound to a control, or -1 (hosts ask for the one under the
+        mouse). */
+    int getControlParameterIndex (juce::Component& component) override;
+
+    void inputCalibrationCancelled() override;
+    void tempoChanged (float bpm) override;
+
+    /** Called every 33 ms. The base shows the MIDI-learn overlay while learning is armed and
+        repaints the editor when repaintEveryTick is set. */
+    virtual void editorTick();
+
+    virtual void componentDoubleOrCtrlClicked (juce::Component*) {}
+
+    /** Fills the options menu from the processor's flags. */
+    void buildOptionsMenu();
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+    void buttonClicked (juce::Button*) override {}
+    void buttonStateChanged (juce::Button*) override {}
+
+    // clang-format off
+    float getGuiScale() const noexcept              { return guiScale; }
+    float getTransformScale() const noexcept        { return transformScale; }
+    VDQAudioProcessorBase& getProcessorBase() noexcept { return processorBase; }
+    // clang-format on
+
+    static constexpr int tickIntervalMs = 33;
+
+    /** The items of the options menu. */
+    static constexpr int loadPresetItemId = 1;
+    static constexpr int deletePresetItemId = 2;
+    static constexpr int importPresetsItemId = 3;
+    static constexpr int openPresetFolderItemId = 4;
+    static constexpr int loadLiveSetItemId = 5;
+    static constexpr int saveLiveSetItemId = 6;
+    static constexpr int clearLiveSetItemId = 7;
+    static constexpr int loadMidiMappingsItemId = 8;
+    static constexpr int saveMidiMappingsItemId = 9;
+
+protected:
+    VDQAudioProcessorBase& processorBase;
+
+public:
+    // Declared first so that it outlives the menu and the chooser that use it.
+    VDQ::PopupMenuLookAndFeel popupMenuLookAndFeel;
+
+    ControlFactory controlFactory;
+    VDQMainContainerComponent mainContainer;
+    PresetMenuComponent presetMenu;
+    AboutComponent about;
+    VDQMidiMappingsComponent midiMappings;
+    VDQMidiLearnComponent midiLearn;
+    VDQTempoBoxComponent tempoBox;
+    PluginSettings settings;
+    bool repaintEveryTick = true;
+    bool transformScaling = false;
+    bool showPresetsMenu = true;
+    juce::ComboBox scaleBox;
+    std::unique_ptr<juce::PopupMenu> optionsMenu;
+    InputCalibrationComponent inputCalibration;
+    juce::HashMap<int, ScaleOption> scaleOptions;
+    VDQ::BubbleMessageComponent hintBubble;
+    float guiScale = -1.0f;
+    float transformScale = 1.0f;
+    bool contextMenuEnabled = false;
+    bool saveSettingsOnScaleChange = false;
+    bool useCustomHintFont = false;
+    juce::Font hintFont;
+    juce::TooltipWindow tooltipWindow;
+
+private:
+    void startMidiLearn (juce::VDQMidiMapping mapping);
+    void chooseLiveSet (bool save);
+    void chooseMidiMappings (bool save);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQAudioProcessorEditorBase)
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "editor/VornalisHalvorandAudioProcessorEditor.h"
+#include "engine/VornalisHalvorandAudioProcessor.h"
+#include "support/GuiTestDoubles.h"
+#include "support/GuiTestSupport.h"
+#include "support/ScopedDataRoot.h"
+
+#include <memory>
+
+// The instrument with its editor, as a host opens it: on a data folder of its own that holds
+// the committed factory content (the default preset and the 808), with the dialogs and the
+// file opener recorded instead of shown.
+namespace brolk::test
+{
+
+/** A fresh data folder with a copy of the factory presets and samples. */
+class FactoryDataRoot
+{
+public:
+    FactoryDataRoot();
+
+    // clang-format off
+    juce::File samplesFolder() const    { return root.samplesFolder(); }
+    juce::File factorySamples() const   { return root.samplesFolder().getChildFile ("Factory"); }
+    juce::File userSamples() const      { return root.samplesFolder().getChildFile ("User"); }
+    // clang-format on
+
+    /** The factory's default 808. */
+    juce::File the808() const;
+
+    /** A folder outside the sample folders, removed with the data folder. */
+    juce::File elsewhere() const;
+
+private:
+    ScopedDataRoot root;
+};
+
+/** Writes a mono 16-bit WAV file of a sine at 44.1 kHz. */
+juce::File writeSineWav (const juce::File& file, int numSamples, float amplitude = 0.5f);
+
+struct EditorFixture : public ::testing::Test
+{
+    EditorFixture();
+    ~EditorFixture() override;
+
+    /** Opens an editor as the host does (the processor's createEditor). */
+    VornalisHalvorandAudioProcessorEditor& open();
+
+    /** Closes it as the host does. */
+    void close();
+
+    juce::File settingsFile() const;
+
+    FactoryDataRoot data;
+    RecordingDialogService dialogs;
+    RecordingFileOpener opener;
+    std::unique_ptr<VornalisHalvorandAudioProcessor> processor;
+    std::unique_ptr<VornalisHalvorandAudioProcessorEditor> current;
+};
+
+} // namespace brolk::test

@@ -1,0 +1,278 @@
+#include "EditorFixture.h"
+
+#include "engine/ParameterLayout.h"
+
+#include <atomic>
+#include <thread>
+
+using brolk::test::EditorFixture;
+
+namespace
+{
+using Editor = VornalisHalvorandAudioProcessorEditor;
+
+size_t bucketsShownOnTheFace (Editor& editor)
+{
+    return editor.root.mainFace.outputView.channels[0].buckets.size();
+}
+
+size_t bucketsShownOnTheSamplePage (Editor& editor)
+{
+    return editor.root.editPanel.samplePage.waveformView.channels[0].buckets.size();
+}
+
+bool waitFor (const std::function<bool()>& condition)
+{
+    return brolk::test::runMessageLoopUntil (condition, 5000);
+}
+} // namespace
+
+//==============================================================================
+// Choosing a sample: imported into the user folder when it lies elsewhere, then loaded; both
+// selectors show it on the next tick.
+TEST_F (EditorFixture, BothViewsShowTheLoadedSampleFromTheStart)
+{
+    auto& editor = open();
+    const auto rendered = processor->getRenderedSample();
+    ASSERT_GT (rendered.getNumSamples(), 256 * 10) << "the factory 808";
+
+    EXPECT_EQ (bucketsShownOnTheFace (editor), (size_t) (rendered.getNumSamples() / 256));
+    EXPECT_EQ (bucketsShownOnTheSamplePage (editor), (size_t) (rendered.getNumSamples() / 256));
+
+    editor.editorTick();
+    EXPECT_EQ (editor.root.mainFace.sampleSelector.nameLabel.getText(), "Vornalis - 808 Halves (C)");
+    EXPECT_EQ (editor.root.editPanel.samplePage.sampleSelector.nameLabel.getText(), "Vornalis - 808 Halves (C)");
+}
+
+TEST_F (EditorFixture, ASampleFromElsewhereIsCopiedIntoTheUserFolderLoadedAndNamedInBothSelectors)
+{
+    auto& editor = open();
+    const auto outside = brolk::test::writeSineWav (data.elsewhere().getChildFile ("Kick 01.wav"), 44100);
+
+    // As the face's selector raises it.
+    editor.root.mainFace.sampleSelector.onSampleChosen (outside.getFullPathName());
+
+    const auto copy = data.userSamples().getChildFile ("Kick 01.wav");
+    EXPECT_TRUE (copy.existsAsFile());
+    EXPECT_EQ (processor->getEngine().getSamplerEngine().getSamplePath(), copy.getFullPathName());
+
+    editor.editorTick();
+    EXPECT_EQ (editor.root.mainFace.sampleSelector.nameLabel.getText(), "Kick 01");
+    EXPECT_EQ (editor.root.editPanel.samplePage.sampleSelector.nameLabel.getText(), "Kick 01");
+}
+
+TEST_F (EditorFixture, ADifferentFileOfTheSameNameIsImportedUnderAFreeName)
+{
+    auto& editor = open();
+    brolk::test::writeSineWav (data.userSamples().getChildFile ("Kick 01.wav"), 1000);
+    const auto outside = brolk::test::writeSineWav (data.elsewhere().getChildFile ("Kick 01.wav"), 44100);
+
+    editor.loadChosenSample (outside.getFullPathName());
+
+    const auto loaded = juce::File (processor->getEngine().getSamplerEngine().getSamplePath());
+    EXPECT_EQ (loaded.getParentDirectory(), data.userSamples());
+    EXPECT_NE (loaded.getFileName(), "Kick 01.wav");
+    EXPECT_TRUE (loaded.hasIdenticalContentTo (outside));
+}
+
+TEST_F (EditorFixture, AFileThatCannotBeCopiedKeepsTheSampleThatIsLoaded)
+{
+    auto& editor = open();
+    const auto before = processor->getEngine().getSamplerEngine().getSamplePath();
+
+    editor.loadChosenSample (data.elsewhere().getChildFile ("gone.wav").getFullPathName());
+
+    EXPECT_EQ (processor->getEngine().getSamplerEngine().getSamplePath(), before);
+}
+
+TEST_F (EditorFixture, ASampleDroppedOnEitherViewIsLoaded)
+{
+    auto& editor = open();
+    const auto factoryFolder = data.the808().getParentDirectory();
+    const auto first = brolk::test::writeSineWav (factoryFolder.getChildFile ("Sine A.WAV"), 3000);
+    const auto second = brolk::test::writeSineWav (factoryFolder.getChildFile ("Sine B.wav"), 5000);
+
+    auto& face = editor.root.mainFace.outputView;
+    ASSERT_TRUE (face.isInterestedInFileDrag ({ first.getFullPathName() }));
+    face.filesDropped ({ first.getFullPathName() }, 10, 10);
+    EXPECT_EQ (processor->getEngine().getSamplerEngine().getSamplePath(), first.getFullPathName()) << "a factory sample stays where it is";
+
+    auto& page = editor.root.editPanel.samplePage.waveformView;
+    page.filesDropped ({ second.getFullPathName() }, 10, 10);
+    EXPECT_EQ (processor->getEngine().getSamplerEngine().getSamplePath(), second.getFullPathName());
+
+    // Loaded on the message thread, the rendering reaches both views at once.
+    ASSERT_TRUE (processor->getEngine().getSamplerEngine().waitForPendingRender());
+    ASSERT_TRUE (waitFor ([&] { return bucketsShownOnTheFace (editor) == (size_t) processor->getRenderedSample().getNumSamples() / 256; }));
+    EXPECT_EQ (bucketsShownOnTheSamplePage (editor), bucketsShownOnTheFace (editor));
+}
+
+TEST_F (EditorFixture, TheSelectorsArrowsStepThroughTheSamplesFolder)
+{
+    auto& editor = open();
+    editor.editorTick();
+
+    // The 808's folder holds the 808 alone, and another file now.
+    brolk::test::writeSineWav (data.the808().getParentDirectory().getChildFile ("Zz Sine.wav"), 2000);
+    editor.root.mainFace.sampleSelector.nextButton.triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return processor->getEngine().getSamplerEngine().getSamplePath().endsWith ("Zz Sine.wav"); }));
+
+    editor.editorTick();
+    EXPECT_EQ (editor.root.editPanel.samplePage.sampleSelector.nameLabel.getText(), "Zz Sine");
+}
+
+//==============================================================================
+// Renders reach the views on the message thread, whichever thread made them.
+TEST_F (EditorFixture, ARenderCausedOnAnotherThreadReachesBothViewsOnTheMessageThread)
+{
+    auto& editor = open();
+    const auto before = bucketsShownOnTheFace (editor);
+
+    // Host automation of the sample's start shortens the rendering; the engine renders on its
+    // worker and the editor carries the result over.
+    std::thread automation ([this] {
+        auto* start = processor->getParameterTree().getParameter (ParameterIDs::sampleStart);
+        start->setValueNotifyingHost (start->convertTo0to1 (40.0f));
+    });
+    automation.join();
+
+    ASSERT_TRUE (processor->getEngine().getSamplerEngine().waitForPendingRender());
+    ASSERT_TRUE (waitFor ([&] { return bucketsShownOnTheFace (editor) < before; }));
+    EXPECT_EQ (bucketsShownOnTheFace (editor), (size_t) processor->getRenderedSample().getNumSamples() / 256);
+    EXPECT_EQ (bucketsShownOnTheSamplePage (editor), bucketsShownOnTheFace (editor));
+}
+
+TEST_F (EditorFixture, ManyRendersInARowArriveAsTheNewestOne)
+{
+    auto& editor = open();
+    std::vector<juce::File> files;
+
+    for (int i = 0; i < 6; ++i)
+        files.push_back (brolk::test::writeSineWav (data.userSamples().getChildFile ("Sine " + juce::String (i) + ".wav"), 1000 * (i + 2)));
+
+    // Another thread loads samples one after another (as a host's restore does) while the
+    // message thread waits.
+    std::thread restore ([&] {
+        for (const auto& file : files)
+            processor->getEngine().setSample (file.getFullPathName());
+    });
+    restore.join();
+    ASSERT_TRUE (processor->getEngine().getSamplerEngine().waitForPendingRender());
+
+    const auto newest = (size_t) processor->getRenderedSample().getNumSamples() / 256;
+    ASSERT_TRUE (waitFor ([&] { return bucketsShownOnTheFace (editor) == newest; }));
+    brolk::test::runMessageLoopFor (50);
+    EXPECT_EQ (bucketsShownOnTheFace (editor), newest) << "no older rendering arrives after the newest";
+}
+
+TEST_F (EditorFixture, ClosingEditorsWhileOtherThreadsRenderAndAutomateNeverTouchesAClosedEditor)
+{
+    std::atomic<bool> running { true };
+    auto& tree = processor->getParameterTree();
+    const auto files = std::vector<juce::File> { brolk::test::writeSineWav (data.userSamples().getChildFile ("A.wav"), 3000),
+                                                 brolk::test::writeSineWav (data.userSamples().getChildFile ("B.wav"), 7000) };
+
+    std::thread automation ([&] {
+        juce::Random random (7);
+        auto* start = tree.getParameter (ParameterIDs::sampleStart);
+        auto* metal = tree.getParameter (ParameterIDs::metal);
+
+        while (running)
+        {
+            start->setValueNotifyingHost (random.nextFloat() * 0.5f);
+            metal->setValueNotifyingHost (random.nextFloat());
+            std::this_thread::yield();
+        }
+    });
+
+    std::thread loads ([&] {
+        for (int i = 0; running; ++i)
+        {
+            processor->getEngine().setSample (files[(size_t) i % files.size()].getFullPathName());
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    for (int cycle = 0; cycle < 25; ++cycle)
+    {
+        auto& editor = open();
+        brolk::test::runMessageLoopFor (cycle % 3 == 0 ? 20 : 1);
+        editor.editorTick();
+        close();
+    }
+
+    running = false;
+    automation.join();
+    loads.join();
+
+    EXPECT_FALSE (processor->onSampleRendered) << "the last editor took its callback with it";
+
+    // Whatever was posted for the closed editors finds them gone.
+    brolk::test::runMessageLoopFor (50);
+    EXPECT_EQ (processor->getActiveEditor(), nullptr);
+}
+
+//==============================================================================
+// The speaker pulses on every note-on and on the preview note.
+TEST_F (EditorFixture, AHostNoteOnAnyChannelAndVelocityLightsTheSpeaker)
+{
+    auto& speaker = open().root.mainFace.speaker;
+    speaker.stopTimer();
+    EXPECT_EQ (speaker.level.load(), 0.0f);
+
+    // As the processor does in its block, on the audio thread.
+    std::thread audio ([this] {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (9, 30, (juce::uint8) 1), 0);
+        processor->keyboardState.processNextMidiBuffer (midi, 0, 64, true);
+    });
+    audio.join();
+
+    EXPECT_TRUE (speaker.noteTriggered.load());
+    EXPECT_EQ (speaker.level.load(), 1.0f);
+}
+
+TEST_F (EditorFixture, PressingEitherWaveformPlaysMiddleCAndLightsTheSpeakerAndReleasingStopsIt)
+{
+    auto& editor = open();
+    auto& speaker = editor.root.mainFace.speaker;
+    speaker.stopTimer();
+    auto& engineKeys = processor->getEngine().getSamplerEngine().keyboardState;
+
+    for (auto* view : { &editor.root.mainFace.outputView, &editor.root.editPanel.samplePage.waveformView })
+    {
+        speaker.level = 0.0f;
+        speaker.noteTriggered = false;
+
+        view->mouseDown (brolk::test::mouseEvent (*view, { 50.0f, 50.0f }, brolk::test::leftButton(), { 50.0f, 50.0f }));
+        EXPECT_TRUE (engineKeys.isNoteOn (1, 60));
+        EXPECT_EQ (speaker.level.load(), 1.0f);
+        EXPECT_TRUE (speaker.noteTriggered.load());
+
+        view->mouseUp (brolk::test::mouseEvent (*view, { 50.0f, 50.0f }, {}, { 50.0f, 50.0f }));
+        EXPECT_FALSE (engineKeys.isNoteOn (1, 60));
+    }
+}
+
+TEST_F (EditorFixture, ThePreviewNoteSoundsInTheNextBlock)
+{
+    auto& editor = open();
+    processor->prepareToPlay (44100.0, 512);
+
+    auto& view = editor.root.mainFace.outputView;
+    view.mouseDown (brolk::test::mouseEvent (view, { 50.0f, 50.0f }, brolk::test::leftButton(), { 50.0f, 50.0f }));
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        block.clear();
+        processor->processBlock (block, midi);
+        peak = juce::jmax (peak, block.getMagnitude (0, 512));
+    }
+
+    EXPECT_GT (peak, 0.05f) << "the 808 plays";
+    view.mouseUp (brolk::test::mouseEvent (view, { 50.0f, 50.0f }, {}, { 50.0f, 50.0f }));
+}

@@ -1,0 +1,134 @@
+#include "editor/views/SpeakerAnimationComponent.h"
+#include "support/GuiTestSupport.h"
+
+#include <thread>
+
+using halvorand::SpeakerAnimationComponent;
+
+namespace
+{
+struct Speaker : public ::testing::Test
+{
+    Speaker()
+    {
+        speaker.stopTimer();
+        speaker.setSize (550, 550);
+    }
+
+    int activeRings() const
+    {
+        int count = 0;
+        for (const auto& ring : speaker.rings)
+            count += ring.active ? 1 : 0;
+        return count;
+    }
+
+    SpeakerAnimationComponent speaker;
+};
+} // namespace
+
+TEST_F (Speaker, TakesItsRadiiFromItsSize)
+{
+    EXPECT_FLOAT_EQ (speaker.ringStartRadius, 0.255f * 550.0f);
+    EXPECT_FLOAT_EQ (speaker.ringEndRadius, 275.0f);
+    EXPECT_FLOAT_EQ (speaker.coneRestRadius, 0.32f * 550.0f);
+    EXPECT_FLOAT_EQ (speaker.coneMaxRadius, 0.45f * 550.0f);
+
+    speaker.setSize (300, 200);
+    EXPECT_FLOAT_EQ (speaker.ringEndRadius, 100.0f) << "the smaller side";
+}
+
+TEST_F (Speaker, ANoteFlashesAtFullLevelGrowsTheFlashAndFadesOver25Ticks)
+{
+    speaker.trigger();
+    EXPECT_EQ (speaker.level.load(), 1.0f);
+
+    speaker.advance();
+    EXPECT_FLOAT_EQ (speaker.level.load(), 0.96f);
+    EXPECT_FLOAT_EQ (speaker.coneRadius, 55.0f + 10.0f) << "from the radius it had";
+
+    for (int tick = 1; tick < 24; ++tick)
+        speaker.advance();
+
+    EXPECT_GT (speaker.level.load(), 0.0f);
+    EXPECT_FLOAT_EQ (speaker.coneRadius, speaker.coneMaxRadius) << "grown to the largest radius and held";
+
+    speaker.advance();
+    EXPECT_NEAR (speaker.level.load(), 0.0f, 1e-5);
+    speaker.advance();
+    EXPECT_FALSE (speaker.noteTriggered.load()) << "over once faded and grown";
+
+    speaker.advance();
+    EXPECT_FLOAT_EQ (speaker.coneRadius, speaker.coneRestRadius);
+}
+
+TEST_F (Speaker, ANoteDuringAFlashStartsItAgainAtFullLevel)
+{
+    speaker.trigger();
+
+    for (int tick = 0; tick < 10; ++tick)
+        speaker.advance();
+
+    std::thread audio ([this] { speaker.trigger(); });
+    audio.join();
+
+    EXPECT_EQ (speaker.level.load(), 1.0f);
+    speaker.advance();
+    EXPECT_FLOAT_EQ (speaker.level.load(), 0.96f);
+}
+
+TEST_F (Speaker, RingsStartEveryTenTicksSpreadFasterOutwardsAndFade)
+{
+    for (int tick = 0; tick < 9; ++tick)
+        speaker.advance();
+    EXPECT_EQ (activeRings(), 0);
+
+    speaker.advance();
+    ASSERT_EQ (activeRings(), 1);
+    const auto& ring = speaker.rings[0];
+    EXPECT_FLOAT_EQ (ring.radius, speaker.ringStartRadius + speaker.ringSpeedStart) << "it starts and moves in the same tick";
+
+    const auto firstStep = ring.radius - speaker.ringStartRadius;
+    const auto before = ring.radius;
+    speaker.advance();
+    EXPECT_GT (ring.radius - before, firstStep);
+    EXPECT_LT (ring.alpha, 1.0f);
+
+    // A ring lives until it passes the end radius; never more than six at once.
+    for (int tick = 0; tick < 400; ++tick)
+    {
+        speaker.advance();
+        EXPECT_LE (activeRings(), 6);
+
+        for (const auto& r : speaker.rings)
+        {
+            if (r.active)
+            {
+                EXPECT_LE (r.radius, speaker.ringEndRadius);
+            }
+        }
+    }
+}
+
+TEST_F (Speaker, DrawsTheGlowingCircleAndAWhiteFlashOnlyWhileANoteSounds)
+{
+    const auto centre = juce::Point<int> (275, 275);
+
+    auto idle = brolk::test::snapshot (speaker);
+    brolk::test::keepImageIfAsked (idle, "speaker-idle");
+    EXPECT_EQ (idle.getPixelAt (centre.x, centre.y).getAlpha(), 0) << "no flash at rest";
+
+    const auto onCircle = idle.getPixelAt (centre.x + juce::roundToInt (speaker.ringStartRadius), centre.y);
+    EXPECT_TRUE (brolk::test::isNear (onCircle, juce::Colour (0xffff8080), 16));
+    EXPECT_TRUE (brolk::test::isReddish (idle.getPixelAt (centre.x + juce::roundToInt (speaker.ringStartRadius) + 10, centre.y)))
+        << "the glow beside the circle";
+
+    speaker.trigger();
+    speaker.advance();
+    auto lit = brolk::test::snapshot (speaker);
+    brolk::test::keepImageIfAsked (lit, "speaker-note");
+    const auto flash = lit.getPixelAt (centre.x, centre.y);
+    EXPECT_GT (flash.getAlpha(), 230);
+    EXPECT_GT (flash.getBrightness(), 0.95f);
+    EXPECT_LT (flash.getSaturation(), 0.05f);
+}

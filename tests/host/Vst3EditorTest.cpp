@@ -1,0 +1,141 @@
+// The built module's editor as a DAW uses it: opened and closed again and again while the
+// instrument plays, the host automates its parameters from another thread, and the project's
+// state is saved and restored. It needs an X display (run under xvfb-run -a).
+
+#include "tools/vst3host/Vst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <dlfcn.h>
+
+namespace
+{
+const juce::File bundle = juce::File (BROLK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+/** The instrument's own parameters: JUCE's wrapper adds a bypass and some two thousand hidden
+    MIDI-controller parameters after them. */
+constexpr int productParameters = 53;
+
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+/** What a DAW does first: its own Xlib error handler. JUCE installs one only in its own
+    applications, so without this Xlib's default handler would end the process on the first
+    harmless error of an X server without a window manager (a window property that no window
+    manager has created). */
+void installHostXErrorHandler()
+{
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+    if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+} // namespace
+
+TEST (Vst3Editor, OpensAndClosesFiftyTimesWhilePlayingUnderAutomationWithTheStateSavedAndRestored)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display: run the host tests under xvfb-run -a";
+
+    installHostXErrorHandler();
+
+    juce::String error;
+    auto instance = brolk::host::loadBundle (bundle, rate, blockSize, error);
+    ASSERT_NE (instance, nullptr) << error;
+    ASSERT_TRUE (instance->hasEditor());
+    ASSERT_GT (instance->getParameters().size(), productParameters);
+
+    instance->setRateAndBufferSizeDetails (rate, blockSize);
+    instance->prepareToPlay (rate, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocksPlayed { 0 };
+    std::atomic<float> loudest { 0.0f };
+    std::atomic<bool> finite { true };
+
+    // The audio thread: a note every few blocks, held for a while.
+    std::thread audio ([&] {
+        const auto channels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int n = 0; running; ++n)
+        {
+            block.clear();
+            midi.clear();
+
+            if (n % 40 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (n / 40) % 24, (juce::uint8) 100), 0);
+            else if (n % 40 == 30)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+
+            instance->processBlock (block, midi);
+
+            const auto peak = block.getMagnitude (0, blockSize);
+            finite = finite && std::isfinite (peak);
+            loudest = juce::jmax (loudest.load(), peak);
+            ++blocksPlayed;
+
+            // Roughly in real time, so that the other threads meet it at every point.
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+
+    // The host's automation: random values to random parameters of the instrument.
+    std::thread automation ([&] {
+        juce::Random random (20);
+        const auto parameters = instance->getParameters();
+
+        while (running)
+        {
+            parameters[random.nextInt (productParameters)]->setValue (random.nextFloat());
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
+
+    for (int cycle = 0; cycle < 50; ++cycle)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "cycle " << cycle;
+
+        // On screen, so that the module attaches its view to a window of the host.
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (cycle % 5 == 0 ? 120 : 15);
+
+        // The editor opens at its first-start size: expanded, "Medium".
+        EXPECT_EQ (editor->getWidth(), 960) << "cycle " << cycle;
+        EXPECT_EQ (editor->getHeight(), 802) << "cycle " << cycle;
+
+        editor.reset();
+
+        juce::MemoryBlock state;
+        instance->getStateInformation (state);
+        ASSERT_GT (state.getSize(), 0u);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    running = false;
+    audio.join();
+    automation.join();
+
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "no window is left behind";
+    EXPECT_GT (blocksPlayed.load(), 100);
+    EXPECT_TRUE (finite.load());
+    EXPECT_GT (loudest.load(), 0.01f) << "it kept playing";
+
+    instance->releaseResources();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class VornalisHalvorandAudioProcessor;
+class VornalisHalvorandAudioProcessorEditor;
+
+namespace brolk::screenshot
+{
+
+/**
+    The whole editor on a processor of its own, as a host shows it: compact or expanded, at one
+    of the five GUI sizes (1 "Mini" 0.6 to 5 "Very Large" 1.0; 5 draws design pixels, which the
+    tool's scale then multiplies). The processor starts from the factory preset and sample;
+    the speaker's rings are a moment into their animation.
+
+    The tool works in a data folder of its own (VDQ_DATA_ROOT, unless already set), holding a
+    copy of the committed factory content, so that it neither needs an installed instrument
+    nor reads or writes the user's settings.
+*/
+class EditorSample : public juce::Component
+{
+public:
+    EditorSample (bool expanded, int sizeId);
+    ~EditorSample() override;
+
+    VornalisHalvorandAudioProcessorEditor& getEditor() noexcept { return *editor; }
+
+private:
+    std::unique_ptr<VornalisHalvorandAudioProcessor> processor;
+    std::unique_ptr<VornalisHalvorandAudioProcessorEditor> editor;
+};
+
+/** Points the plug-in's data folders at a folder of the tool's own when none is set, and puts
+    the factory content into the data folder in use when it lacks the samples. */
+void useToolDataFolder();
+
+} // namespace brolk::screenshot
