@@ -1,6 +1,8 @@
 #include "ParameterLayout.h"
 #include "VornalisHalvorandAudioProcessor.h"
 
+#include "framework/core/VDQSnappedParameterBool.h"
+
 #include <cmath>
 
 namespace
@@ -50,7 +52,8 @@ public:
 
     void addBool (const juce::String& id, const juce::String& name)
     {
-        tree.createAndAddParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false));
+        // A switch reports On or Off exactly, whatever raw value a host sent.
+        tree.createAndAddParameter (std::make_unique<VDQ::SnappedParameterBool> (juce::ParameterID { id, 1 }, name, false));
     }
 
 private:
