@@ -4,6 +4,7 @@
 #include "ProductStateKeys.h"
 
 #include "framework/core/VDQDataFolders.h"
+#include "framework/core/VDQFileChecks.h"
 
 #include <cmath>
 
@@ -41,10 +42,21 @@ void VornalisHalvorandAudioProcessor::loadAdditionalState (juce::ValueTree addit
     applySampleFromState (additionalData);
 }
 
+bool VornalisHalvorandAudioProcessor::loadPresetFromFile (juce::File file, bool keepParameters)
+{
+    // Keeping the parameters means the preset only got a new name (or path): the sample that
+    // plays is the preset's already, and decoding it again would only cost time.
+    const juce::ScopedLock sl (stateLock);
+    const juce::ScopedValueSetter<bool> onlyRecordingThePath (recordingPresetPathOnly, keepParameters);
+    return VDQAudioProcessorBase::loadPresetFromFile (file, keepParameters);
+}
+
 void VornalisHalvorandAudioProcessor::presetLoaded (juce::String presetPath, juce::ValueTree additionalData)
 {
     VDQAudioProcessorBase::presetLoaded (presetPath, additionalData);
-    applySampleFromState (additionalData);
+
+    if (! recordingPresetPathOnly)
+        applySampleFromState (additionalData);
 }
 
 //==============================================================================
@@ -78,6 +90,15 @@ int truncatedIndex (float value, int numChoices) noexcept
         return 0;
 
     return (int) juce::jlimit (0.0f, (float) (numChoices - 1), std::trunc (value));
+}
+/** Reads the raw bytes: MidiMessage copies of long messages would allocate. */
+bool containsNoteOn (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto metadata : midi)
+        if (metadata.numBytes >= 3 && (metadata.data[0] & 0xf0) == 0x90 && metadata.data[2] != 0)
+            return true;
+
+    return false;
 }
 } // namespace
 
@@ -226,20 +247,51 @@ bool VornalisHalvorandAudioProcessor::applyEnvelopeParameter (const juce::String
 }
 
 //==============================================================================
-void VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
+bool VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
 {
-    engine.setSample (path);
-    getAdditionalData (parameters.state).setProperty (ProductStateKeys::samplePath, path, nullptr);
+    const auto accepted = engine.setSample (path);
+
+    const juce::ScopedLock sl (stateLock);
+
+    if (accepted)
+    {
+        recordedSamplePath = path;
+        setAdditionalProperty (ProductStateKeys::samplePath, path);
+    }
+    else if (recordedSamplePath.isVoid())
+    {
+        removeAdditionalProperty (ProductStateKeys::samplePath);
+    }
+    else
+    {
+        // A refused path is not what plays: the state keeps naming the sample that does (a
+        // restore or a preset may have put the refused one into the tree already), so a save
+        // and a reopen bring back the sample that was heard.
+        setAdditionalProperty (ProductStateKeys::samplePath, recordedSamplePath);
+    }
+
+    return accepted;
 }
 
 void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree additionalData)
 {
-    if (! additionalData.hasProperty (ProductStateKeys::samplePath))
+    juce::var path;
+    {
+        const juce::ScopedLock sl (stateLock);
+        path = additionalData.getProperty (ProductStateKeys::samplePath);
+    }
+
+    if (path.isVoid())
         return;
 
     // Presets and projects come from anywhere: the engine opens only what lies where samples
     // may lie (see HalvorandProcessor::setSample).
-    setSamplePath (additionalData.getProperty (ProductStateKeys::samplePath).toString());
+    setSamplePath (path.toString());
+}
+
+juce::String VornalisHalvorandAudioProcessor::getSampleRefusal() const
+{
+    return engine.getSamplerEngine().getSound().getLastRefusal();
 }
 
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
@@ -257,23 +309,35 @@ juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::St
     const auto root = getSampleRootFolder();
     const auto userFolder = root.getChildFile ("User");
 
-    if (source.isAChildOf (root.getChildFile ("Factory")) || source.isAChildOf (userFolder))
-        return path;
+    // A file in the sample folders is used where it is, unless a link there leads out of its
+    // folder: the User folder is shared by all users, and a copy of whatever such a link names
+    // would land where every user can read it.
+    for (const auto& folder : { root.getChildFile ("Factory"), userFolder })
+        if (source.isAChildOf (folder))
+            return VDQ::resolvesInside (source, folder) ? path : juce::String();
 
-    if (! source.existsAsFile() || ! userFolder.createDirectory())
+    // Only a regular file is copied: reading a FIFO or a device would block or never end.
+    if (! VDQ::isRegularFile (source) || ! userFolder.createDirectory())
         return {};
 
     auto target = userFolder.getChildFile (source.getFileName());
 
-    if (target.existsAsFile())
+    if (VDQ::isRegularFileNotALink (target) && target.hasIdenticalContentTo (source))
+        return target.getFullPathName();
+
+    // The copy goes to a name that is free at the moment it is created: another user may plant
+    // a file or a link under any name in the shared folder, and the copy must neither follow a
+    // link nor replace anything.
+    for (int attempt = 0; attempt < 8; ++attempt)
     {
-        if (target.hasIdenticalContentTo (source))
+        if (! VDQ::existsOrIsALink (target) && VDQ::copyToNewFile (source, target))
             return target.getFullPathName();
 
-        target = userFolder.getNonexistentChildFile (source.getFileNameWithoutExtension(), source.getFileExtension(), true);
+        target = userFolder.getNonexistentChildFile (source.getFileNameWithoutExtension() + " " + juce::String (attempt + 2),
+                                                     source.getFileExtension(), false);
     }
 
-    return source.copyFileTo (target) ? target.getFullPathName() : juce::String();
+    return {};
 }
 
 void VornalisHalvorandAudioProcessor::playPreviewNote()
@@ -344,9 +408,20 @@ void VornalisHalvorandAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
         buffer.clear (channel, 0, numSamples);
 
     auto& sampler = engine.getSamplerEngine();
+
+    // A bounce renders offline, where waiting is allowed: a change of the sample region that
+    // automation made for this block is rendered before the block plays, so two bounces of the
+    // same automation are identical. In real time the worker's rendering arrives when it is done.
+    if (isNonRealtime())
+        sampler.waitForPendingRender();
+
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     sampler.keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     sampler.synth.renderNextBlock (buffer, midi, 0, numSamples);
+
+    if (containsNoteOn (midi))
+        sampler.notesStarted();
+
     midi.clear();
 
     runEngine (buffer);
