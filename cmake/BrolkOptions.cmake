@@ -9,9 +9,24 @@ target_compile_options(brolk_compile_options INTERFACE
     $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-fast-math>)
 
 # A sanitizer build instruments every target, the plug-in module and the test host included.
+# Undefined behaviour stops the program, so a test or a fuzz run that meets it fails.
 if(BROLK_SANITIZE)
     add_compile_options(-fsanitize=${BROLK_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${BROLK_SANITIZE})
+
+    if(BROLK_SANITIZE MATCHES "undefined")
+        add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
+endif()
+
+# The fuzz targets (tests/fuzz) need clang's libFuzzer: every target gets its coverage
+# instrumentation, the fuzz programs link the fuzzer's main.
+if(BROLK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "BROLK_FUZZ needs clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # The JUCE settings of the product, in one place. Debian's JUCE ships without the bundled

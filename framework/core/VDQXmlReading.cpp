@@ -23,7 +23,8 @@ namespace
 
     /**
         Walks the text as a strict subset of XML (what JUCE's writer produces, plus comments,
-        processing instructions and CDATA) without recursion, counting how deep elements nest.
+        CDATA, and processing instructions before the root) without recursion, counting how
+        deep elements nest.
 
         JUCE's parser reads everything it accepts the same way, so a text that passes nests no
         deeper in the parser than here. Where JUCE is lenient in a way that could make the two
@@ -106,8 +107,9 @@ namespace
                     }
                     else if (at ("<?"))
                     {
-                        if (! skipPast ("?>"))
-                            return false;
+                        // JUCE's parser loops for ever on a processing instruction followed by
+                        // text inside an element; our formats have them only before the root.
+                        return false;
                     }
                     else if (at ("</"))
                     {

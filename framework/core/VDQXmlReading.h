@@ -20,6 +20,8 @@ namespace VDQ
     - at most maximumBytes of UTF-8;
     - no markup declaration: "<!" is allowed only for a comment or a CDATA section, which
       refuses DOCTYPE, ENTITY and their relatives;
+    - processing instructions only before the root (JUCE's parser never ends on one that is
+      followed by text inside an element);
     - elements nested at most maximumDepth deep;
     - it ends with the root's own closing ("</tag>" or, for a root without children, "/>").
 

@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P (Table, CraftedDocuments,
         CraftedDocument { "AttributeWithoutAValue", [] { return "<vornalis_brolk v/>"; } },
         CraftedDocument { "SecondRootElement", [] { return "<vornalis_brolk/><vornalis_brolk/>"; } },
         CraftedDocument { "UnclosedRoot", [] { return "<vornalis_brolk><PARAM id=\"paramLevel\" value=\"1\"/>"; } },
+        // JUCE's parser never returns from this one.
+        CraftedDocument { "ProcessingInstructionBeforeTextInsideTheRoot", [] { return "<vornalis_brolk><?pi?>x</vornalis_brolk>"; } },
         CraftedDocument { "UnterminatedComment", [] { return "<vornalis_brolk><!-- </vornalis_brolk>"; } }),
     [] (const ::testing::TestParamInfo<CraftedDocument>& row) { return std::string (row.param.name); });
 
@@ -140,7 +142,7 @@ TEST_P (ReadableDocuments, AreParsed)
 INSTANTIATE_TEST_SUITE_P (Table, ReadableDocuments,
     ::testing::Values (
         ReadableDocument { "CommentsInstructionsAndCData", [] {
-            return declaration + "<!-- saved --><?app x?>\r\n<vornalis_brolk a='1'><!-- c --><?p?><![CDATA[<not><an><element>]]>"
+            return declaration + "<!-- saved --><?app x?>\r\n<vornalis_brolk a='1'><!-- c --><![CDATA[<not><an><element>]]>"
                                  "text &amp; more &lt;&gt;&quot;&apos;&#65;&#x42;</vornalis_brolk >\n"; } },
         ReadableDocument { "NestedAtTheLimit", [] { return nested (VDQ::XmlLimits::maximumDepth, "vornalis_brolk"); } },
         ReadableDocument { "WhitespaceAroundAttributes", [] { return "<vornalis_brolk\n\ta = \"1\"\r\n b='2' />"; } },
