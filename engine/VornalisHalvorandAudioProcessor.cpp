@@ -425,6 +425,7 @@ void VornalisHalvorandAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
     midi.clear();
 
     runEngine (buffer);
+    limitToSafeLevel (buffer);
     measureOutputPeaks (buffer);
 }
 
@@ -447,6 +448,21 @@ void VornalisHalvorandAudioProcessor::runEngine (juce::AudioBuffer<float>& buffe
             pointers[(size_t) c] = buffer.getWritePointer (c, offset);
 
         engine.processBlock (pointers.data(), pointers.data(), length, channels, channels);
+    }
+}
+
+void VornalisHalvorandAudioProcessor::limitToSafeLevel (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // The loudest legal settings (a 24 dB filter at full resonance on the sample's fundamental,
+    // the output gain at +12 dB) reach about +32 dBFS; a stage that ran away would go further.
+    // Hosts and speakers get at most +24 dBFS. A sample that is not a number stays one, so that
+    // the fault that made it is seen rather than hidden.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* data = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            data[i] = data[i] > largestOutputLevel ? largestOutputLevel : (data[i] < -largestOutputLevel ? -largestOutputLevel : data[i]);
     }
 }
 

@@ -72,6 +72,9 @@ public:
 
     static juce::StringArray getFilterTypeNames();
 
+    /** +24 dBFS: the most that processBlock ever hands the host. */
+    static constexpr float largestOutputLevel = 15.848932f;
+
     HalvorandProcessor& getEngine() noexcept { return engine; }
 
     juce::MidiKeyboardState keyboardState;
@@ -94,6 +97,7 @@ private:
     bool applyEnvelopeParameter (const juce::String& parameterID, float value) noexcept;
     void applyAllParameters();
     void runEngine (juce::AudioBuffer<float>& buffer);
+    static void limitToSafeLevel (juce::AudioBuffer<float>& buffer) noexcept;
     void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
 
     std::array<juce::dsp::IIR::Filter<float>, 2> outputMeterFilters;
