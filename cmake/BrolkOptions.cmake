@@ -14,10 +14,49 @@ if(BROLK_SANITIZE)
     add_compile_options(-fsanitize=${BROLK_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${BROLK_SANITIZE})
 
+    # A left shift of a negative value is defined from C++20 on and does the same everywhere;
+    # JUCE's FLAC reader relies on it.
     if(BROLK_SANITIZE MATCHES "undefined")
-        add_compile_options(-fno-sanitize-recover=undefined)
+        add_compile_options(-fno-sanitize-recover=undefined -fno-sanitize=shift-base)
     endif()
 endif()
+
+# JUCE's module sources are most of what a build compiles, and instrumenting them makes each
+# several times slower to compile (juce_gui_basics: 77 s plain, about 10 minutes with
+# address,undefined and -O2 -g). The modules named here are compiled without sanitizers or
+# fuzzing coverage and without debug information; the project's own code stays instrumented.
+# The sanitizers still see every allocation (their runtime replaces malloc) and every lock
+# (pthread calls are intercepted). scripts/run-tests.sh names all modules for the ASan and
+# TSan builds and keeps juce_core (XML) and juce_audio_formats (the readers) in the fuzz build.
+set(BROLK_UNINSTRUMENTED_JUCE_MODULES "" CACHE STRING "JUCE modules built without sanitizers (a list, or ALL)")
+
+function(brolk_leave_juce_modules_uninstrumented)
+    if(NOT BROLK_UNINSTRUMENTED_JUCE_MODULES OR NOT (BROLK_SANITIZE OR BROLK_FUZZ))
+        return()
+    endif()
+
+    if(BROLK_UNINSTRUMENTED_JUCE_MODULES STREQUAL "ALL")
+        file(GLOB moduleSources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+    else()
+        set(moduleSources "")
+
+        foreach(module IN LISTS BROLK_UNINSTRUMENTED_JUCE_MODULES)
+            file(GLOB sources "${JUCE_MODULES_DIR}/${module}/${module}*.cpp")
+            list(APPEND moduleSources ${sources})
+        endforeach()
+    endif()
+
+    set(targets "")
+
+    foreach(target IN LISTS ARGN)
+        if(TARGET ${target})
+            list(APPEND targets ${target})
+        endif()
+    endforeach()
+
+    set_source_files_properties(${moduleSources} TARGET_DIRECTORY ${targets}
+                                PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all;-g0")
+endfunction()
 
 # The fuzz targets (tests/fuzz) need clang's libFuzzer: every target gets its coverage
 # instrumentation, the fuzz programs link the fuzzer's main.

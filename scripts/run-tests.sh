@@ -1,11 +1,122 @@
 #!/usr/bin/env bash
-# Builds everything (plug-in, tests, benchmarks) and runs every test. Exits non-zero on any failure.
+# Builds everything (plug-in, tests, benchmarks) and runs every test; then builds the tests again
+# under AddressSanitizer with UndefinedBehaviorSanitizer and runs them, runs the threaded tests
+# under ThreadSanitizer, and runs each fuzz target (libFuzzer, clang) for a bounded time.
+# Exits non-zero on any failure, and says what it is doing as it goes.
+#
+#   BROLK_FUZZ_SECONDS=60 scripts/run-tests.sh    fuzz each target for 60 s (default 100)
+#   BROLK_JOBS=2 scripts/run-tests.sh             build with two jobs (default: one per core)
+#
+# Each build has a folder of its own: build (Release), build-asan, build-tsan and build-fuzz.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages
+jobs="${BROLK_JOBS:-$(build_jobs)}"
+fuzz_seconds="${BROLK_FUZZ_SECONDS:-100}"
+started=$SECONDS
 
-build="$BROLK_ROOT/build"
-cmake -S "$BROLK_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$(build_jobs)"
-cd "$build"
-ctest --output-on-failure -j "$(build_jobs)"
+step() {
+    printf '\n==> [%dm%02ds] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"
+}
+
+#==============================================================================
+# The Release build and every test: unit tests, host-level tests through the VST3 module, and
+# the fuzz targets' seed corpora replayed.
+run_release_tests() {
+    local build="$BROLK_ROOT/build"
+
+    step "Release build: plug-in, tests, benchmarks and tools ($build)"
+    cmake -S "$BROLK_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$build" -j "$jobs"
+
+    step "Unit tests, host-level tests and the fuzz seed corpora"
+    (cd "$build" && ctest --output-on-failure -j "$jobs")
+}
+
+#==============================================================================
+# Sanitizer builds. JUCE's module sources are compiled without instrumentation (see
+# cmake/BrolkOptions.cmake): instrumented, they alone would take most of the time allowed.
+configure_sanitizer_build() {
+    local build="$1" sanitizers="$2"
+    shift 2
+
+    cmake -S "$BROLK_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" \
+          -DBROLK_SANITIZE="$sanitizers" -DBROLK_BUILD_BENCHMARKS=OFF "$@"
+}
+
+run_address_sanitizer_tests() {
+    local build="$BROLK_ROOT/build-asan"
+
+    step "AddressSanitizer + UndefinedBehaviorSanitizer build of the unit tests ($build)"
+    configure_sanitizer_build "$build" address,undefined -DBROLK_UNINSTRUMENTED_JUCE_MODULES=ALL
+    cmake --build "$build" -j "$jobs" --target brolk_tests brolk_fuzz_replay_state brolk_fuzz_replay_preset brolk_fuzz_replay_sample
+
+    step "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    "$build/tests/brolk_tests"
+
+    step "Fuzz seed corpora under AddressSanitizer + UndefinedBehaviorSanitizer"
+    for target in state preset sample; do
+        "$build/tests/fuzz/brolk_fuzz_replay_$target" "$BROLK_ROOT/tests/fuzz/corpus/$target" > /dev/null
+    done
+
+    unset ASAN_OPTIONS UBSAN_OPTIONS
+}
+
+# The tests that run the instrument from more than one thread: the state from several threads,
+# the processor torture, the render worker and its hand-over, offline bounces, the callbacks.
+threaded_tests="ConcurrentState.*:*ProcessorTorture.*:RenderWorker.*:OfflineBounce.*:SamplerEngine.Concurrent*"
+threaded_tests+=":SampleHelpers.*Callback*:RenderedSampleHandOver.*:HostileFiles.*:*SampleState*"
+
+run_thread_sanitizer_tests() {
+    local build="$BROLK_ROOT/build-tsan"
+
+    step "ThreadSanitizer build of the unit tests ($build)"
+    configure_sanitizer_build "$build" thread -DBROLK_UNINSTRUMENTED_JUCE_MODULES=ALL
+    cmake --build "$build" -j "$jobs" --target brolk_tests
+
+    step "Threaded tests under ThreadSanitizer"
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$build/tests/brolk_tests" --gtest_filter="$threaded_tests"
+}
+
+#==============================================================================
+# libFuzzer: the host state chunk, preset files and sample files, each for a bounded time,
+# starting from the committed seeds. A crash, a hang (an input that takes longer than the
+# time-out), a sanitizer report or output that is not finite stops the fuzzer with an error;
+# the input that did it is kept in build-fuzz/artifacts.
+run_fuzzers() {
+    local build="$BROLK_ROOT/build-fuzz"
+
+    step "Fuzzing build with clang, AddressSanitizer and UndefinedBehaviorSanitizer ($build)"
+    # The modules whose code the inputs reach, JUCE's XML parser (juce_core) and audio readers
+    # (juce_audio_formats), stay instrumented so that the fuzzer can follow its coverage.
+    CC=clang CXX=clang++ configure_sanitizer_build "$build" address,undefined -DBROLK_FUZZ=ON \
+        -DBROLK_UNINSTRUMENTED_JUCE_MODULES="juce_events;juce_data_structures;juce_graphics;juce_gui_basics;juce_gui_extra;juce_audio_basics;juce_audio_devices;juce_audio_processors;juce_audio_utils;juce_audio_plugin_client;juce_dsp"
+    cmake --build "$build" -j "$jobs" --target brolk_fuzz_state brolk_fuzz_preset brolk_fuzz_sample
+
+    mkdir -p "$build/artifacts"
+
+    for target in state preset sample; do
+        step "Fuzzing the $target target for $fuzz_seconds s"
+        mkdir -p "$build/corpus/$target"
+
+        local dictionary=()
+        [ "$target" != sample ] && dictionary=(-dict="$BROLK_ROOT/tests/fuzz/xml.dict")
+
+        ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        "$build/tests/fuzz/brolk_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=2560 \
+            -max_len=65536 -print_final_stats=1 "${dictionary[@]}" -artifact_prefix="$build/artifacts/$target-" \
+            "$build/corpus/$target" "$BROLK_ROOT/tests/fuzz/corpus/$target" 2>&1 | grep -v '^#[0-9]'
+    done
+}
+
+#==============================================================================
+ensure_packages clang libclang-rt-dev
+
+run_release_tests
+run_address_sanitizer_tests
+run_thread_sanitizer_tests
+run_fuzzers
+
+step "All tests passed"

@@ -28,8 +28,10 @@ void setUpSandbox()
 
     done = true;
 
-    // Never released: the process ends with the fuzzer.
-    new juce::ScopedJuceInitialiser_GUI();
+    // Never released: the process ends with the fuzzer (and the shared processor, which needs
+    // JUCE, lives until then).
+    static auto* const juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
 
     sandbox = juce::File::createTempFile ("brolk-fuzz");
     sandbox.getChildFile ("home").createDirectory();
