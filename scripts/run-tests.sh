@@ -73,7 +73,10 @@ run_thread_sanitizer_tests() {
     local build="$BROLK_ROOT/build-tsan"
 
     step "ThreadSanitizer build of the unit tests ($build)"
-    configure_sanitizer_build "$build" thread -DBROLK_UNINSTRUMENTED_JUCE_MODULES=ALL
+    # JUCE's threads, locks and events (juce_core, juce_events) stay instrumented: without them
+    # ThreadSanitizer cannot see that a thread JUCE stopped has ended.
+    configure_sanitizer_build "$build" thread \
+        -DBROLK_UNINSTRUMENTED_JUCE_MODULES="juce_data_structures;juce_graphics;juce_gui_basics;juce_gui_extra;juce_audio_basics;juce_audio_devices;juce_audio_formats;juce_audio_processors;juce_audio_utils;juce_audio_plugin_client;juce_dsp"
     cmake --build "$build" -j "$jobs" --target brolk_tests
 
     step "Threaded tests under ThreadSanitizer"
@@ -107,7 +110,7 @@ run_fuzzers() {
         ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
         "$build/tests/fuzz/brolk_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=2560 \
             -max_len=65536 -print_final_stats=1 "${dictionary[@]}" -artifact_prefix="$build/artifacts/$target-" \
-            "$build/corpus/$target" "$BROLK_ROOT/tests/fuzz/corpus/$target" 2>&1 | grep -v '^#[0-9]'
+            "$build/corpus/$target" "$BROLK_ROOT/tests/fuzz/corpus/$target" 2>&1 | grep -vE '^#[0-9]|NEW_FUNC|Uses: '
     done
 }
 
