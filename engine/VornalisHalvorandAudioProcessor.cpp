@@ -91,6 +91,7 @@ int truncatedIndex (float value, int numChoices) noexcept
 
     return (int) juce::jlimit (0.0f, (float) (numChoices - 1), std::trunc (value));
 }
+
 /** Reads the raw bytes: MidiMessage copies of long messages would allocate. */
 bool containsNoteOn (const juce::MidiBuffer& midi) noexcept
 {
@@ -249,9 +250,10 @@ bool VornalisHalvorandAudioProcessor::applyEnvelopeParameter (const juce::String
 //==============================================================================
 bool VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
 {
-    const auto accepted = engine.setSample (path);
-
+    // The load and its record go together: two threads that set a sample at once must leave
+    // the state naming the one that plays.
     const juce::ScopedLock sl (stateLock);
+    const auto accepted = engine.setSample (path);
 
     if (accepted)
     {
@@ -328,13 +330,13 @@ juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::St
     // The copy goes to a name that is free at the moment it is created: another user may plant
     // a file or a link under any name in the shared folder, and the copy must neither follow a
     // link nor replace anything.
-    for (int attempt = 0; attempt < 8; ++attempt)
+    for (int number = 2; number < 100; ++number)
     {
         if (! VDQ::existsOrIsALink (target) && VDQ::copyToNewFile (source, target))
             return target.getFullPathName();
 
-        target = userFolder.getNonexistentChildFile (source.getFileNameWithoutExtension() + " " + juce::String (attempt + 2),
-                                                     source.getFileExtension(), false);
+        target = userFolder.getChildFile (source.getFileNameWithoutExtension() + " (" + juce::String (number) + ")"
+                                          + source.getFileExtension());
     }
 
     return {};

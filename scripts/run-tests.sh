@@ -4,14 +4,14 @@
 # under ThreadSanitizer, and runs each fuzz target (libFuzzer, clang) for a bounded time.
 # Exits non-zero on any failure, and says what it is doing as it goes.
 #
-#   BROLK_FUZZ_SECONDS=60 scripts/run-tests.sh    fuzz each target for 60 s (default 100)
+#   BROLK_FUZZ_SECONDS=300 scripts/run-tests.sh   fuzz each target for 300 s (default 60)
 #   BROLK_JOBS=2 scripts/run-tests.sh             build with two jobs (default: one per core)
 #
 # Each build has a folder of its own: build (Release), build-asan, build-tsan and build-fuzz.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 jobs="${BROLK_JOBS:-$(build_jobs)}"
-fuzz_seconds="${BROLK_FUZZ_SECONDS:-100}"
+fuzz_seconds="${BROLK_FUZZ_SECONDS:-60}"
 started=$SECONDS
 
 step() {

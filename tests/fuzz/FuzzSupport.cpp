@@ -5,6 +5,10 @@
 
 namespace brolk::fuzz
 {
+// Never released: the process ends with the fuzzer, and the shared processor, which needs JUCE,
+// lives until then. Kept where LeakSanitizer finds it.
+juce::ScopedJuceInitialiser_GUI* juceInitialiser = nullptr;
+
 namespace
 {
 juce::File sandbox;
@@ -28,10 +32,7 @@ void setUpSandbox()
 
     done = true;
 
-    // Never released: the process ends with the fuzzer (and the shared processor, which needs
-    // JUCE, lives until then).
-    static auto* const juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (juceInitialiser);
+    juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
 
     sandbox = juce::File::createTempFile ("brolk-fuzz");
     sandbox.getChildFile ("home").createDirectory();
