@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P (Table, MalformedHostState,
             auto b = v;
             juce::Random (7).fillBitsRandomly (static_cast<char*> (b.getData()) + 8, b.getSize() - 8);
             return b; } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 //==============================================================================
 struct PresetPathCase
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P (Table, RestoredPresetPath,
         PresetPathCase { "NotAPresetFile", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/notes.txt").getFullPathName(); }, false },
         PresetPathCase { "ForeignRootTag", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Foreign.vdqpreset").getFullPathName(); }, false },
         PresetPathCase { "AFolder", [] (const auto& r) { return r.presetsFolder().getChildFile ("User").getFullPathName(); }, false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 //==============================================================================
 TEST (HostState, ARootTagInAnotherCaseRestoresNoParameterAndPresetsStayValid)

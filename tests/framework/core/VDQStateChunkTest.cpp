@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P (Table, StateChunkReading,
         ChunkCase { "LengthShorterThanTheText", header (0x21324356, 4, "<a/>garbage"), true },
         ChunkCase { "StopsAtTheFirstZero", [] { auto b = header (0x21324356, 12, "<a/>"); b.append ("\0\xff\xfe\xfd\xfc\xfb\xfa", 8); return b; }(), true },
         ChunkCase { "Written", chunkOf ("<vornalis_brolk/>"), true }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (VDQStateChunk, ATextBeyondTheXmlSizeLimitIsRefused)
 {
