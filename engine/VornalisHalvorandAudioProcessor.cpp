@@ -277,6 +277,9 @@ void VornalisHalvorandAudioProcessor::measureOutputPeaks (const juce::AudioBuffe
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             peak = juce::jmax (peak, std::abs (filter.processSample (data[i])));
 
+        // As JUCE's filters do after a block: a state that silence leaves creeping towards 0
+        // would otherwise underflow on every sample.
+        filter.snapToZero();
         return peak;
     };
 

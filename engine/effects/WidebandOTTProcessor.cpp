@@ -6,6 +6,10 @@
 
 namespace halvorand::dsp
 {
+namespace
+{
+constexpr float settledEnvelope = 1.0e-15f;
+} // namespace
 
 WidebandOTTProcessor::WidebandOTTProcessor()
     : amounts ((size_t) stateChannels)
@@ -109,12 +113,14 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
         return;
 
     const auto threshold = thresholdLinear;
+    auto settled = true;
 
     for (int c = 0; c < channels; ++c)
     {
         auto& amount = amounts[(size_t) c];
         const auto* in = input[c];
         auto* out = output[c];
+        auto envelope = 0.0f;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -122,7 +128,7 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
 
             // A NaN or infinity would stay in the follower for good: it counts as silence.
             auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
-            const auto envelope = follower.processSample (c, x);
+            envelope = follower.processSample (c, x);
 
             // (An amount of 1 gives the exponent 0: a gain of exactly 1, skipped.)
             if (threshold > envelope && d != 1.0f)
@@ -139,7 +145,15 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
 
             out[i] = x;
         }
+
+        settled = settled && envelope < settledEnvelope;
     }
+
+    // A follower releasing through silence would creep into the range where its steps
+    // underflow. Once every channel's envelope is below a level that no longer changes the
+    // upward gain (it vanishes next to the 1e-6 added to it), they start again from 0.
+    if (settled && channels == stateChannels)
+        follower.reset (0.0f);
 
     compressor.processBlock (input, output, numSamples, juce::jmin (numInputChannels, channels), channels);
 }

@@ -18,6 +18,21 @@
 namespace ap::dsp
 {
 
+/**
+    The next state of a one-pole envelope follower: a NaN or infinity would stay for good and
+    becomes 0; so does a state closer to 0 than 1e-15 (dB of gain change, or level). A
+    follower that releases towards 0 otherwise creeps down into the range where each step
+    underflows, and stays there: a change of (x - s) c too small for a float leaves s as it
+    was. Nothing below 1e-15 changes a gain that is applied in float.
+*/
+inline float settledState (float state) noexcept
+{
+    if (! std::isfinite (state))
+        return 0.0f;
+
+    return state < -1.0e-15f || state > 1.0e-15f ? state : 0.0f;
+}
+
 /** Turns a level over the threshold (dB) into a gain reduction (dB, positive = quieter). */
 class GainComputerCurve
 {
@@ -133,11 +148,7 @@ public:
     /** s = s + (x - s) c, with the attack coefficient when x is above s. */
     float next (float x) noexcept
     {
-        state += (x - state) * (x - state > 0.0f ? attackCoefficient : releaseCoefficient);
-
-        if (! std::isfinite (state)) // a NaN would stay for good
-            state = 0.0f;
-
+        state = settledState (state + (x - state) * (x - state > 0.0f ? attackCoefficient : releaseCoefficient));
         return state;
     }
 
@@ -179,11 +190,7 @@ public:
 
     float next (float x) noexcept
     {
-        state += (x - state) * (x - state > 0.0f ? attackCoefficient : releaseCoefficient);
-
-        if (! std::isfinite (state))
-            state = 0.0f;
-
+        state = settledState (state + (x - state) * (x - state > 0.0f ? attackCoefficient : releaseCoefficient));
         return state;
     }
 

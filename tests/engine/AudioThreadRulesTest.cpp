@@ -493,9 +493,6 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (AudioThreadRules, ThirtySecondsOfSilenceUnderflowNowhereOnceTheTailsHaveDied)
 {
-    GTEST_SKIP() << "known fault: recursive states of the effect stages (envelope followers, filters) decay into the "
-                    "underflow range after a few seconds of silence instead of snapping to zero";
-
 #if BROLK_HAS_MXCSR
     constexpr unsigned int denormalFlag = 0x0002, underflowFlag = 0x0010;
     constexpr unsigned int flushToZero = 0x8000, denormalsAreZero = 0x0040;
