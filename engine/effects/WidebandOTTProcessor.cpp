@@ -2,6 +2,7 @@
 
 #include "framework/dsp/VDQSampleGuard.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace halvorand::dsp
@@ -74,6 +75,7 @@ void WidebandOTTProcessor::prepare (const juce::dsp::ProcessSpec& spec)
 
     // JUCE's follower: new coefficients for the rate, every state 0.
     follower.prepare (juce::dsp::ProcessSpec { spec.sampleRate, spec.maximumBlockSize, (juce::uint32) stateChannels });
+    followerAtRest = true;
     compressor.prepare (spec);
 
     const auto target = amounts.front().getTargetValue();
@@ -93,6 +95,7 @@ void WidebandOTTProcessor::reset()
     // After a reset the follower starts at full scale: the upward gain starts at unity and
     // rises as the envelope releases, instead of leaping on the first quiet samples.
     follower.reset (1.0f);
+    followerAtRest = false;
     compressor.reset();
 }
 
@@ -112,6 +115,21 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
     if (numSamples <= 0 || channels <= 0)
         return;
 
+    const auto steady = std::none_of (amounts.begin(), amounts.begin() + channels, [] (const auto& a) { return a.isSmoothing(); });
+
+    // Silence through a follower at 0 leaves it at 0 and comes out as silence (whatever the
+    // lift, 0 times it is 0): the compressor still sees the block.
+    if (followerAtRest && steady && VDQ::allSamplesZero (input, channels, numSamples))
+    {
+        for (int c = 0; c < channels; ++c)
+            if (output[c] != input[c])
+                juce::FloatVectorOperations::copy (output[c], input[c], numSamples);
+
+        compressor.processBlock (input, output, numSamples, juce::jmin (numInputChannels, channels), channels);
+        return;
+    }
+
+    followerAtRest = false;
     const auto threshold = thresholdLinear;
     auto settled = true;
 
@@ -121,6 +139,20 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
         const auto* in = input[c];
         auto* out = output[c];
         auto envelope = 0.0f;
+
+        if (steady && amount.getTargetValue() == 1.0f)
+        {
+            // Amount 1 lifts nothing: only the follower moves.
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
+                envelope = follower.processSample (c, x);
+                out[i] = x;
+            }
+
+            settled = settled && envelope < settledEnvelope;
+            continue;
+        }
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -153,7 +185,10 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
     // underflow. Once every channel's envelope is below a level that no longer changes the
     // upward gain (it vanishes next to the 1e-6 added to it), they start again from 0.
     if (settled && channels == stateChannels)
+    {
         follower.reset (0.0f);
+        followerAtRest = true;
+    }
 
     compressor.processBlock (input, output, numSamples, juce::jmin (numInputChannels, channels), channels);
 }

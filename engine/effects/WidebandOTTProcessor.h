@@ -65,6 +65,9 @@ private:
     ap::dsp::BasicCompressor compressor;
     std::vector<juce::LinearSmoothedValue<float>> amounts;
     juce::dsp::BallisticsFilter<float> follower;
+    // clang-format off
+    bool followerAtRest = true;   // every channel of the follower holds exactly 0
+    // clang-format on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidebandOTTProcessor)
 };

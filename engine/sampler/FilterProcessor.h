@@ -43,6 +43,14 @@ public:
         after it was set. */
     void runSample (float frequency, float& left, float& right) noexcept;
 
+    /** Audio thread: runSample() for a run of frames, in place, frame i with cutoffs[i]. A new
+        type or Q reaches the filter at the start of the next run after it was set. */
+    void runSamples (const float* cutoffs, float* left, float* right, int numSamples) noexcept;
+
+    /** How many samples apart the filter is designed while its cutoff moves (see
+        VDQ::StereoFilterProcessor_V3::setDesignInterval); 1 designs at every sample. */
+    void setDesignInterval (int samples) noexcept { filter.setDesignInterval (samples); }
+
     /** Audio thread: a fresh note. Clears the filter and starts it settled at the frequency
         given and the stored type and Q, so nothing glides over from the last note. */
     void restartAt (float frequency) noexcept;

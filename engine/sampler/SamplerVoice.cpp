@@ -1,6 +1,8 @@
 #include "SamplerVoice.h"
 #include "SamplerSound.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace halvorand
@@ -13,6 +15,10 @@ constexpr float minimumCutoff = 20.0f;
 
 // Changes of velocity or Volume Amount reach the level over this time instead of at once.
 constexpr double levelRampSeconds = 0.005;
+
+// Samples between two designs of the filter while its cutoff moves: a third of a millisecond
+// at 48 kHz.
+constexpr int filterDesignInterval = 16;
 
 double noteFrequency (int note) noexcept
 {
@@ -29,6 +35,11 @@ SamplerVoice::SamplerVoice (const VoiceSettingsSource& settings)
 
     // The voice drives its filter sample by sample and never fades it as a block.
     filter.setRunsSampleBySample (true);
+
+    // While a filter envelope moves the cutoff, a design every few samples with the
+    // coefficients moving in straight lines between them sounds as one at every sample (see
+    // VDQ::StereoFilterProcessor_V3) at a fraction of the cost.
+    filter.setDesignInterval (filterDesignInterval);
 }
 
 SamplerVoice::~SamplerVoice() = default;
@@ -299,80 +310,123 @@ float SamplerVoice::loopGainAt (double position, int length) const noexcept
 }
 
 //==============================================================================
-float SamplerVoice::nextSample (float& left, float& right) noexcept
+void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept
 {
-    if (glideOn)
-        currentRatio = (currentRatio - targetRatio) * (double) glideSmoother.getCoefficient() + targetRatio;
-
-    // Pitch envelope: up to two octaves up for a positive amount, down for a negative one.
-    const auto p = pitchEnvelope.process();
-    const auto pitchFactor = pitchAmount > 0.0f ? 1.0f + 3.0f * p * pitchAmount / 100.0f
-                                                : (1.0f - 0.75f * p) + (pitchAmount + 100.0f) * 0.75f * p / 100.0f;
-
-    auto rate = ((velocity - 1.0f) * pitchVelocity + 1.0f) * pitchFactor * (float) currentRatio;
-
-    if (metalDepthTarget > 0.0f || metalDepth.isSmoothing())
-    {
-        const auto depth = metalDepth.getNextValue();
-        rate *= 1.0f + std::sin (metalPhase) * depth * metalFactor;
-        metalPhase += metalPhaseStep;
-
-        if (metalPhase >= twoPi)
-            metalPhase -= twoPi;
-    }
-
-    // Linear interpolation between neighbours; nothing before the start or past the end. In a
-    // loop the last sample's neighbour is the loop start, where the voice goes on.
+    // What does not change within a run is worked out once, with the same arithmetic as
+    // per frame.
     const auto& buffer = rendered->buffer;
     const auto length = buffer.getNumSamples();
     const bool looping = loopOn && loopStart < length;
-    const auto k = (int) std::floor (readPosition);
-    const auto t = (float) (readPosition - (double) k);
+    const bool loopDips = loopOn && ! loopIsCrossfaded;
+    const auto next = loopStart;
     const auto* channel0 = buffer.getReadPointer (0);
     const auto* channel1 = buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1));
-    const auto read = [k, t, length, looping, next = loopStart] (const float* x) {
-        if (k >= 0 && k < length - 1)
-            return (1.0f - t) * x[k] + t * x[k + 1];
+    const auto velocityRate = (velocity - 1.0f) * pitchVelocity + 1.0f;
+    const auto glideCoefficient = (double) glideSmoother.getCoefficient();
+    const auto amount = filterAmount / 100.0f;
+    const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
+    const auto keyOffset = keytrack ? keytrackOffset : 0.0f;
+    auto position = readPosition;
+    auto gainOfLoop = 1.0f;
 
-        if (k != length - 1)
-            return 0.0f;
-
-        return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
-    };
-
-    left = read (channel0);
-    right = read (channel1);
-    loopGain = loopGainAt (readPosition, length);
-
-    readPosition += (double) rate;
-
-    // Past the end: a loop goes on from the loop start, keeping the overshoot, so it never
-    // reads past the end; without a loop the voice stays at the end and reads silence.
-    if (readPosition >= (double) length)
+    for (int i = 0; i < numFrames; ++i)
     {
-        if (looping)
-        {
-            const auto loopLength = (double) (length - loopStart);
+        if (glideOn)
+            currentRatio = (currentRatio - targetRatio) * glideCoefficient + targetRatio;
 
-            while (readPosition >= (double) length)
-                readPosition -= loopLength;
+        // Pitch envelope: up to two octaves up for a positive amount, down for a negative one.
+        const auto p = pitchEnvelope.process();
+        const auto pitchFactor = pitchAmount > 0.0f ? 1.0f + 3.0f * p * pitchAmount / 100.0f
+                                                    : (1.0f - 0.75f * p) + (pitchAmount + 100.0f) * 0.75f * p / 100.0f;
 
-            loopHasJumped = true;
-        }
-        else
+        auto rate = velocityRate * pitchFactor * (float) currentRatio;
+
+        if (metalDepthTarget > 0.0f || metalDepth.isSmoothing())
         {
-            readPosition = (double) length;
+            const auto depth = metalDepth.getNextValue();
+            rate *= 1.0f + std::sin (metalPhase) * depth * metalFactor;
+            metalPhase += metalPhaseStep;
+
+            if (metalPhase >= twoPi)
+                metalPhase -= twoPi;
         }
+
+        // Linear interpolation between neighbours; nothing before the start or past the end. In
+        // a loop the last sample's neighbour is the loop start, where the voice goes on.
+        auto k = (int) position;
+
+        if ((double) k > position)
+            --k;
+
+        const auto t = (float) (position - (double) k);
+        const auto read = [k, t, length, looping, next] (const float* x) {
+            if (k >= 0 && k < length - 1)
+                return (1.0f - t) * x[k] + t * x[k + 1];
+
+            if (k != length - 1)
+                return 0.0f;
+
+            return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
+        };
+
+        auto l = read (channel0);
+        auto r = read (channel1);
+
+        gainOfLoop = loopDips ? loopGainAt (position, length) : 1.0f;
+
+        position += (double) rate;
+
+        // Past the end: a loop goes on from the loop start, keeping the overshoot, so it never
+        // reads past the end; without a loop the voice stays at the end and reads silence.
+        if (position >= (double) length)
+        {
+            if (looping)
+            {
+                const auto loopLength = (double) (length - loopStart);
+
+                while (position >= (double) length)
+                    position -= loopLength;
+
+                loopHasJumped = true;
+            }
+            else
+            {
+                position = (double) length;
+            }
+        }
+
+        const auto envelope = volumeEnvelope.process();
+        const auto fadeLevel = fadeOutGain.getNextValue();
+        const auto gain = level.getNextValue() * envelope;
+
+        left[i] = l * (gain * gainOfLoop * fadeLevel);
+        right[i] = r * (gain * gainOfLoop * fadeLevel);
+
+        // The filter follows its envelope and, with keytracking, the note (0 Hz offset at the root).
+        auto frequency = filterScale * filterEnvelope.process() * maximumCutoff + cutoff;
+
+        if (keytrack)
+            frequency += keyOffset;
+
+        cutoffs[i] = juce::jlimit (minimumCutoff, maximumCutoff, frequency);
     }
 
-    const auto envelope = volumeEnvelope.process();
-    const auto fadeLevel = fadeOutGain.getNextValue();
-    const auto gain = level.getNextValue() * envelope;
+    readPosition = position;
+    loopGain = gainOfLoop;
+}
 
-    left *= gain * loopGain * fadeLevel;
-    right *= gain * loopGain * fadeLevel;
+void SamplerVoice::filterAndAdd (float* left, float* right, const float* cutoffs, int numFrames,
+                                 juce::AudioBuffer<float>& output, int startSample) noexcept
+{
+    filter.runSamples (cutoffs, left, right, numFrames);
 
-    return cutoffFor (filterEnvelope.process());
+    const auto numChannels = juce::jmin (2, output.getNumChannels());
+
+    if (numChannels > 1)
+        juce::FloatVectorOperations::add (output.getWritePointer (1, startSample), right, numFrames);
+
+    if (numChannels > 0)
+        juce::FloatVectorOperations::add (output.getWritePointer (0, startSample), left, numFrames);
 }
 
 void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -380,15 +434,7 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startS
     if (rendered == nullptr)
         return;
 
-    const auto numChannels = juce::jmin (2, output.getNumChannels());
-
-    const auto addFrame = [&output, numChannels] (int i, float left, float right) {
-        if (numChannels > 1)
-            output.addSample (1, i, right);
-
-        if (numChannels > 0)
-            output.addSample (0, i, left);
-    };
+    std::array<float, framesPerRun> left {}, right {}, cutoffs {};
 
     if (! isPlayingSample())
     {
@@ -397,11 +443,13 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startS
         if (filter.hasRungOut())
             return;
 
-        for (int i = startSample; i < startSample + numSamples; ++i)
+        for (int done = 0; done < numSamples; done += framesPerRun)
         {
-            float left = 0.0f, right = 0.0f;
-            filter.runSample (lastCutoff, left, right);
-            addFrame (i, left, right);
+            const auto n = juce::jmin (framesPerRun, numSamples - done);
+            std::fill (left.begin(), left.begin() + n, 0.0f);
+            std::fill (right.begin(), right.begin() + n, 0.0f);
+            std::fill (cutoffs.begin(), cutoffs.begin() + n, lastCutoff);
+            filterAndAdd (left.data(), right.data(), cutoffs.data(), n, output, startSample + done);
         }
 
         return;
@@ -409,12 +457,12 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startS
 
     pullSettings();
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    for (int done = 0; done < numSamples; done += framesPerRun)
     {
-        float left = 0.0f, right = 0.0f;
-        lastCutoff = nextSample (left, right);
-        filter.runSample (lastCutoff, left, right);
-        addFrame (i, left, right);
+        const auto n = juce::jmin (framesPerRun, numSamples - done);
+        playFrames (left.data(), right.data(), cutoffs.data(), n);
+        lastCutoff = cutoffs[(size_t) n - 1];
+        filterAndAdd (left.data(), right.data(), cutoffs.data(), n, output, startSample + done);
     }
 
     publishedPosition.store (readPosition, std::memory_order_relaxed);

@@ -98,7 +98,17 @@ private:
     float cutoffFor (float filterEnvelopeLevel) const noexcept;
     float levelFor (float noteVelocity) const noexcept;
     float loopGainAt (double position, int length) const noexcept;
-    float nextSample (float& left, float& right) noexcept;
+
+    /** The note's next frames before the filter: the sample read at the moving rate, through
+        the level, envelope, loop and fade gains, and the cutoff of each frame. */
+    void playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept;
+
+    /** Filters the frames and adds them to the output from startSample on. */
+    void filterAndAdd (float* left, float* right, const float* cutoffs, int numFrames,
+                       juce::AudioBuffer<float>& output, int startSample) noexcept;
+
+    /** Frames are made and filtered in runs of at most this many. */
+    static constexpr int framesPerRun = 64;
 
     const VoiceSettingsSource& settingsSource;
     std::uint32_t seenVersion = 0;

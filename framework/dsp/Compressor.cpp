@@ -122,6 +122,21 @@ void CompressorGainComputer::setExtraStage (std::unique_ptr<GainComputerStage> n
     preparePart (extraStageBlock);
 }
 
+bool CompressorGainComputer::givesUnityGains (int channels) const noexcept
+{
+    if (curve == nullptr || ! curve->changesNothing() || extraStage != nullptr)
+        return false;
+
+    if (envelope != nullptr && ! envelope->isAtRest())
+        return false;
+
+    for (int c = 0; c < channels; ++c)
+        if (thresholds[(size_t) c].isSmoothing() || (gainSmoothingTime > 0.0f && gainSmoothingStates[(size_t) c] != 0.0f))
+            return false;
+
+    return true;
+}
+
 float CompressorGainComputer::levelDecibels (float x) noexcept
 {
     if (! (x > 0.0f))
@@ -150,6 +165,16 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
     const auto channels = juce::jmin (numDetectorChannels, (int) thresholds.size(), gainBuffer.getNumChannels());
     jassert (channels == numDetectorChannels);
     jassert (numSamples <= gainBuffer.getNumSamples());
+
+    if (givesUnityGains (channels))
+    {
+        // Every sample would come out as a reduction of 0 dB, a gain of exactly 1, and leave
+        // every state as it is: the levels need not even be measured.
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (gainBuffer.getWritePointer (c), 1.0f, numSamples);
+
+        return;
+    }
 
     const auto a = gainSmoothingCoefficient;
 

@@ -70,6 +70,11 @@ public:
         +100 dB, so that no setting turns a finite signal into infinity. */
     static float gainFromReduction (float reductionDb) noexcept;
 
+    /** True when the next block's gains are all exactly 1 whatever the levels: a curve that
+        changes nothing, an envelope at rest, no extra stage and no ramp or smoothing state
+        still moving. */
+    bool givesUnityGains (int channels) const noexcept;
+
 private:
     void preparePart (juce::VDQProcessorBase* part);
     juce::dsp::ProcessSpec currentSpec() const noexcept;

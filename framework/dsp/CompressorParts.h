@@ -39,6 +39,10 @@ class GainComputerCurve
 public:
     virtual ~GainComputerCurve() = default;
     virtual float computeGain (int channel, float overDb) noexcept = 0;
+
+    /** True when computeGain() gives 0 (or -0) for every finite level: the curve changes
+        nothing, whatever comes in. A curve that cannot tell says false. */
+    virtual bool changesNothing() const noexcept { return false; }
 };
 
 /** Smooths the gain reduction of each channel, sample by sample. */
@@ -50,6 +54,10 @@ public:
     /** The level over the threshold that goes with the next sample; an envelope may use it. */
     virtual void setChannelState (int channel, float value) noexcept = 0;
     virtual float processSample (int channel, float x) noexcept = 0;
+
+    /** True when every channel is at 0 and stays there while it is fed 0. An envelope that
+        cannot tell says false. */
+    virtual bool isAtRest() const noexcept { return false; }
 };
 
 /** Applies the gains (one channel of gains per audio channel) to the audio. */
@@ -86,6 +94,9 @@ public:
     ~ClassicGainComputerCurve() override;
 
     float computeGain (int channel, float overDb) noexcept override;
+
+    /** A slope of 0 takes nothing from any level (knee or not). */
+    bool changesNothing() const noexcept override { return slope == 0.0f; }
 
     /** A downward ratio R:1: S = 1 - 1/R (0 for R = 0). */
     void setRatio (float ratio) noexcept;
@@ -266,6 +277,15 @@ public:
     {
         jassert (juce::isPositiveAndBelow (channel, (int) channels.size()));
         return channels[(size_t) channel]->next (x);
+    }
+
+    bool isAtRest() const noexcept override
+    {
+        for (const auto& channel : channels)
+            if (channel->getState() != 0.0f)
+                return false;
+
+        return true;
     }
 
     using juce::VDQProcessorBase::processSample;

@@ -43,9 +43,18 @@ namespace VDQ
 
     Voices drive it sample by sample: setParameters() when a setting changes, then per sample
     setFrequencyTarget(), updateCoefficients() while needsCoefficientUpdate(), and
-    processFilterSample() per channel. That path allocates nothing: each stage owns one
-    coefficient object made at construction and new designs are assigned into it, and a design
-    whose inputs did not change is not recomputed.
+    processFilterSample() per channel; processVoiceSamples() does the same for a run of stereo
+    frames. That path allocates nothing: each stage owns one coefficient object made at
+    construction and new designs are written into it, and a design whose inputs did not change
+    is not recomputed.
+
+    While the frequency, gain or Q move, the filter is designed anew at every sample. A voice
+    may ask for a design only every few samples instead (setDesignInterval()): the stages'
+    coefficients then move in a straight line towards a design made for where the settings
+    will be when the line ends, designs lie no more than 1 % apart in frequency (closer
+    in time where a low cutoff moves fast), and the coefficients come to rest on the exact
+    design of the final settings. The coefficients of a biquad that is stable at both ends of
+    a straight line are stable all along it.
 
     The stages run in direct form I: its state holds past inputs and outputs, not values
     weighted by the coefficients, so a cutoff that moves every sample (a voice's filter
@@ -89,8 +98,24 @@ public:
     /** Advances the smoothers by one sample and brings the coefficients up to date. */
     void updateCoefficients() noexcept;
 
-    /** True while a smoother runs or a setParameters() has not been applied yet. */
-    bool needsCoefficientUpdate() const noexcept;
+    /** True while a smoother runs, the coefficients are still on their way to a design, or
+        a setParameters() has not been applied yet. */
+    bool needsCoefficientUpdate() const noexcept
+    {
+        return dirty || interpolationLeft > 0 || frequency.isSmoothing() || gain.isSmoothing() || q.isSmoothing();
+    }
+
+    /** How many samples apart updateCoefficients() designs while the settings move: 1 (the
+        default) designs at every sample; more moves the coefficients in a straight line from
+        one design to the next. A new setParameters() is always designed at once. */
+    void setDesignInterval (int samples) noexcept;
+    int getDesignInterval() const noexcept { return designInterval; }
+
+    /** A voice's run of stereo frames, in place: frame i takes frequencies[i] as its frequency
+        target. The same as, for each frame, setFrequencyTarget(), updateCoefficients() if
+        needsCoefficientUpdate(), then processFilterSample() on right and left; stretches where
+        nothing moves run the stages with fixed coefficients. */
+    void processVoiceSamples (const float* frequencies, float* left, float* right, int numSamples) noexcept;
     // clang-format off
     bool isDirty() const noexcept                     { return dirty; }
     void clearDirty() noexcept                        { dirty = false; }
@@ -148,14 +173,19 @@ private:
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     };
 
-    /** One coefficient object shared by the stage's two channels. */
+    /** One coefficient object shared by the stage's two channels, and the design it is on its
+        way to (the same as the object's values when no interpolation runs). */
     struct Stage
     {
         Stage();
 
         Coefficients::Ptr coefficients;
         // clang-format off
+        float* values;                        // the object's five values, written in place
         int designOrder = 2;                  // 1 while a first-order design is held
+        std::array<float, 5> target { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        int targetOrder = 2;
+        std::array<float, 5> step {};         // per sample, while interpolating
         // clang-format on
         std::array<Section, 2> sections;
         std::array<int, 2> sectionOrder { 2, 2 };
@@ -172,6 +202,13 @@ private:
     void design (const Design& d) noexcept;
     void assignFirstOrder (Stage& stage, const std::array<float, 4>& values) noexcept;
     void assignSecondOrder (Stage& stage, const std::array<float, 6>& values) noexcept;
+    void applyTargets() noexcept;
+    void beginInterpolation (int numSteps) noexcept;
+    void stepInterpolation() noexcept;
+    void syncSectionOrder (Stage& stage, int channel) noexcept;
+    template <bool twoStages>
+    void runFixedCoefficients (float* left, float* right, int numSamples) noexcept;
+    void runVoiceFrame (float& left, float& right) noexcept;
     float runStage (Stage& stage, float x, int channel) noexcept;
     float filterPath (float x, int sampleIndex, int channel) noexcept;
     void updateIfNeeded() noexcept;
@@ -189,6 +226,11 @@ private:
 
     Design lastDesign {};
     bool lastDesignValid = false;
+    int designInterval = 1;
+    int interpolationLeft = 0;
+    // clang-format off
+    std::array<float, 3> previousSmoothed {};   // frequency, gain and Q at the last update
+    // clang-format on
     float lastRangeGain = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoFilterProcessor_V3)
