@@ -209,6 +209,9 @@ void VornalisHalvorandAudioProcessor::prepareToPlay (double sampleRate, int samp
                                                                                  60.0f, 4.0f);
         filter.reset();
     }
+
+    outputMeterAtRest = { true, true };
+    meterScratch.setSize (1, juce::jmax (1, samplesPerBlock));
 }
 
 void VornalisHalvorandAudioProcessor::releaseResources() {}
@@ -219,6 +222,8 @@ void VornalisHalvorandAudioProcessor::reset()
 
     for (auto& filter : outputMeterFilters)
         filter.reset();
+
+    outputMeterAtRest = { true, true };
 }
 
 void VornalisHalvorandAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -270,21 +275,40 @@ void VornalisHalvorandAudioProcessor::runEngine (juce::AudioBuffer<float>& buffe
 
 void VornalisHalvorandAudioProcessor::measureOutputPeaks (const juce::AudioBuffer<float>& buffer)
 {
-    auto peakThrough = [&buffer] (juce::dsp::IIR::Filter<float>& filter, int channel) {
-        auto peak = 0.0f;
+    auto peakThrough = [this, &buffer] (int channel) {
+        auto& filter = outputMeterFilters[(size_t) channel];
+        auto& atRest = outputMeterAtRest[(size_t) channel];
         const auto* data = buffer.getReadPointer (channel);
+        const auto numSamples = buffer.getNumSamples();
+        const auto silent = juce::FloatVectorOperations::findMinAndMax (data, numSamples) == juce::Range<float>();
 
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            peak = juce::jmax (peak, std::abs (filter.processSample (data[i])));
+        // Silence through a filter that holds nothing reads 0 and leaves it holding nothing.
+        if (silent && atRest)
+            return 0.0f;
 
-        // As JUCE's filters do after a block: a state that silence leaves creeping towards 0
-        // would otherwise underflow on every sample.
-        filter.snapToZero();
+        // JUCE's block processing: the arithmetic of processSample, and the state snapped to
+        // 0 after each block, so that silence never leaves it creeping towards 0.
+        auto peak = 0.0f;
+        auto* scratch = meterScratch.getWritePointer (0);
+
+        for (int offset = 0; offset < numSamples; offset += meterScratch.getNumSamples())
+        {
+            const auto length = juce::jmin (meterScratch.getNumSamples(), numSamples - offset);
+            const juce::dsp::AudioBlock<const float> in (&data, 1, (size_t) offset, (size_t) length);
+            juce::dsp::AudioBlock<float> out (&scratch, 1, (size_t) length);
+            filter.process (juce::dsp::ProcessContextNonReplacing<float> (in, out));
+            const auto range = juce::FloatVectorOperations::findMinAndMax (scratch, length);
+            peak = juce::jmax (peak, -range.getStart(), range.getEnd());
+        }
+
+        // A filter whose output stayed at 0 through silent input (two samples are enough for
+        // its two states) holds nothing.
+        atRest = silent && peak == 0.0f && numSamples >= 2;
         return peak;
     };
 
-    outputPeakLeft = buffer.getNumChannels() > 0 ? peakThrough (outputMeterFilters[0], 0) : 0.0f;
-    outputPeakRight = buffer.getNumChannels() == 2 ? peakThrough (outputMeterFilters[1], 1) : 0.0f;
+    outputPeakLeft = buffer.getNumChannels() > 0 ? peakThrough (0) : 0.0f;
+    outputPeakRight = buffer.getNumChannels() == 2 ? peakThrough (1) : 0.0f;
 }
 
 juce::AudioProcessorEditor* VornalisHalvorandAudioProcessor::createEditor()

@@ -88,6 +88,10 @@ private:
     void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
 
     std::array<juce::dsp::IIR::Filter<float>, 2> outputMeterFilters;
+    // clang-format off
+    std::array<bool, 2> outputMeterAtRest { true, true };   // the filter holds nothing
+    juce::AudioBuffer<float> meterScratch;                  // one channel of filtered audio
+    // clang-format on
     HalvorandProcessor engine;
 
     /** What a change of each listened parameter does, bound once at construction. Calling a

@@ -312,8 +312,9 @@ float SamplerVoice::loopGainAt (double position, int length) const noexcept
 //==============================================================================
 void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept
 {
-    // What does not change within a run is worked out once, with the same arithmetic as
-    // per frame.
+    // What does not change within a run is worked out once, with the same arithmetic as per
+    // frame, and what does is held in locals: the frames written cannot then be taken for
+    // the voice's own state, which the compiler would otherwise have to read back after each.
     const auto& buffer = rendered->buffer;
     const auto length = buffer.getNumSamples();
     const bool looping = loopOn && loopStart < length;
@@ -322,33 +323,52 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     const auto* channel0 = buffer.getReadPointer (0);
     const auto* channel1 = buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1));
     const auto velocityRate = (velocity - 1.0f) * pitchVelocity + 1.0f;
+    const auto glide = glideOn;
     const auto glideCoefficient = (double) glideSmoother.getCoefficient();
+    const auto glideTarget = targetRatio;
+    const auto pitchUp = pitchAmount > 0.0f;
+    const auto amountOfPitch = pitchAmount;
     const auto amount = filterAmount / 100.0f;
     const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
-    const auto keyOffset = keytrack ? keytrackOffset : 0.0f;
+    const auto keyOffset = keytrackOffset;
+    const auto tracksKey = keytrack;
+    const auto baseCutoff = cutoff;
+    const auto metalOn = metalDepthTarget > 0.0f || metalDepth.isSmoothing();
+    const auto metalScale = metalFactor;
+    const auto metalStep = metalPhaseStep;
+
+    auto ratio = currentRatio;
     auto position = readPosition;
     auto gainOfLoop = 1.0f;
+    auto jumped = loopHasJumped;
+    auto phase = metalPhase;
+    auto depthOfMetal = metalDepth;
+    auto pitchShape = pitchEnvelope;
+    auto volumeShape = volumeEnvelope;
+    auto filterShape = filterEnvelope;
+    auto fade = fadeOutGain;
+    auto levelRamp = level;
 
     for (int i = 0; i < numFrames; ++i)
     {
-        if (glideOn)
-            currentRatio = (currentRatio - targetRatio) * glideCoefficient + targetRatio;
+        if (glide)
+            ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
 
         // Pitch envelope: up to two octaves up for a positive amount, down for a negative one.
-        const auto p = pitchEnvelope.process();
-        const auto pitchFactor = pitchAmount > 0.0f ? 1.0f + 3.0f * p * pitchAmount / 100.0f
-                                                    : (1.0f - 0.75f * p) + (pitchAmount + 100.0f) * 0.75f * p / 100.0f;
+        const auto p = pitchShape.process();
+        const auto pitchFactor = pitchUp ? 1.0f + 3.0f * p * amountOfPitch / 100.0f
+                                         : (1.0f - 0.75f * p) + (amountOfPitch + 100.0f) * 0.75f * p / 100.0f;
 
-        auto rate = velocityRate * pitchFactor * (float) currentRatio;
+        auto rate = velocityRate * pitchFactor * (float) ratio;
 
-        if (metalDepthTarget > 0.0f || metalDepth.isSmoothing())
+        if (metalOn)
         {
-            const auto depth = metalDepth.getNextValue();
-            rate *= 1.0f + std::sin (metalPhase) * depth * metalFactor;
-            metalPhase += metalPhaseStep;
+            const auto depth = depthOfMetal.getNextValue();
+            rate *= 1.0f + std::sin (phase) * depth * metalScale;
+            phase += metalStep;
 
-            if (metalPhase >= twoPi)
-                metalPhase -= twoPi;
+            if (phase >= twoPi)
+                phase -= twoPi;
         }
 
         // Linear interpolation between neighbours; nothing before the start or past the end. In
@@ -369,10 +389,14 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
             return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
         };
 
-        auto l = read (channel0);
-        auto r = read (channel1);
+        const auto l = read (channel0);
+        const auto r = read (channel1);
 
-        gainOfLoop = loopDips ? loopGainAt (position, length) : 1.0f;
+        if (loopDips)
+        {
+            loopHasJumped = jumped;
+            gainOfLoop = loopGainAt (position, length);
+        }
 
         position += (double) rate;
 
@@ -387,7 +411,7 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
                 while (position >= (double) length)
                     position -= loopLength;
 
-                loopHasJumped = true;
+                jumped = true;
             }
             else
             {
@@ -395,24 +419,33 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
             }
         }
 
-        const auto envelope = volumeEnvelope.process();
-        const auto fadeLevel = fadeOutGain.getNextValue();
-        const auto gain = level.getNextValue() * envelope;
+        const auto envelope = volumeShape.process();
+        const auto fadeLevel = fade.getNextValue();
+        const auto gain = levelRamp.getNextValue() * envelope;
 
         left[i] = l * (gain * gainOfLoop * fadeLevel);
         right[i] = r * (gain * gainOfLoop * fadeLevel);
 
         // The filter follows its envelope and, with keytracking, the note (0 Hz offset at the root).
-        auto frequency = filterScale * filterEnvelope.process() * maximumCutoff + cutoff;
+        auto frequency = filterScale * filterShape.process() * maximumCutoff + baseCutoff;
 
-        if (keytrack)
+        if (tracksKey)
             frequency += keyOffset;
 
         cutoffs[i] = juce::jlimit (minimumCutoff, maximumCutoff, frequency);
     }
 
+    currentRatio = ratio;
     readPosition = position;
     loopGain = gainOfLoop;
+    loopHasJumped = jumped;
+    metalPhase = phase;
+    metalDepth = depthOfMetal;
+    pitchEnvelope = pitchShape;
+    volumeEnvelope = volumeShape;
+    filterEnvelope = filterShape;
+    fadeOutGain = fade;
+    level = levelRamp;
 }
 
 void SamplerVoice::filterAndAdd (float* left, float* right, const float* cutoffs, int numFrames,

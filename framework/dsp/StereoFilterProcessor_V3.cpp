@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 namespace VDQ
 {
 namespace
@@ -178,6 +182,11 @@ void StereoFilterProcessor_V3::updateCoefficients() noexcept
         return;
     }
 
+    advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
+}
+
+void StereoFilterProcessor_V3::advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept
+{
     // Between designs the coefficients walk towards the last one; once there, the next
     // design starts if the settings have moved on meanwhile. It is made for where the
     // settings will be when the walk towards it ends (as far as their ramps go), so that the
@@ -398,75 +407,201 @@ float StereoFilterProcessor_V3::runStage (Stage& stage, float x, int channel) no
     return stage.sections[(size_t) channel].process (stage.values, x);
 }
 
+/**
+    Both channels of one stage held in locals while a run of frames goes through it: the
+    arithmetic of Section::process lane by lane (left in the first lane, right in the second),
+    so the same results as sample by sample. With SSE2 the two lanes share each instruction.
+*/
+struct StereoFilterProcessor_V3::StereoSection
+{
+#if JUCE_USE_SSE_INTRINSICS
+    using Pair = __m128d;
+
+    /** The five coefficients, each in both lanes. */
+    struct Coefficients
+    {
+        explicit Coefficients (const float* c) noexcept
+        {
+            const auto low = _mm_cvtps_pd (_mm_loadu_ps (c));
+            const auto high = _mm_cvtps_pd (_mm_movehl_ps (_mm_loadu_ps (c), _mm_loadu_ps (c)));
+            k[0] = _mm_unpacklo_pd (low, low);
+            k[1] = _mm_unpackhi_pd (low, low);
+            k[2] = _mm_unpacklo_pd (high, high);
+            k[3] = _mm_unpackhi_pd (high, high);
+            k[4] = _mm_set1_pd ((double) c[4]);
+        }
+
+        Pair k[5];
+    };
+
+    explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
+        : sections (sectionsToRun),
+          x1 (_mm_set_pd (sections[1].x1, sections[0].x1)),
+          x2 (_mm_set_pd (sections[1].x2, sections[0].x2)),
+          y1 (_mm_set_pd (sections[1].y1, sections[0].y1)),
+          y2 (_mm_set_pd (sections[1].y2, sections[0].y2))
+    {
+    }
+
+    ~StereoSection() noexcept
+    {
+        store (x1, sections[0].x1, sections[1].x1);
+        store (x2, sections[0].x2, sections[1].x2);
+        store (y1, sections[0].y1, sections[1].y1);
+        store (y2, sections[0].y2, sections[1].y2);
+    }
+
+    static Pair widen (float left, float right) noexcept { return _mm_cvtps_pd (_mm_setr_ps (left, right, 0.0f, 0.0f)); }
+
+    /** The lanes rounded to float, as Section::process returns them. */
+    static __m128 narrow (Pair y) noexcept { return _mm_cvtpd_ps (y); }
+    static Pair widen (__m128 y) noexcept { return _mm_cvtps_pd (y); }
+
+    static void write (__m128 y, float& left, float& right) noexcept
+    {
+        left = _mm_cvtss_f32 (y);
+        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
+    }
+
+    __m128 process (const Coefficients& c, Pair x) noexcept
+    {
+        auto y = _mm_mul_pd (c.k[0], x);
+        y = _mm_add_pd (y, _mm_mul_pd (c.k[1], x1));
+        y = _mm_add_pd (y, _mm_mul_pd (c.k[2], x2));
+        y = _mm_sub_pd (y, _mm_mul_pd (c.k[3], y1));
+        y = _mm_sub_pd (y, _mm_mul_pd (c.k[4], y2));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return narrow (y);
+    }
+
+private:
+    static void store (Pair pair, double& left, double& right) noexcept
+    {
+        _mm_storel_pd (&left, pair);
+        _mm_storeh_pd (&right, pair);
+    }
+
+    std::array<Section, 2>& sections;
+    Pair x1, x2, y1, y2;
+#else
+    struct Pair
+    {
+        double lane[2];
+    };
+
+    struct Coefficients
+    {
+        explicit Coefficients (const float* c) noexcept
+            : k { (double) c[0], (double) c[1], (double) c[2], (double) c[3], (double) c[4] }
+        {
+        }
+
+        double k[5];
+    };
+
+    using Narrow = std::array<float, 2>;
+
+    explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
+        : sections (sectionsToRun)
+    {
+    }
+
+    static Pair widen (float left, float right) noexcept { return { { (double) left, (double) right } }; }
+    static Narrow narrow (Pair y) noexcept { return { (float) y.lane[0], (float) y.lane[1] }; }
+    static Pair widen (Narrow y) noexcept { return widen (y[0], y[1]); }
+
+    static void write (Narrow y, float& left, float& right) noexcept
+    {
+        left = y[0];
+        right = y[1];
+    }
+
+    Narrow process (const Coefficients& c, Pair x) noexcept
+    {
+        return { sections[0].process (c.k, x.lane[0]), sections[1].process (c.k, x.lane[1]) };
+    }
+
+private:
+    std::array<Section, 2>& sections;
+#endif
+};
+
 template <bool twoStages>
 void StereoFilterProcessor_V3::runFixedCoefficients (float* left, float* right, int numSamples) noexcept
 {
-    // The stages of Section::process with the coefficients and states held in locals: the
-    // same arithmetic in the same order, so the same results as sample by sample.
-    struct Local
-    {
-        explicit Local (Stage& stageToRun, int channel) noexcept
-            : section (stageToRun.sections[(size_t) channel])
-        {
-            x1 = section.x1;
-            x2 = section.x2;
-            y1 = section.y1;
-            y2 = section.y2;
-        }
-
-        ~Local() noexcept
-        {
-            section.x1 = x1;
-            section.x2 = x2;
-            section.y1 = y1;
-            section.y2 = y2;
-        }
-
-        float process (const double* c, float input) noexcept
-        {
-            const auto x = (double) input;
-            const auto y = c[0] * x + c[1] * x1 + c[2] * x2 - c[3] * y1 - c[4] * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            return (float) y;
-        }
-
-        Section& section;
-        double x1, x2, y1, y2;
-    };
-
-    std::array<std::array<double, 5>, 2> c {};
-
     for (size_t s = 0; s < (twoStages ? 2 : 1); ++s)
-    {
         for (int channel = 0; channel < 2; ++channel)
             syncSectionOrder (stages[s], channel);
 
-        const auto* raw = stages[s].values;
-
-        for (size_t k = 0; k < 5; ++k)
-            c[s][k] = (double) raw[k];
-    }
-
-    Local left0 (stages[0], 0), right0 (stages[0], 1);
-    Local left1 (stages[1], 0), right1 (stages[1], 1);
+    using Run = StereoSection;
+    const Run::Coefficients c0 (stages[0].values), c1 (stages[1].values);
+    Run first (stages[0].sections), second (stages[1].sections);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        auto l = left0.process (c[0].data(), left[i]);
-        auto r = right0.process (c[0].data(), right[i]);
+        auto y = first.process (c0, Run::widen (left[i], right[i]));
 
         if constexpr (twoStages)
+            y = second.process (c1, Run::widen (y));
+
+        Run::write (y, left[i], right[i]);
+    }
+}
+
+template <bool twoStages>
+int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept
+{
+    // setFrequencyTarget() and updateCoefficients() per frame as the sample-by-sample path
+    // calls them, with the common step of a walk (no design due) done here.
+    for (size_t s = 0; s < (twoStages ? 2 : 1); ++s)
+        for (int channel = 0; channel < 2; ++channel)
+            syncSectionOrder (stages[s], channel);
+
+    using Run = StereoSection;
+    Run first (stages[0].sections), second (stages[1].sections);
+    int n = 0;
+
+    for (; n < numSamples; ++n)
+    {
+        setFrequencyTarget (frequencies[n]);
+
+        // Nothing moves any more: the fixed path takes over from this frame.
+        if (! needsCoefficientUpdate())
+            break;
+
+        const auto smoothedFrequency = frequency.getNextValue();
+        const auto smoothedGain = gain.getNextValue();
+        const auto smoothedQ = q.getNextValue();
+
+        if (interpolationLeft > 1)
         {
-            l = left1.process (c[1].data(), l);
-            r = right1.process (c[1].data(), r);
+            --interpolationLeft;
+
+            for (auto& stage : stages)
+                for (size_t k = 0; k < stage.step.size(); ++k)
+                    stage.values[k] += stage.step[k];
+
+            previousSmoothed = { smoothedFrequency, smoothedGain, smoothedQ };
+        }
+        else
+        {
+            // A walk of the same type and order keeps the stages' orders.
+            advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
+            jassert (stages[0].sectionOrder[0] == stages[0].designOrder);
         }
 
-        left[i] = l;
-        right[i] = r;
+        auto y = first.process (Run::Coefficients (stages[0].values), Run::widen (left[n], right[n]));
+
+        if constexpr (twoStages)
+            y = second.process (Run::Coefficients (stages[1].values), Run::widen (y));
+
+        Run::write (y, left[n], right[n]);
     }
+
+    return n;
 }
 
 void StereoFilterProcessor_V3::processVoiceSamples (const float* frequencies, float* left, float* right, int numSamples) noexcept
@@ -491,6 +626,17 @@ void StereoFilterProcessor_V3::processVoiceSamples (const float* frequencies, fl
                 i = end;
                 continue;
             }
+        }
+
+        // Moving between designs: a walk of frames (once any new setting has been designed).
+        if (! dirty && designInterval > 1)
+        {
+            const auto walked = runsSecondStage() ? walkVoiceFrames<true> (frequencies + i, left + i, right + i, numSamples - i)
+                                                  : walkVoiceFrames<false> (frequencies + i, left + i, right + i, numSamples - i);
+            i += walked;
+
+            if (walked > 0)
+                continue;
         }
 
         setFrequencyTarget (frequencies[i]);

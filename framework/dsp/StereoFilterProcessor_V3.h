@@ -173,6 +173,8 @@ private:
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     };
 
+    struct StereoSection;
+
     /** One coefficient object shared by the stage's two channels, and the design it is on its
         way to (the same as the object's values when no interpolation runs). */
     struct Stage
@@ -208,6 +210,9 @@ private:
     void syncSectionOrder (Stage& stage, int channel) noexcept;
     template <bool twoStages>
     void runFixedCoefficients (float* left, float* right, int numSamples) noexcept;
+    template <bool twoStages>
+    int walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept;
+    void advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept;
     void runVoiceFrame (float& left, float& right) noexcept;
     float runStage (Stage& stage, float x, int channel) noexcept;
     float filterPath (float x, int sampleIndex, int channel) noexcept;
