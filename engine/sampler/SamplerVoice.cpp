@@ -9,7 +9,6 @@ namespace halvorand
 {
 namespace
 {
-constexpr float twoPi = 6.2831855f;
 constexpr float maximumCutoff = 20000.0f;
 constexpr float minimumCutoff = 20.0f;
 
@@ -184,7 +183,10 @@ void SamplerVoice::setMetalFrequency (int note) noexcept
     const auto rate = getSampleRate();
 
     if (rate > 0.0)
+    {
         metalPhaseStep = 2.0f * (float) noteFrequency (note) * 0.125f * juce::MathConstants<float>::pi / (float) rate;
+        metalTurn = { std::cos ((double) metalPhaseStep), std::sin ((double) metalPhaseStep) };
+    }
 }
 
 void SamplerVoice::fadeOut (juce::uint64 order) noexcept
@@ -252,7 +254,7 @@ void SamplerVoice::startNote (int note, float noteVelocity, juce::SynthesiserSou
         targetRatio = currentRatio = ratioFor (note, wheel);
         readPosition = 0.0;
         publishedPosition.store (0.0, std::memory_order_relaxed);
-        metalPhase = 0.0f;
+        metalPhasor = { 1.0, 0.0 };
         level.setCurrentAndTargetValue (levelFor (velocity));
 
         // The filter starts settled where this note begins: nothing glides over from the
@@ -312,9 +314,74 @@ float SamplerVoice::loopGainAt (double position, int length) const noexcept
 //==============================================================================
 void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept
 {
-    // What does not change within a run is worked out once, with the same arithmetic as per
-    // frame, and what does is held in locals: the frames written cannot then be taken for
-    // the voice's own state, which the compiler would otherwise have to read back after each.
+    // The run is made in passes (the envelopes, the rates, the reading, the cutoffs), each
+    // with the same arithmetic per frame as a frame at a time, and with what does not change
+    // within the run worked out once. State is held in locals: the frames written cannot then
+    // be taken for the voice's own, which the compiler would otherwise read back after each.
+    std::array<float, framesPerRun> pitchLevels, volumeLevels, filterLevels, rates;
+    jassert (numFrames <= framesPerRun);
+
+    const auto pitchStill = pitchEnvelope.processRun (pitchLevels.data(), numFrames);
+    volumeEnvelope.processRun (volumeLevels.data(), numFrames);
+    const auto filterStill = filterEnvelope.processRun (filterLevels.data(), numFrames);
+
+    // Rates: glide, pitch envelope and Metal.
+    const auto velocityRate = (velocity - 1.0f) * pitchVelocity + 1.0f;
+    const auto pitchUp = pitchAmount > 0.0f;
+    const auto amountOfPitch = pitchAmount;
+    const auto pitchFactorOf = [pitchUp, amountOfPitch] (float p) {
+        // Up to two octaves up for a positive amount, down for a negative one.
+        return pitchUp ? 1.0f + 3.0f * p * amountOfPitch / 100.0f
+                       : (1.0f - 0.75f * p) + (amountOfPitch + 100.0f) * 0.75f * p / 100.0f;
+    };
+
+    const auto metalOn = metalDepthTarget > 0.0f || metalDepth.isSmoothing();
+    const auto rateStill = pitchStill && ! glideOn && ! metalOn;
+    auto ratio = currentRatio;
+
+    if (rateStill)
+    {
+        rates[0] = velocityRate * pitchFactorOf (pitchLevels[0]) * (float) ratio;
+    }
+    else
+    {
+        const auto glideCoefficient = (double) glideSmoother.getCoefficient();
+        const auto glideTarget = targetRatio;
+        // Metal's sine is the second part of a unit phasor turned by the phase step each frame:
+        // a rotation instead of std::sin, brought back onto the unit circle once per run.
+        auto [cosine, sine] = metalPhasor;
+        const auto [turnCosine, turnSine] = metalTurn;
+        auto depthOfMetal = metalDepth;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            if (glideOn)
+                ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
+
+            auto rate = velocityRate * pitchFactorOf (pitchLevels[(size_t) i]) * (float) ratio;
+
+            if (metalOn)
+            {
+                const auto depth = depthOfMetal.getNextValue();
+                rate *= 1.0f + (float) sine * depth * metalFactor;
+
+                const auto turnedCosine = cosine * turnCosine - sine * turnSine;
+                sine = sine * turnCosine + cosine * turnSine;
+                cosine = turnedCosine;
+            }
+
+            rates[(size_t) i] = rate;
+        }
+
+        const auto radius = std::sqrt (cosine * cosine + sine * sine);
+        metalPhasor = { cosine / radius, sine / radius };
+        metalDepth = depthOfMetal;
+    }
+
+    currentRatio = ratio;
+
+    // Reading: linear interpolation between neighbours; nothing before the start or past the
+    // end. In a loop the last sample's neighbour is the loop start, where the voice goes on.
     const auto& buffer = rendered->buffer;
     const auto length = buffer.getNumSamples();
     const bool looping = loopOn && loopStart < length;
@@ -322,57 +389,16 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     const auto next = loopStart;
     const auto* channel0 = buffer.getReadPointer (0);
     const auto* channel1 = buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1));
-    const auto velocityRate = (velocity - 1.0f) * pitchVelocity + 1.0f;
-    const auto glide = glideOn;
-    const auto glideCoefficient = (double) glideSmoother.getCoefficient();
-    const auto glideTarget = targetRatio;
-    const auto pitchUp = pitchAmount > 0.0f;
-    const auto amountOfPitch = pitchAmount;
-    const auto amount = filterAmount / 100.0f;
-    const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
-    const auto keyOffset = keytrackOffset;
-    const auto tracksKey = keytrack;
-    const auto baseCutoff = cutoff;
-    const auto metalOn = metalDepthTarget > 0.0f || metalDepth.isSmoothing();
-    const auto metalScale = metalFactor;
-    const auto metalStep = metalPhaseStep;
-
-    auto ratio = currentRatio;
+    const auto fadeStill = ! fadeOutGain.isSmoothing();
+    const auto levelStill = ! level.isSmoothing();
+    auto fade = fadeOutGain;
+    auto levelRamp = level;
     auto position = readPosition;
     auto gainOfLoop = 1.0f;
     auto jumped = loopHasJumped;
-    auto phase = metalPhase;
-    auto depthOfMetal = metalDepth;
-    auto pitchShape = pitchEnvelope;
-    auto volumeShape = volumeEnvelope;
-    auto filterShape = filterEnvelope;
-    auto fade = fadeOutGain;
-    auto levelRamp = level;
 
     for (int i = 0; i < numFrames; ++i)
     {
-        if (glide)
-            ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
-
-        // Pitch envelope: up to two octaves up for a positive amount, down for a negative one.
-        const auto p = pitchShape.process();
-        const auto pitchFactor = pitchUp ? 1.0f + 3.0f * p * amountOfPitch / 100.0f
-                                         : (1.0f - 0.75f * p) + (amountOfPitch + 100.0f) * 0.75f * p / 100.0f;
-
-        auto rate = velocityRate * pitchFactor * (float) ratio;
-
-        if (metalOn)
-        {
-            const auto depth = depthOfMetal.getNextValue();
-            rate *= 1.0f + std::sin (phase) * depth * metalScale;
-            phase += metalStep;
-
-            if (phase >= twoPi)
-                phase -= twoPi;
-        }
-
-        // Linear interpolation between neighbours; nothing before the start or past the end. In
-        // a loop the last sample's neighbour is the loop start, where the voice goes on.
         auto k = (int) position;
 
         if ((double) k > position)
@@ -398,7 +424,7 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
             gainOfLoop = loopGainAt (position, length);
         }
 
-        position += (double) rate;
+        position += (double) rates[rateStill ? 0 : (size_t) i];
 
         // Past the end: a loop goes on from the loop start, keeping the overshoot, so it never
         // reads past the end; without a loop the voice stays at the end and reads silence.
@@ -419,33 +445,41 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
             }
         }
 
-        const auto envelope = volumeShape.process();
-        const auto fadeLevel = fade.getNextValue();
-        const auto gain = levelRamp.getNextValue() * envelope;
+        const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
+        const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * volumeLevels[(size_t) i];
 
         left[i] = l * (gain * gainOfLoop * fadeLevel);
         right[i] = r * (gain * gainOfLoop * fadeLevel);
-
-        // The filter follows its envelope and, with keytracking, the note (0 Hz offset at the root).
-        auto frequency = filterScale * filterShape.process() * maximumCutoff + baseCutoff;
-
-        if (tracksKey)
-            frequency += keyOffset;
-
-        cutoffs[i] = juce::jlimit (minimumCutoff, maximumCutoff, frequency);
     }
 
-    currentRatio = ratio;
     readPosition = position;
     loopGain = gainOfLoop;
     loopHasJumped = jumped;
-    metalPhase = phase;
-    metalDepth = depthOfMetal;
-    pitchEnvelope = pitchShape;
-    volumeEnvelope = volumeShape;
-    filterEnvelope = filterShape;
     fadeOutGain = fade;
     level = levelRamp;
+
+    // Cutoffs: the filter follows its envelope and, with keytracking, the note (0 Hz offset at
+    // the root).
+    const auto amount = filterAmount / 100.0f;
+    const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
+    const auto cutoffFrom = [this, filterScale] (float filterLevel) {
+        auto frequency = filterScale * filterLevel * maximumCutoff + cutoff;
+
+        if (keytrack)
+            frequency += keytrackOffset;
+
+        return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
+    };
+
+    if (filterStill)
+    {
+        std::fill (cutoffs, cutoffs + numFrames, cutoffFrom (filterLevels[0]));
+    }
+    else
+    {
+        for (int i = 0; i < numFrames; ++i)
+            cutoffs[i] = cutoffFrom (filterLevels[(size_t) i]);
+    }
 }
 
 void SamplerVoice::filterAndAdd (float* left, float* right, const float* cutoffs, int numFrames,

@@ -11,6 +11,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <utility>
 
 namespace halvorand
 {
@@ -152,7 +153,10 @@ private:
     juce::LinearSmoothedValue<float> level { 0.0f };   // velocity and amount, ramped
     // clang-format on
     float metalDepthTarget = 0.0f;
-    float metalPhase = 0.0f;
+    // clang-format off
+    std::pair<double, double> metalPhasor { 1.0, 0.0 };   // cosine and sine of the phase
+    std::pair<double, double> metalTurn { 1.0, 0.0 };     // of the phase step
+    // clang-format on
     float metalPhaseStep = 0.0f;
     float metalFactor = 0.5f;
     juce::LinearSmoothedValue<float> metalDepth { 0.0f };
