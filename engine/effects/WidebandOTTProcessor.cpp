@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvorand::dsp
 {
@@ -16,8 +17,7 @@ WidebandOTTProcessor::WidebandOTTProcessor()
     : amounts ((size_t) stateChannels)
 {
     // The follower is usable before the first prepare, at the base's default settings.
-    follower.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
-    follower.prepare (juce::dsp::ProcessSpec { sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) stateChannels });
+    follower.prepare (sampleRate, stateChannels);
 
     setThreshold (0.0f);
     setAmount (0.0f);
@@ -26,6 +26,39 @@ WidebandOTTProcessor::WidebandOTTProcessor()
 }
 
 WidebandOTTProcessor::~WidebandOTTProcessor() = default;
+
+//==============================================================================
+void WidebandOTTProcessor::PeakFollower::prepare (double rate, int channels)
+{
+    expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / rate;
+    setAttackTime (attackTime);
+    setReleaseTime (releaseTime);
+    states.assign ((size_t) channels, 0.0f);
+}
+
+float WidebandOTTProcessor::PeakFollower::coefficientFor (float ms) const noexcept
+{
+    return ms < 1.0e-3f ? 0.0f : (float) std::exp (expFactor / ms);
+}
+
+void WidebandOTTProcessor::PeakFollower::setAttackTime (float ms) noexcept
+{
+    attackTime = ms;
+    attackCoefficient = coefficientFor (ms);
+}
+
+void WidebandOTTProcessor::PeakFollower::setReleaseTime (float ms) noexcept
+{
+    releaseTime = ms;
+    releaseCoefficient = coefficientFor (ms);
+}
+
+void WidebandOTTProcessor::PeakFollower::reset (float value) noexcept
+{
+    std::fill (states.begin(), states.end(), value);
+}
+
+//==============================================================================
 
 void WidebandOTTProcessor::setAmount (float amount) noexcept
 {
@@ -73,8 +106,8 @@ void WidebandOTTProcessor::prepare (const juce::dsp::ProcessSpec& spec)
 
     stateChannels = juce::jmax (2, (int) spec.numChannels);
 
-    // JUCE's follower: new coefficients for the rate, every state 0.
-    follower.prepare (juce::dsp::ProcessSpec { spec.sampleRate, spec.maximumBlockSize, (juce::uint32) stateChannels });
+    // New coefficients for the rate, every state 0.
+    follower.prepare (spec.sampleRate, stateChannels);
     followerAtRest = true;
     compressor.prepare (spec);
 
@@ -133,7 +166,27 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
     const auto threshold = thresholdLinear;
     auto settled = true;
 
-    for (int c = 0; c < channels; ++c)
+    // Amount 1 on both channels of a pair lifts nothing: only the follower moves, its two
+    // channels side by side so that their steps overlap.
+    const auto pairLiftsNothing = steady && channels == 2 && amounts[0].getTargetValue() == 1.0f && amounts[1].getTargetValue() == 1.0f;
+
+    if (pairLiftsNothing)
+    {
+        auto envelopes = std::make_pair (0.0f, 0.0f);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x0 = VDQ::isFiniteSample (input[0][i]) ? input[0][i] : 0.0f;
+            const auto x1 = VDQ::isFiniteSample (input[1][i]) ? input[1][i] : 0.0f;
+            envelopes = { follower.processSample (0, x0), follower.processSample (1, x1) };
+            output[0][i] = x0;
+            output[1][i] = x1;
+        }
+
+        settled = envelopes.first < settledEnvelope && envelopes.second < settledEnvelope;
+    }
+
+    for (int c = 0; c < (pairLiftsNothing ? 0 : channels); ++c)
     {
         auto& amount = amounts[(size_t) c];
         const auto* in = input[c];

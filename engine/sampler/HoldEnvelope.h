@@ -34,6 +34,8 @@ struct HoldEnvelope
     void noteOn() noexcept   { state = attack; output = 0.0f; holdCounter = (int) holdLength; }
     void noteOff() noexcept  { if (state != idle) state = release; }
     bool isIdle() const noexcept { return state == idle; }
+    /** Idle or sustaining: process() gives the same output until a note starts or ends. */
+    bool isStill() const noexcept { return state == idle || state == sustain; }
     // clang-format on
 
     float process() noexcept
@@ -83,98 +85,6 @@ struct HoldEnvelope
         }
 
         return output;
-    }
-
-    /** process() for a run of samples into out; true when the output stood still through the
-        whole run (idle or sustaining), so that every value is out[0]. */
-    bool processRun (float* out, int numSamples) noexcept
-    {
-        using Segment = juce::TargetRatioEnvelope;
-        const auto still = state == idle || state == sustain;
-
-        // The same steps as process(), a stage at a time: a stage's loop runs until the run
-        // ends or the stage does, and the next stage takes over at the next sample.
-        for (int i = 0; i < numSamples;)
-        {
-            switch (state)
-            {
-                case attack:
-                    while (i < numSamples)
-                    {
-                        const auto arrived = Segment::riseTowards (output, attackBase, attackCoefficient, 1.0f);
-                        out[i++] = output;
-
-                        if (arrived)
-                        {
-                            state = hold;
-                            break;
-                        }
-                    }
-                    break;
-
-                case hold:
-                    while (i < numSamples)
-                    {
-                        out[i++] = output;
-
-                        if (--holdCounter <= 0)
-                        {
-                            state = decay;
-                            holdCounter = (int) holdLength;
-                            break;
-                        }
-                    }
-                    break;
-
-                case decay:
-                    while (i < numSamples)
-                    {
-                        bool arrived;
-
-                        if (output < sustainLevel)
-                        {
-                            output = std::min (sustainLevel, output + sustainRiseStep);
-                            arrived = output >= sustainLevel;
-                        }
-                        else
-                        {
-                            arrived = Segment::fallTowards (output, decayBase, decayCoefficient, sustainLevel);
-                        }
-
-                        out[i++] = output;
-
-                        if (arrived)
-                        {
-                            state = sustain;
-                            break;
-                        }
-                    }
-                    break;
-
-                case release:
-                    while (i < numSamples)
-                    {
-                        const auto arrived = Segment::fallTowards (output, releaseBase, releaseCoefficient, 0.0f);
-                        out[i++] = output;
-
-                        if (arrived)
-                        {
-                            state = idle;
-                            break;
-                        }
-                    }
-                    break;
-
-                case idle:
-                case sustain:
-                default:
-                    std::fill (out + i, out + numSamples, output);
-                    i = numSamples;
-                    break;
-            }
-        }
-
-        return still;
     }
 
     static constexpr float attackTargetRatio = 0.3f;

@@ -312,7 +312,7 @@ float SamplerVoice::loopGainAt (double position, int length) const noexcept
 }
 
 //==============================================================================
-void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept
+bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept
 {
     // The run is made in passes (the envelopes, the rates, the reading, the cutoffs), each
     // with the same arithmetic per frame as a frame at a time, and with what does not change
@@ -321,9 +321,54 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     std::array<float, framesPerRun> pitchLevels, volumeLevels, filterLevels, rates;
     jassert (numFrames <= framesPerRun);
 
-    const auto pitchStill = pitchEnvelope.processRun (pitchLevels.data(), numFrames);
-    volumeEnvelope.processRun (volumeLevels.data(), numFrames);
-    const auto filterStill = filterEnvelope.processRun (filterLevels.data(), numFrames);
+    // The three envelopes step together, so that their chains of steps overlap.
+    const auto pitchStill = pitchEnvelope.isStill();
+    const auto filterStill = filterEnvelope.isStill();
+
+    {
+        // An envelope that stands still gives its output once; the others step per frame.
+        auto pitchShape = pitchEnvelope, volumeShape = volumeEnvelope, filterShape = filterEnvelope;
+        pitchLevels[0] = pitchShape.output;
+        filterLevels[0] = filterShape.output;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            if (! pitchStill)
+                pitchLevels[(size_t) i] = pitchShape.process();
+
+            volumeLevels[(size_t) i] = volumeShape.process();
+
+            if (! filterStill)
+                filterLevels[(size_t) i] = filterShape.process();
+        }
+
+        pitchEnvelope = pitchShape;
+        volumeEnvelope = volumeShape;
+        filterEnvelope = filterShape;
+    }
+
+    // Cutoffs: the filter follows its envelope and, with keytracking, the note (0 Hz offset at
+    // the root).
+    const auto amount = filterAmount / 100.0f;
+    const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
+    const auto cutoffFrom = [this, filterScale] (float filterLevel) {
+        auto frequency = filterScale * filterLevel * maximumCutoff + cutoff;
+
+        if (keytrack)
+            frequency += keytrackOffset;
+
+        return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
+    };
+
+    if (filterStill)
+    {
+        std::fill (cutoffs, cutoffs + numFrames, cutoffFrom (filterLevels[0]));
+    }
+    else
+    {
+        for (int i = 0; i < numFrames; ++i)
+            cutoffs[i] = cutoffFrom (filterLevels[(size_t) i]);
+    }
 
     // Rates: glide, pitch envelope and Metal.
     const auto velocityRate = (velocity - 1.0f) * pitchVelocity + 1.0f;
@@ -358,7 +403,7 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
             if (glideOn)
                 ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
 
-            auto rate = velocityRate * pitchFactorOf (pitchLevels[(size_t) i]) * (float) ratio;
+            auto rate = velocityRate * pitchFactorOf (pitchLevels[pitchStill ? 0 : (size_t) i]) * (float) ratio;
 
             if (metalOn)
             {
@@ -397,59 +442,76 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     auto gainOfLoop = 1.0f;
     auto jumped = loopHasJumped;
 
-    for (int i = 0; i < numFrames; ++i)
+    const auto readFrames = [&] (auto&& finishFrame) {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            auto k = (int) position;
+
+            if ((double) k > position)
+                --k;
+
+            const auto t = (float) (position - (double) k);
+            const auto read = [k, t, length, looping, next] (const float* x) {
+                if (k >= 0 && k < length - 1)
+                    return (1.0f - t) * x[k] + t * x[k + 1];
+
+                if (k != length - 1)
+                    return 0.0f;
+
+                return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
+            };
+
+            const auto l = read (channel0);
+            const auto r = read (channel1);
+
+            if (loopDips)
+            {
+                loopHasJumped = jumped;
+                gainOfLoop = loopGainAt (position, length);
+            }
+
+            position += (double) rates[rateStill ? 0 : (size_t) i];
+
+            // Past the end: a loop goes on from the loop start, keeping the overshoot, so it never
+            // reads past the end; without a loop the voice stays at the end and reads silence.
+            if (position >= (double) length)
+            {
+                if (looping)
+                {
+                    const auto loopLength = (double) (length - loopStart);
+
+                    while (position >= (double) length)
+                        position -= loopLength;
+
+                    jumped = true;
+                }
+                else
+                {
+                    position = (double) length;
+                }
+            }
+
+            const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
+            const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * volumeLevels[(size_t) i];
+
+            left[i] = l * (gain * gainOfLoop * fadeLevel);
+            right[i] = r * (gain * gainOfLoop * fadeLevel);
+            finishFrame (left[i], right[i]);
+        }
+    };
+
+    // With the cutoff standing still through the run, the filter runs in the same loop: its
+    // chain of steps overlaps the reading's instead of following it.
+    const auto filterRuns = filterStill && filter.standsStillAt (cutoffs[0]);
+
+    if (filterRuns)
     {
-        auto k = (int) position;
-
-        if ((double) k > position)
-            --k;
-
-        const auto t = (float) (position - (double) k);
-        const auto read = [k, t, length, looping, next] (const float* x) {
-            if (k >= 0 && k < length - 1)
-                return (1.0f - t) * x[k] + t * x[k + 1];
-
-            if (k != length - 1)
-                return 0.0f;
-
-            return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
-        };
-
-        const auto l = read (channel0);
-        const auto r = read (channel1);
-
-        if (loopDips)
-        {
-            loopHasJumped = jumped;
-            gainOfLoop = loopGainAt (position, length);
-        }
-
-        position += (double) rates[rateStill ? 0 : (size_t) i];
-
-        // Past the end: a loop goes on from the loop start, keeping the overshoot, so it never
-        // reads past the end; without a loop the voice stays at the end and reads silence.
-        if (position >= (double) length)
-        {
-            if (looping)
-            {
-                const auto loopLength = (double) (length - loopStart);
-
-                while (position >= (double) length)
-                    position -= loopLength;
-
-                jumped = true;
-            }
-            else
-            {
-                position = (double) length;
-            }
-        }
-
-        const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
-        const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * volumeLevels[(size_t) i];
-
-        left[i] = l * (gain * gainOfLoop * fadeLevel);
-        right[i] = r * (gain * gainOfLoop * fadeLevel);
+        auto run = filter.fixedRun();
+        readFrames ([&run] (float& l, float& r) { run.process (l, r); });
+    }
+    else
+    {
+        readFrames ([] (float&, float&) {});
     }
 
     readPosition = position;
@@ -457,35 +519,14 @@ void SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     loopHasJumped = jumped;
     fadeOutGain = fade;
     level = levelRamp;
-
-    // Cutoffs: the filter follows its envelope and, with keytracking, the note (0 Hz offset at
-    // the root).
-    const auto amount = filterAmount / 100.0f;
-    const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
-    const auto cutoffFrom = [this, filterScale] (float filterLevel) {
-        auto frequency = filterScale * filterLevel * maximumCutoff + cutoff;
-
-        if (keytrack)
-            frequency += keytrackOffset;
-
-        return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
-    };
-
-    if (filterStill)
-    {
-        std::fill (cutoffs, cutoffs + numFrames, cutoffFrom (filterLevels[0]));
-    }
-    else
-    {
-        for (int i = 0; i < numFrames; ++i)
-            cutoffs[i] = cutoffFrom (filterLevels[(size_t) i]);
-    }
+    return filterRuns;
 }
 
 void SamplerVoice::filterAndAdd (float* left, float* right, const float* cutoffs, int numFrames,
-                                 juce::AudioBuffer<float>& output, int startSample) noexcept
+                                 juce::AudioBuffer<float>& output, int startSample, bool filtered) noexcept
 {
-    filter.runSamples (cutoffs, left, right, numFrames);
+    if (! filtered)
+        filter.runSamples (cutoffs, left, right, numFrames);
 
     const auto numChannels = juce::jmin (2, output.getNumChannels());
 
@@ -516,7 +557,7 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startS
             std::fill (left.begin(), left.begin() + n, 0.0f);
             std::fill (right.begin(), right.begin() + n, 0.0f);
             std::fill (cutoffs.begin(), cutoffs.begin() + n, lastCutoff);
-            filterAndAdd (left.data(), right.data(), cutoffs.data(), n, output, startSample + done);
+            filterAndAdd (left.data(), right.data(), cutoffs.data(), n, output, startSample + done, false);
         }
 
         return;
@@ -527,9 +568,9 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startS
     for (int done = 0; done < numSamples; done += framesPerRun)
     {
         const auto n = juce::jmin (framesPerRun, numSamples - done);
-        playFrames (left.data(), right.data(), cutoffs.data(), n);
+        const auto filtered = playFrames (left.data(), right.data(), cutoffs.data(), n);
         lastCutoff = cutoffs[(size_t) n - 1];
-        filterAndAdd (left.data(), right.data(), cutoffs.data(), n, output, startSample + done);
+        filterAndAdd (left.data(), right.data(), cutoffs.data(), n, output, startSample + done, filtered);
     }
 
     publishedPosition.store (readPosition, std::memory_order_relaxed);

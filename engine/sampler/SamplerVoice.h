@@ -100,13 +100,15 @@ private:
     float levelFor (float noteVelocity) const noexcept;
     float loopGainAt (double position, int length) const noexcept;
 
-    /** The note's next frames before the filter: the sample read at the moving rate, through
-        the level, envelope, loop and fade gains, and the cutoff of each frame. */
-    void playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept;
+    /** The note's next frames: the sample read at the moving rate, through the level,
+        envelope, loop and fade gains, and the cutoff of each frame. Returns true when the
+        frames have been through the filter as well (it stood still at their cutoff). */
+    bool playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept;
 
-    /** Filters the frames and adds them to the output from startSample on. */
+    /** Filters the frames unless they are filtered already, and adds them to the output from
+        startSample on. */
     void filterAndAdd (float* left, float* right, const float* cutoffs, int numFrames,
-                       juce::AudioBuffer<float>& output, int startSample) noexcept;
+                       juce::AudioBuffer<float>& output, int startSample, bool filtered) noexcept;
 
     /** Frames are made and filtered in runs of at most this many. */
     static constexpr int framesPerRun = 64;
