@@ -314,38 +314,33 @@ float SamplerVoice::loopGainAt (double position, int length) const noexcept
 //==============================================================================
 bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept
 {
-    // The run is made in passes (the envelopes, the rates, the reading, the cutoffs), each
-    // with the same arithmetic per frame as a frame at a time, and with what does not change
-    // within the run worked out once. State is held in locals: the frames written cannot then
-    // be taken for the voice's own, which the compiler would otherwise read back after each.
-    std::array<float, framesPerRun> pitchLevels, volumeLevels, filterLevels, rates;
+    // One loop makes each frame: the envelopes' steps, the rate, the reading and, while the
+    // cutoff stands still, the filter, with the same arithmetic per frame as ever. Their
+    // chains of steps (each waits for its own last result) then overlap. What does not change
+    // within the run is worked out once, and the state is held in locals, so that the frames
+    // written cannot be taken for the voice's own (which would have to be read back after each).
     jassert (numFrames <= framesPerRun);
 
-    // The three envelopes step together, so that their chains of steps overlap.
+    // Rates: glide, pitch envelope and Metal.
+    const auto velocityRate = (velocity - 1.0f) * pitchVelocity + 1.0f;
+    const auto pitchUp = pitchAmount > 0.0f;
+    const auto amountOfPitch = pitchAmount;
+    const auto pitchFactorOf = [pitchUp, amountOfPitch] (float p) {
+        // Up to two octaves up for a positive amount, down for a negative one.
+        return pitchUp ? 1.0f + 3.0f * p * amountOfPitch / 100.0f
+                       : (1.0f - 0.75f * p) + (amountOfPitch + 100.0f) * 0.75f * p / 100.0f;
+    };
+
     const auto pitchStill = pitchEnvelope.isStill();
-    const auto filterStill = filterEnvelope.isStill();
-
-    {
-        // An envelope that stands still gives its output once; the others step per frame.
-        auto pitchShape = pitchEnvelope, volumeShape = volumeEnvelope, filterShape = filterEnvelope;
-        pitchLevels[0] = pitchShape.output;
-        filterLevels[0] = filterShape.output;
-
-        for (int i = 0; i < numFrames; ++i)
-        {
-            if (! pitchStill)
-                pitchLevels[(size_t) i] = pitchShape.process();
-
-            volumeLevels[(size_t) i] = volumeShape.process();
-
-            if (! filterStill)
-                filterLevels[(size_t) i] = filterShape.process();
-        }
-
-        pitchEnvelope = pitchShape;
-        volumeEnvelope = volumeShape;
-        filterEnvelope = filterShape;
-    }
+    const auto metalOn = metalDepthTarget > 0.0f || metalDepth.isSmoothing();
+    const auto glide = glideOn;
+    const auto glideCoefficient = (double) glideSmoother.getCoefficient();
+    const auto glideTarget = targetRatio;
+    const auto stillPitchFactor = pitchFactorOf (pitchEnvelope.output);
+    auto ratio = currentRatio;
+    auto [cosine, sine] = metalPhasor;
+    const auto [turnCosine, turnSine] = metalTurn;
+    auto depthOfMetal = metalDepth;
 
     // Cutoffs: the filter follows its envelope and, with keytracking, the note (0 Hz offset at
     // the root).
@@ -360,70 +355,12 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
         return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
     };
 
-    if (filterStill)
-    {
-        std::fill (cutoffs, cutoffs + numFrames, cutoffFrom (filterLevels[0]));
-    }
-    else
-    {
-        for (int i = 0; i < numFrames; ++i)
-            cutoffs[i] = cutoffFrom (filterLevels[(size_t) i]);
-    }
-
-    // Rates: glide, pitch envelope and Metal.
-    const auto velocityRate = (velocity - 1.0f) * pitchVelocity + 1.0f;
-    const auto pitchUp = pitchAmount > 0.0f;
-    const auto amountOfPitch = pitchAmount;
-    const auto pitchFactorOf = [pitchUp, amountOfPitch] (float p) {
-        // Up to two octaves up for a positive amount, down for a negative one.
-        return pitchUp ? 1.0f + 3.0f * p * amountOfPitch / 100.0f
-                       : (1.0f - 0.75f * p) + (amountOfPitch + 100.0f) * 0.75f * p / 100.0f;
-    };
-
-    const auto metalOn = metalDepthTarget > 0.0f || metalDepth.isSmoothing();
-    const auto rateStill = pitchStill && ! glideOn && ! metalOn;
-    auto ratio = currentRatio;
-
-    if (rateStill)
-    {
-        rates[0] = velocityRate * pitchFactorOf (pitchLevels[0]) * (float) ratio;
-    }
-    else
-    {
-        const auto glideCoefficient = (double) glideSmoother.getCoefficient();
-        const auto glideTarget = targetRatio;
-        // Metal's sine is the second part of a unit phasor turned by the phase step each frame:
-        // a rotation instead of std::sin, brought back onto the unit circle once per run.
-        auto [cosine, sine] = metalPhasor;
-        const auto [turnCosine, turnSine] = metalTurn;
-        auto depthOfMetal = metalDepth;
-
-        for (int i = 0; i < numFrames; ++i)
-        {
-            if (glideOn)
-                ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
-
-            auto rate = velocityRate * pitchFactorOf (pitchLevels[pitchStill ? 0 : (size_t) i]) * (float) ratio;
-
-            if (metalOn)
-            {
-                const auto depth = depthOfMetal.getNextValue();
-                rate *= 1.0f + (float) sine * depth * metalFactor;
-
-                const auto turnedCosine = cosine * turnCosine - sine * turnSine;
-                sine = sine * turnCosine + cosine * turnSine;
-                cosine = turnedCosine;
-            }
-
-            rates[(size_t) i] = rate;
-        }
-
-        const auto radius = std::sqrt (cosine * cosine + sine * sine);
-        metalPhasor = { cosine / radius, sine / radius };
-        metalDepth = depthOfMetal;
-    }
-
-    currentRatio = ratio;
+    // The cutoff stands still while its envelope does, or while the envelope has no say in it
+    // (0 x level is 0 for every level it can have; the envelope still steps).
+    const auto filterStill = filterEnvelope.isStill();
+    const auto cutoffStill = filterStill || filterScale == 0.0f;
+    const auto stillCutoff = cutoffFrom (filterEnvelope.output);
+    const auto filterRuns = cutoffStill && filter.standsStillAt (stillCutoff);
 
     // Reading: linear interpolation between neighbours; nothing before the start or past the
     // end. In a loop the last sample's neighbour is the loop start, where the voice goes on.
@@ -441,10 +378,28 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     auto position = readPosition;
     auto gainOfLoop = 1.0f;
     auto jumped = loopHasJumped;
+    auto pitchShape = pitchEnvelope, volumeShape = volumeEnvelope, filterShape = filterEnvelope;
 
-    const auto readFrames = [&] (auto&& finishFrame) {
+    const auto makeFrames = [&] (auto pitchMoves, auto filterMoves, auto&& finishFrame) {
         for (int i = 0; i < numFrames; ++i)
         {
+            if (glide)
+                ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
+
+            auto rate = velocityRate * (pitchMoves ? pitchFactorOf (pitchShape.process()) : stillPitchFactor) * (float) ratio;
+
+            if (metalOn)
+            {
+                // Metal's sine is the second part of a unit phasor turned by the phase step
+                // each frame: a rotation instead of std::sin.
+                const auto depth = depthOfMetal.getNextValue();
+                rate *= 1.0f + (float) sine * depth * metalFactor;
+
+                const auto turnedCosine = cosine * turnCosine - sine * turnSine;
+                sine = sine * turnCosine + cosine * turnSine;
+                cosine = turnedCosine;
+            }
+
             auto k = (int) position;
 
             if ((double) k > position)
@@ -470,10 +425,11 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
                 gainOfLoop = loopGainAt (position, length);
             }
 
-            position += (double) rates[rateStill ? 0 : (size_t) i];
+            position += (double) rate;
 
-            // Past the end: a loop goes on from the loop start, keeping the overshoot, so it never
-            // reads past the end; without a loop the voice stays at the end and reads silence.
+            // Past the end: a loop goes on from the loop start, keeping the overshoot, so it
+            // never reads past the end; without a loop the voice stays at the end and reads
+            // silence.
             if (position >= (double) length)
             {
                 if (looping)
@@ -491,34 +447,68 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
                 }
             }
 
+            const auto envelope = volumeShape.process();
             const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
-            const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * volumeLevels[(size_t) i];
+            const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * envelope;
 
             left[i] = l * (gain * gainOfLoop * fadeLevel);
             right[i] = r * (gain * gainOfLoop * fadeLevel);
+            const auto filterLevel = filterMoves ? filterShape.process() : 0.0f;
+            cutoffs[i] = cutoffStill ? stillCutoff : cutoffFrom (filterLevel);
             finishFrame (left[i], right[i]);
         }
     };
 
-    // With the cutoff standing still through the run, the filter runs in the same loop: its
-    // chain of steps overlaps the reading's instead of following it.
-    const auto filterRuns = filterStill && filter.standsStillAt (cutoffs[0]);
+    using Yes = std::true_type;
+    using No = std::false_type;
+    const auto unfiltered = [] (float&, float&) {};
 
     if (filterRuns)
     {
         auto run = filter.fixedRun();
-        readFrames ([&run] (float& l, float& r) { run.process (l, r); });
+        const auto filtered = [&run] (float& l, float& r) { run.process (l, r); };
+
+        if (pitchStill && filterStill)
+            makeFrames (No(), No(), filtered);
+        else if (pitchStill)
+            makeFrames (No(), Yes(), filtered);
+        else if (filterStill)
+            makeFrames (Yes(), No(), filtered);
+        else
+            makeFrames (Yes(), Yes(), filtered);
+    }
+    else if (pitchStill)
+    {
+        if (filterStill)
+            makeFrames (No(), No(), unfiltered);
+        else
+            makeFrames (No(), Yes(), unfiltered);
     }
     else
     {
-        readFrames ([] (float&, float&) {});
+        if (filterStill)
+            makeFrames (Yes(), No(), unfiltered);
+        else
+            makeFrames (Yes(), Yes(), unfiltered);
     }
 
+    if (metalOn)
+    {
+        // Back onto the unit circle once per run.
+        const auto radius = std::sqrt (cosine * cosine + sine * sine);
+        metalPhasor = { cosine / radius, sine / radius };
+        metalDepth = depthOfMetal;
+    }
+
+    currentRatio = ratio;
     readPosition = position;
     loopGain = gainOfLoop;
     loopHasJumped = jumped;
     fadeOutGain = fade;
     level = levelRamp;
+    pitchEnvelope = pitchShape;
+    volumeEnvelope = volumeShape;
+    filterEnvelope = filterShape;
     return filterRuns;
 }
 
