@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace juce
@@ -31,7 +32,25 @@ public:
 
     void setFeedback (double newFeedback) noexcept { feedback = newFeedback; }
 
-    double process (double x) noexcept;
+    double process (double x) noexcept
+    {
+        if (delay == 0)
+            return x;
+
+        const auto length = getLength();
+
+        if (++writeIndex >= length)
+            writeIndex = 0;
+
+        auto readIndex = writeIndex - delay;
+
+        if (readIndex < 0)
+            readIndex += length;
+
+        lastOutput = (double) buffer[(std::size_t) readIndex];
+        buffer[(std::size_t) writeIndex] = (float) (lastOutput * feedback + x);
+        return lastOutput;
+    }
 
     /** Clears the buffer; the delay and the write position stay. */
     void clear() noexcept;
