@@ -29,6 +29,9 @@ float tenPercentCoefficient (float ms, double rate) noexcept
 CompressorGainComputer::CompressorGainComputer()
     : thresholds (2)
 {
+    // Driven through computeGains(), never faded through processBlock().
+    setRunsSampleBySample (true);
+
     setCurve (std::make_unique<ClassicGainComputerCurve>());
     setEnvelope (std::make_unique<StereoAREnvelope>());
     gainSmoothingStates.resize (2, 0.0f);
@@ -217,6 +220,9 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
 //==============================================================================
 CompressorSidechain::CompressorSidechain()
 {
+    // Driven through processSidechain(), never faded through processBlock().
+    setRunsSampleBySample (true);
+
     monitor.setSize (2, maximumBlockSize);
     monitor.clear();
 }

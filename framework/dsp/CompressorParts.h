@@ -235,6 +235,8 @@ class MultiChannelEnvelope : public EnvelopeBase,
 public:
     MultiChannelEnvelope()
     {
+        // Driven through processSample(), never faded through processBlock().
+        setRunsSampleBySample (true);
         channels.push_back (std::make_unique<ChannelEnvelope>());
         channels.push_back (std::make_unique<ChannelEnvelope>());
         values.resize (2, 0.0f);

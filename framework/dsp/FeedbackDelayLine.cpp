@@ -12,6 +12,20 @@ FeedbackDelayLine::FeedbackDelayLine (int length)
     setDelaySamples (delay);
 }
 
+void FeedbackDelayLine::setLength (int newLength)
+{
+    const auto length = (size_t) std::max (1, newLength);
+
+    if (length == buffer.size())
+        return;
+
+    buffer.assign (length, 0.0f);
+    buffer.shrink_to_fit();
+    writeIndex = 0;
+    lastOutput = 0.0;
+    setDelaySamples (delay);
+}
+
 void FeedbackDelayLine::setDelaySamples (int newDelay) noexcept
 {
     delay = std::clamp (newDelay, 0, getLength());
