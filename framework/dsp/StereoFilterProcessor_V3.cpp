@@ -436,6 +436,19 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
 
     using Run = StereoSection;
     Run first (stages[0].sections), second (stages[1].sections);
+    std::array<Run::Walk, 2> walks;
+
+    const auto loadWalks = [this, &walks] {
+        for (size_t s = 0; s < 2; ++s)
+            walks[s].load (stages[s].values, stages[s].step.data());
+    };
+
+    const auto storeWalks = [this, &walks] {
+        for (size_t s = 0; s < 2; ++s)
+            walks[s].store (stages[s].values);
+    };
+
+    loadWalks();
     int n = 0;
 
     for (; n < numSamples; ++n)
@@ -454,27 +467,29 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
         {
             --interpolationLeft;
 
-            for (auto& stage : stages)
-                for (size_t k = 0; k < stage.step.size(); ++k)
-                    stage.values[k] += stage.step[k];
+            for (auto& walk : walks)
+                walk.advance();
 
             previousSmoothed = { smoothedFrequency, smoothedGain, smoothedQ };
         }
         else
         {
             // A walk of the same type and order keeps the stages' orders.
+            storeWalks();
             advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
+            loadWalks();
             jassert (stages[0].sectionOrder[0] == stages[0].designOrder);
         }
 
-        auto y = first.process (Run::Coefficients (stages[0].values), Run::widen (left[n], right[n]));
+        auto y = first.process (walks[0].coefficients(), Run::widen (left[n], right[n]));
 
         if constexpr (twoStages)
-            y = second.process (Run::Coefficients (stages[1].values), Run::widen (y));
+            y = second.process (walks[1].coefficients(), Run::widen (y));
 
         Run::write (y, left[n], right[n]);
     }
 
+    storeWalks();
     return n;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/core/VDQProcessorBase.h"
 #include "framework/dsp/DynamicEQProcessor.h"
 
+#include <algorithm>
 #include <array>
 
 #if JUCE_USE_SSE_INTRINSICS
@@ -274,17 +275,53 @@ struct StereoFilterProcessor_V3::StereoSection
     struct Coefficients
     {
         explicit Coefficients (const float* c) noexcept
+            : Coefficients (_mm_loadu_ps (c), c[4])
         {
-            const auto low = _mm_cvtps_pd (_mm_loadu_ps (c));
-            const auto high = _mm_cvtps_pd (_mm_movehl_ps (_mm_loadu_ps (c), _mm_loadu_ps (c)));
+        }
+
+        Coefficients (__m128 firstFour, float fifth) noexcept
+        {
+            const auto low = _mm_cvtps_pd (firstFour);
+            const auto high = _mm_cvtps_pd (_mm_movehl_ps (firstFour, firstFour));
             k[0] = _mm_unpacklo_pd (low, low);
             k[1] = _mm_unpackhi_pd (low, low);
             k[2] = _mm_unpacklo_pd (high, high);
             k[3] = _mm_unpackhi_pd (high, high);
-            k[4] = _mm_set1_pd ((double) c[4]);
+            k[4] = _mm_set1_pd ((double) fifth);
         }
 
         Pair k[5];
+    };
+
+    /** A stage's five coefficients and their step, held in registers while a walk runs: the
+        same float additions as a step through memory, without reading back what was just
+        written. */
+    struct Walk
+    {
+        void load (const float* values, const float* step) noexcept
+        {
+            firstFour = _mm_loadu_ps (values);
+            fifth = values[4];
+            stepFirstFour = _mm_loadu_ps (step);
+            stepFifth = step[4];
+        }
+
+        void store (float* values) const noexcept
+        {
+            _mm_storeu_ps (values, firstFour);
+            values[4] = fifth;
+        }
+
+        void advance() noexcept
+        {
+            firstFour = _mm_add_ps (firstFour, stepFirstFour);
+            fifth += stepFifth;
+        }
+
+        Coefficients coefficients() const noexcept { return { firstFour, fifth }; }
+
+        __m128 firstFour, stepFirstFour;
+        float fifth, stepFifth;
     };
 
     explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
@@ -353,6 +390,27 @@ private:
         }
 
         double k[5];
+    };
+
+    struct Walk
+    {
+        void load (const float* newValues, const float* newStep) noexcept
+        {
+            std::copy_n (newValues, 5, values);
+            std::copy_n (newStep, 5, step);
+        }
+
+        void store (float* destination) const noexcept { std::copy_n (values, 5, destination); }
+
+        void advance() noexcept
+        {
+            for (int k = 0; k < 5; ++k)
+                values[k] += step[k];
+        }
+
+        Coefficients coefficients() const noexcept { return Coefficients (values); }
+
+        float values[5], step[5];
     };
 
     using Narrow = std::array<float, 2>;
