@@ -76,6 +76,9 @@ public:
     bool givesUnityGains (int channels) const noexcept;
 
 private:
+    /** True when the channel would be taken exactly the way of channel 0: the same levels,
+        a curve that treats channels alike, thresholds and states that agree. */
+    bool channelFollowsFirst (const juce::AudioBuffer<float>& detector, int channel, int numSamples) const noexcept;
     void preparePart (juce::VDQProcessorBase* part);
     juce::dsp::ProcessSpec currentSpec() const noexcept;
 

@@ -43,6 +43,9 @@ public:
     /** True when computeGain() gives 0 (or -0) for every finite level: the curve changes
         nothing, whatever comes in. A curve that cannot tell says false. */
     virtual bool changesNothing() const noexcept { return false; }
+
+    /** True when computeGain() gives every channel the same for the same level. */
+    virtual bool treatsChannelsAlike() const noexcept { return false; }
 };
 
 /** Smooths the gain reduction of each channel, sample by sample. */
@@ -58,6 +61,13 @@ public:
     /** True when every channel is at 0 and stays there while it is fed 0. An envelope that
         cannot tell says false. */
     virtual bool isAtRest() const noexcept { return false; }
+
+    /** True when the two channels are in the same state with the same settings, so that the
+        same input takes them along the same way. An envelope that cannot tell says false. */
+    virtual bool channelsAgree (int, int) const noexcept { return false; }
+
+    /** Puts a channel where another is (after both were fed the same while they agreed). */
+    virtual void copyChannel (int, int) noexcept {}
 };
 
 /** Applies the gains (one channel of gains per audio channel) to the audio. */
@@ -97,6 +107,7 @@ public:
 
     /** A slope of 0 takes nothing from any level (knee or not). */
     bool changesNothing() const noexcept override { return slope == 0.0f; }
+    bool treatsChannelsAlike() const noexcept override { return true; }
 
     /** A downward ratio R:1: S = 1 - 1/R (0 for R = 0). */
     void setRatio (float ratio) noexcept;
@@ -167,6 +178,10 @@ public:
     void copySettingsFrom (const BasicEnvelope& other) noexcept;
 
     // clang-format off
+    void setState (float newState) noexcept           { state = newState; }
+    // clang-format on
+
+    // clang-format off
     float getAttackTime() const noexcept              { return attackTime; }
     float getReleaseTime() const noexcept             { return releaseTime; }
     float getAttackCoefficient() const noexcept       { return attackCoefficient; }
@@ -206,6 +221,10 @@ public:
     }
 
     void copySettingsFrom (const AREnvelope& other) noexcept;
+
+    // clang-format off
+    void setState (float newState) noexcept           { state = newState; }
+    // clang-format on
 
     // clang-format off
     float getAttackCoefficient() const noexcept       { return attackCoefficient; }
@@ -288,6 +307,26 @@ public:
                 return false;
 
         return true;
+    }
+
+    bool channelsAgree (int a, int b) const noexcept override
+    {
+        if (! juce::isPositiveAndBelow (a, (int) channels.size()) || ! juce::isPositiveAndBelow (b, (int) channels.size()))
+            return false;
+
+        const auto& x = *channels[(size_t) a];
+        const auto& y = *channels[(size_t) b];
+        return x.getState() == y.getState() && x.getAttackCoefficient() == y.getAttackCoefficient()
+               && x.getReleaseCoefficient() == y.getReleaseCoefficient();
+    }
+
+    void copyChannel (int from, int to) noexcept override
+    {
+        if (! juce::isPositiveAndBelow (from, (int) channels.size()) || ! juce::isPositiveAndBelow (to, (int) channels.size()))
+            return;
+
+        channels[(size_t) to]->setState (channels[(size_t) from]->getState());
+        values[(size_t) to] = values[(size_t) from];
     }
 
     using juce::VDQProcessorBase::processSample;
