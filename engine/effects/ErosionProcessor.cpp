@@ -193,30 +193,59 @@ void ErosionProcessor::processFixedDelay (float** output, int numSamples, int ch
     }
 
     float* history[] { delayBuffer.getWritePointer (0), delayBuffer.getWritePointer (1) };
-    auto k = writeIndex - 1 - fixedDelay;
     auto written = 0u;
 
-    if (k < 0)
-        k += length;
-
-    for (int i = 0; i < numSamples; ++i)
+    // In stretches where neither the reading nor the writing wraps and nothing read was
+    // written in the same stretch (no longer than the delay), each channel runs as one plain
+    // loop; the arithmetic per sample is the frame-by-frame one.
+    for (int done = 0; done < numSamples;)
     {
-        const auto next = k + 1 < length ? k + 1 : 0;
+        auto k = writeIndex - 1 - fixedDelay;
+
+        if (k < 0)
+            k += length;
+
+        const auto stretch = juce::jmin (numSamples - done, fixedDelay, length - writeIndex, length - 1 - k);
+
+        if (stretch <= 0)
+        {
+            // The sample read last lies at the end of the delay: its neighbour is its start.
+            const auto next = k + 1 < length ? k + 1 : 0;
+
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* buffer = history[c];
+                const auto x = output[c][done];
+                const auto out = buffer[k] + (buffer[next] - buffer[k]) * 0.0f;
+                output[c][done] = out;
+                buffer[writeIndex] = out * share + x;
+                written |= bitsOf (buffer[writeIndex]);
+            }
+
+            writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
+            ++done;
+            continue;
+        }
 
         for (int c = 0; c < channels; ++c)
         {
-            auto* buffer = history[c];
-            const auto x = output[c][i];
-            const auto out = buffer[k] + (buffer[next] - buffer[k]) * 0.0f;
-            output[c][i] = out;
-            buffer[writeIndex] = out * share + x;
-            written |= bitsOf (buffer[writeIndex]);
+            const auto* read = history[c] + k;
+            auto* write = history[c] + writeIndex;
+            auto* audio = output[c] + done;
+
+            for (int i = 0; i < stretch; ++i)
+            {
+                const auto out = read[i] + (read[i + 1] - read[i]) * 0.0f;
+                write[i] = out * share + audio[i];
+                audio[i] = out;
+            }
+
+            for (int i = 0; i < stretch; ++i)
+                written |= bitsOf (write[i]);
         }
 
-        k = next;
-
-        if (++writeIndex >= length)
-            writeIndex = 0;
+        writeIndex = writeIndex + stretch < length ? writeIndex + stretch : 0;
+        done += stretch;
     }
 
     zeroRun = written == 0 ? juce::jmin (length, zeroRun + numSamples) : 0;
