@@ -1,11 +1,18 @@
-// Cost of the voice filter's per-sample step, as each of the five voices runs it for every
-// output sample: the product's own FilterProcessor::runSample, with a still or a moving cutoff.
+// Cost of the voice filter, as each of the five voices runs it for every output sample: the
+// per-sample step (FilterProcessor::runSample) and the runs of frames the voices use
+// (FilterProcessor::runSamples), with a still or a moving cutoff. With a moving cutoff the
+// runs are measured both ways: a design at every sample (interval 1, as the per-sample step
+// does) and a design every 16 samples with the coefficients moving in straight lines between
+// (interval 16, what the voices use).
 
 #include "engine/sampler/FilterProcessor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -55,6 +62,54 @@ static void filterVoicePath (benchmark::State& state)
 BENCHMARK (filterVoicePath)
     ->ArgNames ({ "choice", "moving" })
     ->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 0, 1 } });
+
+// choice: LP12 (0) or LP24 (1); interval: samples between designs while the cutoff moves.
+static void filterVoiceRuns (benchmark::State& state)
+{
+    const auto choice = (int) state.range (0);
+    const auto interval = (int) state.range (1);
+    const bool moving = state.range (2) != 0;
+    constexpr int run = 64;
+
+    halvorand::FilterProcessor filter;
+    filter.setType (choice);
+    filter.setDesignInterval (interval);
+    filter.prepare (juce::dsp::ProcessSpec { rate, blockSize, 2 });
+    filter.restartAt (2000.0f);
+
+    // The input and the cutoffs of a second, made before the timing starts.
+    constexpr int length = 48000;
+    std::vector<float> input ((size_t) length), cutoffTrack ((size_t) length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        input[(size_t) i] = (float) ((i * 7919) % 1000) * 0.001f - 0.5f;
+        cutoffTrack[(size_t) i] = moving ? sweep (i) : 2000.0f;
+    }
+
+    std::array<float, run> left {}, right {};
+    float sum = 0.0f;
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < blockSize; start += run, n = (n + run) % length)
+        {
+            std::copy_n (input.begin() + n, run, left.begin());
+            std::copy_n (input.begin() + n, run, right.begin());
+            filter.runSamples (cutoffTrack.data() + n, left.data(), right.data(), run);
+            sum += left[0] + right[run - 1];
+        }
+
+        benchmark::DoNotOptimize (sum);
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+BENCHMARK (filterVoiceRuns)
+    ->ArgNames ({ "choice", "interval", "moving" })
+    ->ArgsProduct ({ { 0, 1 }, { 1, 16 }, { 0, 1 } });
 
 // The same sweep rebuilding coefficients with JUCE's allocating factories, for comparison.
 static void filterFactoryRebuild (benchmark::State& state)

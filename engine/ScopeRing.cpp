@@ -18,6 +18,7 @@ void ScopeRing::prepare (int samplesPerChannel)
     const juce::ScopedLock lock (resizeLock);
     samples = std::move (newSamples);
     length = newLength;
+    silentSamples = newLength;
 }
 
 void ScopeRing::push (const float* const* data, int numSamples, int numDataChannels) noexcept
@@ -27,6 +28,16 @@ void ScopeRing::push (const float* const* data, int numSamples, int numDataChann
 
     const auto* left = data[0];
     const auto* right = numDataChannels == 2 ? data[1] : data[0];
+    const auto silent = juce::FloatVectorOperations::findMinAndMax (left, numSamples) == juce::Range<float>()
+                        && juce::FloatVectorOperations::findMinAndMax (right, numSamples) == juce::Range<float>();
+
+    // Silence written over a ring that holds only silence only moves the write position.
+    if (silent && silentSamples >= length)
+    {
+        writePosition = (int) (((juce::int64) writePosition + numSamples) % length);
+        return;
+    }
+
     auto* leftRing = samples.get();
     auto* rightRing = samples.get() + length;
 
@@ -38,12 +49,16 @@ void ScopeRing::push (const float* const* data, int numSamples, int numDataChann
         leftRing[writePosition].store (left[i], std::memory_order_relaxed);
         rightRing[writePosition].store (right[i], std::memory_order_relaxed);
     }
+
+    silentSamples = silent ? silentSamples + numSamples : 0;
 }
 
 void ScopeRing::clear() noexcept
 {
     for (int i = 0; i < numChannels * length; ++i)
         samples[(size_t) i].store (0.0f, std::memory_order_relaxed);
+
+    silentSamples = length;
 }
 
 void ScopeRing::copyTo (juce::AudioBuffer<float>& destination) const

@@ -273,12 +273,7 @@ void VornalisHalvorandAudioProcessor::prepareToPlay (double sampleRate, int samp
     // every setting: the host lines the instrument up with the rest of the song by this much.
     setLatencySamples (engine.getHeat().getLatencySamples() + engine.getNoise().getLatencySamples());
 
-    for (auto& filter : outputMeterFilters)
-    {
-        filter.coefficients = juce::dsp::IIR::Coefficients<float>::makeBandPass (getSampleRate() > 0.0 ? getSampleRate() : sampleRate,
-                                                                                 60.0f, 4.0f);
-        filter.reset();
-    }
+    outputMeter.prepare (getSampleRate() > 0.0 ? getSampleRate() : sampleRate);
 }
 
 void VornalisHalvorandAudioProcessor::releaseResources() {}
@@ -287,8 +282,7 @@ void VornalisHalvorandAudioProcessor::reset()
 {
     engine.reset();
 
-    for (auto& filter : outputMeterFilters)
-        filter.reset();
+    outputMeter.reset();
 }
 
 void VornalisHalvorandAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -367,18 +361,85 @@ void VornalisHalvorandAudioProcessor::limitToSafeLevel (juce::AudioBuffer<float>
 
 void VornalisHalvorandAudioProcessor::measureOutputPeaks (const juce::AudioBuffer<float>& buffer)
 {
-    auto peakThrough = [&buffer] (juce::dsp::IIR::Filter<float>& filter, int channel) {
-        auto peak = 0.0f;
-        const auto* data = buffer.getReadPointer (channel);
+    const auto peaks = outputMeter.measure (buffer);
+    outputPeakLeft = peaks[0];
+    outputPeakRight = peaks[1];
+}
 
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            peak = juce::jmax (peak, std::abs (filter.processSample (data[i])));
+void VornalisHalvorandAudioProcessor::OutputMeter::prepare (double sampleRate)
+{
+    const auto design = juce::dsp::IIR::Coefficients<float>::makeBandPass (sampleRate, 60.0f, 4.0f);
+    std::copy_n (design->getRawCoefficients(), coefficients.size(), coefficients.begin());
+    reset();
+}
 
-        return peak;
+void VornalisHalvorandAudioProcessor::OutputMeter::reset() noexcept
+{
+    states = {};
+    atRest = { true, true };
+}
+
+std::array<float, 2> VornalisHalvorandAudioProcessor::OutputMeter::measure (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    std::array<float, 2> peaks {};
+    const auto numSamples = buffer.getNumSamples();
+    const auto channels = buffer.getNumChannels() == 2 ? 2 : juce::jmin (1, buffer.getNumChannels());
+    std::array<bool, 2> runs {};
+
+    for (int c = 0; c < channels; ++c)
+    {
+        // Silence through a filter that holds nothing reads 0 and leaves it holding nothing.
+        const auto silent = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), numSamples) == juce::Range<float>();
+        runs[(size_t) c] = ! (silent && atRest[(size_t) c]);
+        atRest[(size_t) c] = silent;
+    }
+
+    const auto [b0, b1, b2, a1, a2] = coefficients;
+
+    const auto run = [&] (auto numChannels, int first) {
+        std::array<float, 2> lv1 {}, lv2 {}, peak {};
+        const float* data[2] {};
+
+        for (int k = 0; k < numChannels; ++k)
+        {
+            lv1[(size_t) k] = states[(size_t) (first + k)][0];
+            lv2[(size_t) k] = states[(size_t) (first + k)][1];
+            data[k] = buffer.getReadPointer (first + k);
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (size_t k = 0; k < (size_t) numChannels; ++k)
+            {
+                const auto input = data[k][i];
+                const auto output = (input * b0) + lv1[k];
+                lv1[k] = (input * b1) - (output * a1) + lv2[k];
+                lv2[k] = (input * b2) - (output * a2);
+                peak[k] = juce::jmax (peak[k], std::abs (output));
+            }
+        }
+
+        for (int k = 0; k < numChannels; ++k)
+        {
+            const auto c = (size_t) (first + k);
+            auto snapped = [] (float v) { return v < -1.0e-8f || v > 1.0e-8f ? v : 0.0f; };
+            states[c] = { snapped (lv1[(size_t) k]), snapped (lv2[(size_t) k]) };
+            peaks[c] = peak[(size_t) k];
+
+            // A filter whose output stayed at 0 through silent input (two samples are enough
+            // for its two states) holds nothing.
+            atRest[c] = atRest[c] && peak[(size_t) k] == 0.0f && numSamples >= 2;
+        }
     };
 
-    outputPeakLeft = buffer.getNumChannels() > 0 ? peakThrough (outputMeterFilters[0], 0) : 0.0f;
-    outputPeakRight = buffer.getNumChannels() == 2 ? peakThrough (outputMeterFilters[1], 1) : 0.0f;
+    if (runs[0] && runs[1])
+        run (std::integral_constant<int, 2>(), 0);
+    else if (runs[0])
+        run (std::integral_constant<int, 1>(), 0);
+    else if (runs[1])
+        run (std::integral_constant<int, 1>(), 1);
+
+    return peaks;
 }
 
 //==============================================================================

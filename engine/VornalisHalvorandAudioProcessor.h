@@ -102,7 +102,26 @@ private:
     static void limitToSafeLevel (juce::AudioBuffer<float>& buffer) noexcept;
     void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
 
-    std::array<juce::dsp::IIR::Filter<float>, 2> outputMeterFilters;
+    /** The output meters' 60 Hz band-pass: JUCE's design, run as juce::dsp::IIR::Filter runs
+        a block (transposed direct form II, its state snapped to 0 after each block), both
+        channels side by side. */
+    struct OutputMeter
+    {
+        void prepare (double sampleRate);
+        void reset() noexcept;
+
+        /** The peaks of the filtered channels of the block (a second channel only for a
+            stereo buffer). */
+        std::array<float, 2> measure (const juce::AudioBuffer<float>& buffer) noexcept;
+
+        std::array<float, 5> coefficients {};
+        // clang-format off
+        std::array<std::array<float, 2>, 2> states {};   // per channel
+        std::array<bool, 2> atRest { true, true };        // the channel's filter holds nothing
+        // clang-format on
+    };
+
+    OutputMeter outputMeter;
     HalvorandProcessor engine;
 
     /** What a change of each listened parameter does, bound once at construction. Calling a

@@ -100,6 +100,7 @@ void BrazovHeatProcessor::prepare (const juce::dsp::ProcessSpec& spec)
     oversamplingBlockSize = juce::jmax (1, (int) spec.maximumBlockSize);
     oversampling.initProcessing ((size_t) oversamplingBlockSize);
     alignedDryOversampling.initProcessing ((size_t) oversamplingBlockSize);
+    oversamplingAtRest = true;
 
     applyPendingDrive();
 
@@ -114,6 +115,7 @@ void BrazovHeatProcessor::reset()
     tanhCurve.reset();
     oversampling.reset();
     alignedDryOversampling.reset();
+    oversamplingAtRest = true;
 }
 
 float BrazovHeatProcessor::shapeSample (float x, float amount) const noexcept
@@ -130,6 +132,18 @@ float BrazovHeatProcessor::shapeSample (float x, float amount) const noexcept
     // clang-format on
 }
 
+template <typename Curve>
+void BrazovHeatProcessor::shapeChannels (juce::dsp::AudioBlock<float>& upsampled, Curve&& curve) noexcept
+{
+    for (size_t c = 0; c < upsampled.getNumChannels(); ++c)
+    {
+        auto* data = upsampled.getChannelPointer (c);
+
+        for (size_t i = 0; i < upsampled.getNumSamples(); ++i)
+            data[i] = curve (data[i]);
+    }
+}
+
 void BrazovHeatProcessor::shape (juce::dsp::AudioBlock<float>& upsampled) noexcept
 {
     const auto channels = (int) upsampled.getNumChannels();
@@ -140,14 +154,20 @@ void BrazovHeatProcessor::shape (juce::dsp::AudioBlock<float>& upsampled) noexce
         // A steady drive: one curve for the whole block, channel by channel.
         const auto amount = driveAmount.getTargetValue();
 
-        for (int c = 0; c < channels; ++c)
+        if (mode == 0)
         {
-            auto* data = upsampled.getChannelPointer ((size_t) c);
+            // Curve 0 with its strength worked out once (as softClip() does per sample). At
+            // k = 0 it is (0 + 1) x / (|x| 0 + 1) = x for every finite x: nothing to do.
+            const auto h = 0.5f * amount;
+            const auto k = (h + h) / (1.0f - h);
 
-            for (int i = 0; i < samples; ++i)
-                data[i] = shapeSample (data[i], amount);
+            if (k != 0.0f)
+                shapeChannels (upsampled, [k] (float x) { return (k + 1.0f) * x / (std::abs (x) * k + 1.0f); });
+
+            return;
         }
 
+        shapeChannels (upsampled, [this, amount] (float x) { return shapeSample (x, amount); });
         return;
     }
 
@@ -173,6 +193,15 @@ void BrazovHeatProcessor::process (float**, float** output, int numSamples, int,
     if (numSamples <= 0 || channels <= 0)
         return;
 
+    // Silence through filters that hold nothing, with no ramp to advance, is silence.
+    const auto steady = ! driveAmount.isSmoothing();
+    const auto silent = steady && VDQ::allSamplesZero (output, channels, numSamples);
+
+    if (silent && oversamplingAtRest)
+        return;
+
+    oversamplingAtRest = false;
+
     // A NaN or infinity would stay in the oversampling filters for good: it is silence here.
     VDQ::clearNonFiniteSamples (output, channels, numSamples);
 
@@ -185,7 +214,16 @@ void BrazovHeatProcessor::process (float**, float** output, int numSamples, int,
 
     // Enormous finite input can still overflow inside the filters: start them again.
     if (VDQ::clearNonFiniteSamples (output, channels, numSamples))
+    {
         oversampling.reset();
+    }
+    else if (silent && VDQ::allSamplesZero (output, channels, numSamples))
+    {
+        // A whole block of silence in and out: the tail has died (the filters snap what is
+        // left of it to 0 after each block). Clearing them makes that exact.
+        oversampling.reset();
+        oversamplingAtRest = true;
+    }
 }
 
 void BrazovHeatProcessor::processAlignedDry (float**, float** output, int numSamples, int, int numOutputChannels)

@@ -81,6 +81,8 @@ private:
     void applyPendingDrive() noexcept;
     void shape (juce::dsp::AudioBlock<float>& upsampled) noexcept;
     float shapeSample (float x, float amount) const noexcept;
+    template <typename Curve>
+    static void shapeChannels (juce::dsp::AudioBlock<float>& upsampled, Curve&& curve) noexcept;
 
     int mode = 0;
     float driveGain = 1.0f;
@@ -93,6 +95,10 @@ private:
     juce::dsp::Oversampling<float> alignedDryOversampling { (size_t) maximumChannels, 1,
                                                             juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false };
     int oversamplingBlockSize = 0;
+
+    // The oversampling filters hold nothing (they were just reset): silence in is silence
+    // out, and a silent block can pass untouched.
+    bool oversamplingAtRest = true;
 
     std::atomic<float> drive { 0.0f };
     float appliedDrive = 0.0f;

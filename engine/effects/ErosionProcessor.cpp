@@ -1,6 +1,10 @@
 #include "ErosionProcessor.h"
 
+#include "framework/dsp/VDQSampleGuard.h"
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace halvorand
 {
@@ -8,6 +12,14 @@ namespace halvorand
 namespace
 {
 bool isPositive (float value) noexcept { return std::isfinite (value) && value > 0.0f; }
+
+/** The bits of a sample: 0 only for +0. */
+std::uint32_t bitsOf (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
 } // namespace
 
 ErosionProcessor::ErosionProcessor()
@@ -106,6 +118,7 @@ void ErosionProcessor::allocateBuffers()
 
     delayBuffer.clear();
     writeIndex = 0;
+    zeroRun = length;
 }
 
 //==============================================================================
@@ -132,14 +145,121 @@ void ErosionProcessor::process (float**, float** output, int numSamples, int, in
     const auto channels = juce::jmin (numOutputChannels, delayBuffer.getNumChannels());
     const auto length = delayBuffer.getNumSamples();
 
-    if (channels <= 0 || length < 2)
+    if (channels <= 0 || length < 2 || numSamples <= 0)
         return;
 
+    const auto modulationDepth = depth.load();
+
+    if (modulationDepth == 0.0f)
+        processFixedDelay (output, numSamples, channels);
+    else
+        processModulated (output, numSamples, channels, modulationDepth);
+}
+
+void ErosionProcessor::advanceWriteIndex (int numSamples) noexcept
+{
+    writeIndex = (int) (((juce::int64) writeIndex + numSamples) % delayBuffer.getNumSamples());
+}
+
+void ErosionProcessor::processFixedDelay (float** output, int numSamples, int channels) noexcept
+{
+    // Without modulation the read position is the fixed delay behind, a whole number of
+    // samples: the interpolation below weighs the next sample by 0, as the modulated path
+    // does when its modulation is 0. The noise is not heard, and it waits: it goes on from
+    // where it was once the depth rises again.
+    const auto length = delayBuffer.getNumSamples();
+    const auto fixedDelay = latencySamplesFor (sampleRate) - 1;
+    const auto share = feedback.load();
+    const auto silent = VDQ::allSamplesZero (output, channels, numSamples);
+
+    // Silence into a delay that holds only silence where it is read comes out as silence,
+    // and writes silence (0 x share + 0).
+    if (silent && zeroRun > fixedDelay)
+    {
+        if (zeroRun < length)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* history = delayBuffer.getWritePointer (c);
+
+                for (int i = 0, w = writeIndex; i < numSamples; ++i, w = w + 1 < length ? w + 1 : 0)
+                    history[w] = 0.0f;
+            }
+        }
+
+        advanceWriteIndex (numSamples);
+        zeroRun = juce::jmin (length, zeroRun + numSamples);
+        return;
+    }
+
+    float* history[] { delayBuffer.getWritePointer (0), delayBuffer.getWritePointer (1) };
+    auto written = 0u;
+
+    // In stretches where neither the reading nor the writing wraps and nothing read was
+    // written in the same stretch (no longer than the delay), each channel runs as one plain
+    // loop; the arithmetic per sample is the frame-by-frame one.
+    for (int done = 0; done < numSamples;)
+    {
+        auto k = writeIndex - 1 - fixedDelay;
+
+        if (k < 0)
+            k += length;
+
+        const auto stretch = juce::jmin (numSamples - done, fixedDelay, length - writeIndex, length - 1 - k);
+
+        if (stretch <= 0)
+        {
+            // The sample read last lies at the end of the delay: its neighbour is its start.
+            const auto next = k + 1 < length ? k + 1 : 0;
+
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* buffer = history[c];
+                const auto x = output[c][done];
+                const auto out = buffer[k] + (buffer[next] - buffer[k]) * 0.0f;
+                output[c][done] = out;
+                buffer[writeIndex] = out * share + x;
+                written |= bitsOf (buffer[writeIndex]);
+            }
+
+            writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
+            ++done;
+            continue;
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* read = history[c] + k;
+            auto* write = history[c] + writeIndex;
+            auto* audio = output[c] + done;
+
+            for (int i = 0; i < stretch; ++i)
+            {
+                const auto out = read[i] + (read[i + 1] - read[i]) * 0.0f;
+                write[i] = out * share + audio[i];
+                audio[i] = out;
+            }
+
+            for (int i = 0; i < stretch; ++i)
+                written |= bitsOf (write[i]);
+        }
+
+        writeIndex = writeIndex + stretch < length ? writeIndex + stretch : 0;
+        done += stretch;
+    }
+
+    zeroRun = written == 0 ? juce::jmin (length, zeroRun + numSamples) : 0;
+}
+
+void ErosionProcessor::processModulated (float** output, int numSamples, int channels, float modulationDepth) noexcept
+{
+    const auto length = delayBuffer.getNumSamples();
     const auto fixedDelay = (double) (latencySamplesFor (sampleRate) - 1);
-    const auto modulationScale = 0.003 * (double) depth.load() * sampleRate;
+    const auto modulationScale = 0.003 * (double) modulationDepth * sampleRate;
     const auto longestDelay = (double) (length - 2);
     const auto share = feedback.load();
     float* history[] { delayBuffer.getWritePointer (0), delayBuffer.getWritePointer (1) };
+    auto written = 0u;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -178,11 +298,14 @@ void ErosionProcessor::process (float**, float** output, int numSamples, int, in
             const auto out = buffer[k] + (buffer[next] - buffer[k]) * fraction;
             output[c][i] = out;
             buffer[writeIndex] = out * share + x;
+            written |= bitsOf (buffer[writeIndex]);
         }
 
         if (++writeIndex >= length)
             writeIndex = 0;
     }
+
+    zeroRun = written == 0 ? juce::jmin (length, zeroRun + numSamples) : 0;
 }
 
 } // namespace halvorand

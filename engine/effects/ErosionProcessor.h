@@ -23,6 +23,9 @@ namespace halvorand
     Thread contract: the setters and updateFilter() may be called from any thread; they publish
     the values atomically, and the audio thread designs the band-pass from them at the start of
     its next block (or the next prepare does). The delay buffers are made in prepare.
+
+    The noise runs only while it is heard: at depth 0 it waits, and goes on from where it was
+    when the depth rises again.
 */
 class ErosionProcessor : public juce::VDQProcessorBase
 {
@@ -92,6 +95,9 @@ private:
     void designFilter() noexcept;
     void applyPendingDesign() noexcept;
     void allocateBuffers();
+    void advanceWriteIndex (int numSamples) noexcept;
+    void processFixedDelay (float** output, int numSamples, int channels) noexcept;
+    void processModulated (float** output, int numSamples, int channels, float modulationDepth) noexcept;
 
     std::atomic<float> depth { 0.0f };
     std::atomic<float> frequency { 5450.0f };
@@ -107,6 +113,9 @@ private:
     // Two channels of floor(rate) + 1 samples: about one second of input history.
     juce::AudioBuffer<float> delayBuffer;
     int writeIndex = 0;
+    // clang-format off
+    int zeroRun = 0;   // how many of the samples written last (up to the whole delay) were +0
+    // clang-format on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ErosionProcessor)
 };

@@ -2,17 +2,22 @@
 
 #include "framework/dsp/VDQSampleGuard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvorand::dsp
 {
+namespace
+{
+constexpr float settledEnvelope = 1.0e-15f;
+} // namespace
 
 WidebandOTTProcessor::WidebandOTTProcessor()
     : amounts ((size_t) stateChannels)
 {
     // The follower is usable before the first prepare, at the base's default settings.
-    follower.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
-    follower.prepare (juce::dsp::ProcessSpec { sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) stateChannels });
+    follower.prepare (sampleRate, stateChannels);
 
     setThreshold (0.0f);
     setAmount (0.0f);
@@ -21,6 +26,39 @@ WidebandOTTProcessor::WidebandOTTProcessor()
 }
 
 WidebandOTTProcessor::~WidebandOTTProcessor() = default;
+
+//==============================================================================
+void WidebandOTTProcessor::PeakFollower::prepare (double rate, int channels)
+{
+    expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / rate;
+    setAttackTime (attackTime);
+    setReleaseTime (releaseTime);
+    states.assign ((size_t) channels, 0.0f);
+}
+
+float WidebandOTTProcessor::PeakFollower::coefficientFor (float ms) const noexcept
+{
+    return ms < 1.0e-3f ? 0.0f : (float) std::exp (expFactor / ms);
+}
+
+void WidebandOTTProcessor::PeakFollower::setAttackTime (float ms) noexcept
+{
+    attackTime = ms;
+    attackCoefficient = coefficientFor (ms);
+}
+
+void WidebandOTTProcessor::PeakFollower::setReleaseTime (float ms) noexcept
+{
+    releaseTime = ms;
+    releaseCoefficient = coefficientFor (ms);
+}
+
+void WidebandOTTProcessor::PeakFollower::reset (float value) noexcept
+{
+    std::fill (states.begin(), states.end(), value);
+}
+
+//==============================================================================
 
 void WidebandOTTProcessor::setAmount (float amount) noexcept
 {
@@ -68,8 +106,9 @@ void WidebandOTTProcessor::prepare (const juce::dsp::ProcessSpec& spec)
 
     stateChannels = juce::jmax (2, (int) spec.numChannels);
 
-    // JUCE's follower: new coefficients for the rate, every state 0.
-    follower.prepare (juce::dsp::ProcessSpec { spec.sampleRate, spec.maximumBlockSize, (juce::uint32) stateChannels });
+    // New coefficients for the rate, every state 0.
+    follower.prepare (spec.sampleRate, stateChannels);
+    followerAtRest = true;
     compressor.prepare (spec);
 
     const auto target = amounts.front().getTargetValue();
@@ -89,6 +128,7 @@ void WidebandOTTProcessor::reset()
     // After a reset the follower starts at full scale: the upward gain starts at unity and
     // rises as the envelope releases, instead of leaping on the first quiet samples.
     follower.reset (1.0f);
+    followerAtRest = false;
     compressor.reset();
 }
 
@@ -108,13 +148,64 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
     if (numSamples <= 0 || channels <= 0)
         return;
 
-    const auto threshold = thresholdLinear;
+    const auto steady = std::none_of (amounts.begin(), amounts.begin() + channels, [] (const auto& a) { return a.isSmoothing(); });
 
-    for (int c = 0; c < channels; ++c)
+    // Silence through a follower at 0 leaves it at 0 and comes out as silence (whatever the
+    // lift, 0 times it is 0): the compressor still sees the block.
+    if (followerAtRest && steady && VDQ::allSamplesZero (input, channels, numSamples))
+    {
+        for (int c = 0; c < channels; ++c)
+            if (output[c] != input[c])
+                juce::FloatVectorOperations::copy (output[c], input[c], numSamples);
+
+        compressor.processBlock (input, output, numSamples, juce::jmin (numInputChannels, channels), channels);
+        return;
+    }
+
+    followerAtRest = false;
+    const auto threshold = thresholdLinear;
+    auto settled = true;
+
+    // Amount 1 on both channels of a pair lifts nothing: only the follower moves, its two
+    // channels side by side so that their steps overlap.
+    const auto pairLiftsNothing = steady && channels == 2 && amounts[0].getTargetValue() == 1.0f && amounts[1].getTargetValue() == 1.0f;
+
+    if (pairLiftsNothing)
+    {
+        auto envelopes = std::make_pair (0.0f, 0.0f);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x0 = VDQ::isFiniteSample (input[0][i]) ? input[0][i] : 0.0f;
+            const auto x1 = VDQ::isFiniteSample (input[1][i]) ? input[1][i] : 0.0f;
+            envelopes = { follower.processSample (0, x0), follower.processSample (1, x1) };
+            output[0][i] = x0;
+            output[1][i] = x1;
+        }
+
+        settled = envelopes.first < settledEnvelope && envelopes.second < settledEnvelope;
+    }
+
+    for (int c = 0; c < (pairLiftsNothing ? 0 : channels); ++c)
     {
         auto& amount = amounts[(size_t) c];
         const auto* in = input[c];
         auto* out = output[c];
+        auto envelope = 0.0f;
+
+        if (steady && amount.getTargetValue() == 1.0f)
+        {
+            // Amount 1 lifts nothing: only the follower moves.
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
+                envelope = follower.processSample (c, x);
+                out[i] = x;
+            }
+
+            settled = settled && envelope < settledEnvelope;
+            continue;
+        }
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -122,7 +213,7 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
 
             // A NaN or infinity would stay in the follower for good: it counts as silence.
             auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
-            const auto envelope = follower.processSample (c, x);
+            envelope = follower.processSample (c, x);
 
             // (An amount of 1 gives the exponent 0: a gain of exactly 1, skipped.)
             if (threshold > envelope && d != 1.0f)
@@ -139,6 +230,17 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
 
             out[i] = x;
         }
+
+        settled = settled && envelope < settledEnvelope;
+    }
+
+    // A follower releasing through silence would creep into the range where its steps
+    // underflow. Once every channel's envelope is below a level that no longer changes the
+    // upward gain (it vanishes next to the 1e-6 added to it), they start again from 0.
+    if (settled && channels == stateChannels)
+    {
+        follower.reset (0.0f);
+        followerAtRest = true;
     }
 
     compressor.processBlock (input, output, numSamples, juce::jmin (numInputChannels, channels), channels);

@@ -52,19 +52,52 @@ public:
     float getAmount() const noexcept                 { return amounts.front().getTargetValue(); }
 
     ap::dsp::BasicCompressor& getCompressor() noexcept              { return compressor; }
-    const juce::dsp::BallisticsFilter<float>& getFollower() const noexcept { return follower; }
     // clang-format on
 
     /** The upward gain of a sample with envelope e: (T / (e + 1e-6))^(1 - d) below T, else 1. */
     static float upwardGain (float threshold, float envelope, float amount) noexcept;
 
 private:
+    /**
+        The upward part's peak follower, one state per channel: y = x + c (y - x) with
+        x = |input| and c = exp (-2 pi 1000 / (rate t)), t the attack time when x lies above
+        y and the release time otherwise, in ms (c = 0 below a microsecond). The ballistics of
+        juce::dsp::BallisticsFilter in peak mode, worked out the same way; the stage keeps its
+        own so that the step inlines into its loop.
+    */
+    struct PeakFollower
+    {
+        void prepare (double rate, int channels);
+        void setAttackTime (float ms) noexcept;
+        void setReleaseTime (float ms) noexcept;
+        void reset (float value) noexcept;
+
+        float processSample (int channel, float input) noexcept
+        {
+            const auto x = std::abs (input);
+            auto& y = states[(size_t) channel];
+            const auto c = x > y ? attackCoefficient : releaseCoefficient;
+            y = x + c * (y - x);
+            return y;
+        }
+
+        float coefficientFor (float ms) const noexcept;
+
+        std::vector<float> states;
+        double expFactor = 0.0;
+        float attackTime = 1.0f, releaseTime = 100.0f;
+        float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
+    };
+
     float thresholdLinear = 1.0f;
     float thresholdDecibels = 0.0f;
     int stateChannels = 2;
     ap::dsp::BasicCompressor compressor;
     std::vector<juce::LinearSmoothedValue<float>> amounts;
-    juce::dsp::BallisticsFilter<float> follower;
+    PeakFollower follower;
+    // clang-format off
+    bool followerAtRest = true;   // every channel of the follower holds exactly 0
+    // clang-format on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidebandOTTProcessor)
 };

@@ -103,6 +103,17 @@ void FilterProcessor::runSample (float frequency, float& left, float& right) noe
     left = filter.processFilterSample (left, 0);
 }
 
+void FilterProcessor::runSamples (const float* cutoffs, float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (designChanged.load (std::memory_order_relaxed) && designChanged.exchange (false))
+        filter.setParameters (parametersFor (cutoffs[0]));
+
+    filter.processVoiceSamples (cutoffs, left, right, numSamples);
+}
+
 void FilterProcessor::restartAt (float frequency) noexcept
 {
     designChanged.store (false);

@@ -43,6 +43,25 @@ public:
         after it was set. */
     void runSample (float frequency, float& left, float& right) noexcept;
 
+    /** Audio thread: runSample() for a run of frames, in place, frame i with cutoffs[i]. A new
+        type or Q reaches the filter at the start of the next run after it was set. */
+    void runSamples (const float* cutoffs, float* left, float* right, int numSamples) noexcept;
+
+    /** Audio thread: true when frames with this cutoff would pass the filter as it stands (no
+        new type or Q and no move of the cutoff to take up): a fixedRun() then filters them
+        exactly as runSamples() would. */
+    bool standsStillAt (float hertz) const noexcept
+    {
+        return ! designChanged.load (std::memory_order_relaxed) && filter.standsStillAt (hertz);
+    }
+
+    /** Audio thread: see standsStillAt(). Nothing may change the filter while the run exists. */
+    VDQ::StereoFilterProcessor_V3::FixedRun fixedRun() noexcept { return VDQ::StereoFilterProcessor_V3::FixedRun (filter); }
+
+    /** How many samples apart the filter is designed while its cutoff moves (see
+        VDQ::StereoFilterProcessor_V3::setDesignInterval); 1 designs at every sample. */
+    void setDesignInterval (int samples) noexcept { filter.setDesignInterval (samples); }
+
     /** Audio thread: a fresh note. Clears the filter and starts it settled at the frequency
         given and the stored type and Q, so nothing glides over from the last note. */
     void restartAt (float frequency) noexcept;

@@ -34,6 +34,8 @@ struct HoldEnvelope
     void noteOn() noexcept   { state = attack; output = 0.0f; holdCounter = (int) holdLength; }
     void noteOff() noexcept  { if (state != idle) state = release; }
     bool isIdle() const noexcept { return state == idle; }
+    /** Idle or sustaining: process() gives the same output until a note starts or ends. */
+    bool isStill() const noexcept { return state == idle || state == sustain; }
     // clang-format on
 
     float process() noexcept

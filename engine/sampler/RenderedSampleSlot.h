@@ -2,6 +2,8 @@
 
 #include "RenderedSample.h"
 
+#include "framework/core/VDQAudioThreadHandOver.h"
+
 #include <atomic>
 #include <vector>
 
@@ -11,22 +13,29 @@ namespace halvorand
 /**
     Hands finished renderings from the thread that makes them to the voices.
 
-    Readers take the current rendering with one atomic load of a shared pointer: no copy of
-    the samples, no allocation, no wait for the loader. The slot keeps every rendering it has
-    published alive until a release on the publishing side finds no reader holding it any
-    more, so a voice that drops the last reader's reference never frees samples on the
-    audio thread. Publishing and releasing belong to one thread at a time (the owner's lock).
+    Readers take the current rendering as a shared pointer: no copy of the samples, no
+    allocation, no lock and no wait for the loader. The pointer to the current rendering sits
+    in a VDQ::AudioThreadHandOver, whose reader (two atomic counter steps and an atomic load)
+    copies it while the hand-over guarantees that the holder it reads is not freed; the copy
+    itself is an atomic reference count step. (std::atomic_load of a shared pointer would lock
+    a mutex of the standard library's pool that the publishing thread locks too.)
+
+    The slot keeps every rendering it has published alive until a release on the publishing
+    side finds no reader holding it any more, so a voice that drops the last reader's
+    reference never frees samples on the audio thread. Publishing and releasing belong to one
+    thread at a time (the owner's lock).
 */
 class RenderedSampleSlot
 {
 public:
     RenderedSampleSlot();
 
-    /** The latest rendering; never null (an empty one before the first publish). */
+    /** The latest rendering; never null (an empty one before the first publish). Any thread,
+        the audio thread included: lock-free and allocation-free. */
     RenderedSample::Ptr current() const noexcept;
 
     /** Makes the rendering current. Throws std::bad_alloc and publishes nothing when its
-        keep-alive entry cannot be allocated. */
+        keep-alive entries cannot be allocated. */
     void publish (RenderedSample::Ptr rendering);
 
     /** Frees the retired renderings that no reader holds any more. */
@@ -37,7 +46,7 @@ public:
     size_t getNumKeptAlive() const noexcept { return numKeptAlive.load(); }
 
 private:
-    RenderedSample::Ptr latest;
+    VDQ::AudioThreadHandOver<const RenderedSample::Ptr> latest;
     std::vector<RenderedSample::Ptr> keptAlive;
     std::atomic<size_t> numKeptAlive { 0 };
 

@@ -1,18 +1,23 @@
 #include "SamplerVoice.h"
 #include "SamplerSound.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace halvorand
 {
 namespace
 {
-constexpr float twoPi = 6.2831855f;
 constexpr float maximumCutoff = 20000.0f;
 constexpr float minimumCutoff = 20.0f;
 
 // Changes of velocity or Volume Amount reach the level over this time instead of at once.
 constexpr double levelRampSeconds = 0.005;
+
+// Samples between two designs of the filter while its cutoff moves: a third of a millisecond
+// at 48 kHz.
+constexpr int filterDesignInterval = 16;
 
 double noteFrequency (int note) noexcept
 {
@@ -29,6 +34,11 @@ SamplerVoice::SamplerVoice (const VoiceSettingsSource& settings)
 
     // The voice drives its filter sample by sample and never fades it as a block.
     filter.setRunsSampleBySample (true);
+
+    // While a filter envelope moves the cutoff, a design every few samples with the
+    // coefficients moving in straight lines between them sounds as one at every sample (see
+    // VDQ::StereoFilterProcessor_V3) at a fraction of the cost.
+    filter.setDesignInterval (filterDesignInterval);
 }
 
 SamplerVoice::~SamplerVoice() = default;
@@ -173,7 +183,10 @@ void SamplerVoice::setMetalFrequency (int note) noexcept
     const auto rate = getSampleRate();
 
     if (rate > 0.0)
+    {
         metalPhaseStep = 2.0f * (float) noteFrequency (note) * 0.125f * juce::MathConstants<float>::pi / (float) rate;
+        metalTurn = { std::cos ((double) metalPhaseStep), std::sin ((double) metalPhaseStep) };
+    }
 }
 
 void SamplerVoice::fadeOut (juce::uint64 order) noexcept
@@ -241,7 +254,7 @@ void SamplerVoice::startNote (int note, float noteVelocity, juce::SynthesiserSou
         targetRatio = currentRatio = ratioFor (note, wheel);
         readPosition = 0.0;
         publishedPosition.store (0.0, std::memory_order_relaxed);
-        metalPhase = 0.0f;
+        metalPhasor = { 1.0, 0.0 };
         level.setCurrentAndTargetValue (levelFor (velocity));
 
         // The filter starts settled where this note begins: nothing glides over from the
@@ -299,80 +312,219 @@ float SamplerVoice::loopGainAt (double position, int length) const noexcept
 }
 
 //==============================================================================
-float SamplerVoice::nextSample (float& left, float& right) noexcept
+bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept
 {
-    if (glideOn)
-        currentRatio = (currentRatio - targetRatio) * (double) glideSmoother.getCoefficient() + targetRatio;
+    // One loop makes each frame: the envelopes' steps, the rate, the reading and, while the
+    // cutoff stands still, the filter, with the same arithmetic per frame as ever. Their
+    // chains of steps (each waits for its own last result) then overlap. What does not change
+    // within the run is worked out once, and the state is held in locals, so that the frames
+    // written cannot be taken for the voice's own (which would have to be read back after each).
+    jassert (numFrames <= framesPerRun);
 
-    // Pitch envelope: up to two octaves up for a positive amount, down for a negative one.
-    const auto p = pitchEnvelope.process();
-    const auto pitchFactor = pitchAmount > 0.0f ? 1.0f + 3.0f * p * pitchAmount / 100.0f
-                                                : (1.0f - 0.75f * p) + (pitchAmount + 100.0f) * 0.75f * p / 100.0f;
+    // Rates: glide, pitch envelope and Metal.
+    const auto velocityRate = (velocity - 1.0f) * pitchVelocity + 1.0f;
+    const auto pitchUp = pitchAmount > 0.0f;
+    const auto amountOfPitch = pitchAmount;
+    const auto pitchFactorOf = [pitchUp, amountOfPitch] (float p) {
+        // Up to two octaves up for a positive amount, down for a negative one.
+        return pitchUp ? 1.0f + 3.0f * p * amountOfPitch / 100.0f
+                       : (1.0f - 0.75f * p) + (amountOfPitch + 100.0f) * 0.75f * p / 100.0f;
+    };
 
-    auto rate = ((velocity - 1.0f) * pitchVelocity + 1.0f) * pitchFactor * (float) currentRatio;
+    const auto pitchStill = pitchEnvelope.isStill();
+    const auto metalOn = metalDepthTarget > 0.0f || metalDepth.isSmoothing();
+    const auto glide = glideOn;
+    const auto glideCoefficient = (double) glideSmoother.getCoefficient();
+    const auto glideTarget = targetRatio;
+    const auto stillPitchFactor = pitchFactorOf (pitchEnvelope.output);
+    auto ratio = currentRatio;
+    auto [cosine, sine] = metalPhasor;
+    const auto [turnCosine, turnSine] = metalTurn;
+    auto depthOfMetal = metalDepth;
 
-    if (metalDepthTarget > 0.0f || metalDepth.isSmoothing())
-    {
-        const auto depth = metalDepth.getNextValue();
-        rate *= 1.0f + std::sin (metalPhase) * depth * metalFactor;
-        metalPhase += metalPhaseStep;
+    // Cutoffs: the filter follows its envelope and, with keytracking, the note (0 Hz offset at
+    // the root).
+    const auto amount = filterAmount / 100.0f;
+    const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
+    const auto cutoffFrom = [this, filterScale] (float filterLevel) {
+        auto frequency = filterScale * filterLevel * maximumCutoff + cutoff;
 
-        if (metalPhase >= twoPi)
-            metalPhase -= twoPi;
-    }
+        if (keytrack)
+            frequency += keytrackOffset;
 
-    // Linear interpolation between neighbours; nothing before the start or past the end. In a
-    // loop the last sample's neighbour is the loop start, where the voice goes on.
+        return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
+    };
+
+    // The cutoff stands still while its envelope does, or while the envelope has no say in it
+    // (0 x level is 0 for every level it can have; the envelope still steps).
+    const auto filterStill = filterEnvelope.isStill();
+    const auto cutoffStill = filterStill || filterScale == 0.0f;
+    const auto stillCutoff = cutoffFrom (filterEnvelope.output);
+    const auto filterRuns = cutoffStill && filter.standsStillAt (stillCutoff);
+
+    // Reading: linear interpolation between neighbours; nothing before the start or past the
+    // end. In a loop the last sample's neighbour is the loop start, where the voice goes on.
     const auto& buffer = rendered->buffer;
     const auto length = buffer.getNumSamples();
     const bool looping = loopOn && loopStart < length;
-    const auto k = (int) std::floor (readPosition);
-    const auto t = (float) (readPosition - (double) k);
+    const bool loopDips = loopOn && ! loopIsCrossfaded;
+    const auto next = loopStart;
     const auto* channel0 = buffer.getReadPointer (0);
     const auto* channel1 = buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1));
-    const auto read = [k, t, length, looping, next = loopStart] (const float* x) {
-        if (k >= 0 && k < length - 1)
-            return (1.0f - t) * x[k] + t * x[k + 1];
+    const auto fadeStill = ! fadeOutGain.isSmoothing();
+    const auto levelStill = ! level.isSmoothing();
+    auto fade = fadeOutGain;
+    auto levelRamp = level;
+    auto position = readPosition;
+    auto gainOfLoop = 1.0f;
+    auto jumped = loopHasJumped;
+    auto pitchShape = pitchEnvelope, volumeShape = volumeEnvelope, filterShape = filterEnvelope;
 
-        if (k != length - 1)
-            return 0.0f;
+    const auto makeFrames = [&] (auto pitchMoves, auto filterMoves, auto&& finishFrame) {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            if (glide)
+                ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
 
-        return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
+            auto rate = velocityRate * (pitchMoves ? pitchFactorOf (pitchShape.process()) : stillPitchFactor) * (float) ratio;
+
+            if (metalOn)
+            {
+                // Metal's sine is the second part of a unit phasor turned by the phase step
+                // each frame: a rotation instead of std::sin.
+                const auto depth = depthOfMetal.getNextValue();
+                rate *= 1.0f + (float) sine * depth * metalFactor;
+
+                const auto turnedCosine = cosine * turnCosine - sine * turnSine;
+                sine = sine * turnCosine + cosine * turnSine;
+                cosine = turnedCosine;
+            }
+
+            auto k = (int) position;
+
+            if ((double) k > position)
+                --k;
+
+            const auto t = (float) (position - (double) k);
+            const auto read = [k, t, length, looping, next] (const float* x) {
+                if (k >= 0 && k < length - 1)
+                    return (1.0f - t) * x[k] + t * x[k + 1];
+
+                if (k != length - 1)
+                    return 0.0f;
+
+                return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
+            };
+
+            const auto l = read (channel0);
+            const auto r = read (channel1);
+
+            if (loopDips)
+            {
+                loopHasJumped = jumped;
+                gainOfLoop = loopGainAt (position, length);
+            }
+
+            position += (double) rate;
+
+            // Past the end: a loop goes on from the loop start, keeping the overshoot, so it
+            // never reads past the end; without a loop the voice stays at the end and reads
+            // silence.
+            if (position >= (double) length)
+            {
+                if (looping)
+                {
+                    const auto loopLength = (double) (length - loopStart);
+
+                    while (position >= (double) length)
+                        position -= loopLength;
+
+                    jumped = true;
+                }
+                else
+                {
+                    position = (double) length;
+                }
+            }
+
+            const auto envelope = volumeShape.process();
+            const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
+            const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * envelope;
+
+            left[i] = l * (gain * gainOfLoop * fadeLevel);
+            right[i] = r * (gain * gainOfLoop * fadeLevel);
+            const auto filterLevel = filterMoves ? filterShape.process() : 0.0f;
+            cutoffs[i] = cutoffStill ? stillCutoff : cutoffFrom (filterLevel);
+            finishFrame (left[i], right[i]);
+        }
     };
 
-    left = read (channel0);
-    right = read (channel1);
-    loopGain = loopGainAt (readPosition, length);
+    using Yes = std::true_type;
+    using No = std::false_type;
+    const auto unfiltered = [] (float&, float&) {};
 
-    readPosition += (double) rate;
-
-    // Past the end: a loop goes on from the loop start, keeping the overshoot, so it never
-    // reads past the end; without a loop the voice stays at the end and reads silence.
-    if (readPosition >= (double) length)
+    if (filterRuns)
     {
-        if (looping)
-        {
-            const auto loopLength = (double) (length - loopStart);
+        auto run = filter.fixedRun();
+        const auto filtered = [&run] (float& l, float& r) { run.process (l, r); };
 
-            while (readPosition >= (double) length)
-                readPosition -= loopLength;
-
-            loopHasJumped = true;
-        }
+        if (pitchStill && filterStill)
+            makeFrames (No(), No(), filtered);
+        else if (pitchStill)
+            makeFrames (No(), Yes(), filtered);
+        else if (filterStill)
+            makeFrames (Yes(), No(), filtered);
         else
-        {
-            readPosition = (double) length;
-        }
+            makeFrames (Yes(), Yes(), filtered);
+    }
+    else if (pitchStill)
+    {
+        if (filterStill)
+            makeFrames (No(), No(), unfiltered);
+        else
+            makeFrames (No(), Yes(), unfiltered);
+    }
+    else
+    {
+        if (filterStill)
+            makeFrames (Yes(), No(), unfiltered);
+        else
+            makeFrames (Yes(), Yes(), unfiltered);
     }
 
-    const auto envelope = volumeEnvelope.process();
-    const auto fadeLevel = fadeOutGain.getNextValue();
-    const auto gain = level.getNextValue() * envelope;
+    if (metalOn)
+    {
+        // Back onto the unit circle once per run.
+        const auto radius = std::sqrt (cosine * cosine + sine * sine);
+        metalPhasor = { cosine / radius, sine / radius };
+        metalDepth = depthOfMetal;
+    }
 
-    left *= gain * loopGain * fadeLevel;
-    right *= gain * loopGain * fadeLevel;
+    currentRatio = ratio;
+    readPosition = position;
+    loopGain = gainOfLoop;
+    loopHasJumped = jumped;
+    fadeOutGain = fade;
+    level = levelRamp;
+    pitchEnvelope = pitchShape;
+    volumeEnvelope = volumeShape;
+    filterEnvelope = filterShape;
+    return filterRuns;
+}
 
-    return cutoffFor (filterEnvelope.process());
+void SamplerVoice::filterAndAdd (float* left, float* right, const float* cutoffs, int numFrames,
+                                 juce::AudioBuffer<float>& output, int startSample, bool filtered) noexcept
+{
+    if (! filtered)
+        filter.runSamples (cutoffs, left, right, numFrames);
+
+    const auto numChannels = juce::jmin (2, output.getNumChannels());
+
+    if (numChannels > 1)
+        juce::FloatVectorOperations::add (output.getWritePointer (1, startSample), right, numFrames);
+
+    if (numChannels > 0)
+        juce::FloatVectorOperations::add (output.getWritePointer (0, startSample), left, numFrames);
 }
 
 void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -380,15 +532,7 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startS
     if (rendered == nullptr)
         return;
 
-    const auto numChannels = juce::jmin (2, output.getNumChannels());
-
-    const auto addFrame = [&output, numChannels] (int i, float left, float right) {
-        if (numChannels > 1)
-            output.addSample (1, i, right);
-
-        if (numChannels > 0)
-            output.addSample (0, i, left);
-    };
+    std::array<float, framesPerRun> left {}, right {}, cutoffs {};
 
     if (! isPlayingSample())
     {
@@ -397,11 +541,13 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startS
         if (filter.hasRungOut())
             return;
 
-        for (int i = startSample; i < startSample + numSamples; ++i)
+        for (int done = 0; done < numSamples; done += framesPerRun)
         {
-            float left = 0.0f, right = 0.0f;
-            filter.runSample (lastCutoff, left, right);
-            addFrame (i, left, right);
+            const auto n = juce::jmin (framesPerRun, numSamples - done);
+            std::fill (left.begin(), left.begin() + n, 0.0f);
+            std::fill (right.begin(), right.begin() + n, 0.0f);
+            std::fill (cutoffs.begin(), cutoffs.begin() + n, lastCutoff);
+            filterAndAdd (left.data(), right.data(), cutoffs.data(), n, output, startSample + done, false);
         }
 
         return;
@@ -409,12 +555,12 @@ void SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startS
 
     pullSettings();
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    for (int done = 0; done < numSamples; done += framesPerRun)
     {
-        float left = 0.0f, right = 0.0f;
-        lastCutoff = nextSample (left, right);
-        filter.runSample (lastCutoff, left, right);
-        addFrame (i, left, right);
+        const auto n = juce::jmin (framesPerRun, numSamples - done);
+        const auto filtered = playFrames (left.data(), right.data(), cutoffs.data(), n);
+        lastCutoff = cutoffs[(size_t) n - 1];
+        filterAndAdd (left.data(), right.data(), cutoffs.data(), n, output, startSample + done, filtered);
     }
 
     publishedPosition.store (readPosition, std::memory_order_relaxed);

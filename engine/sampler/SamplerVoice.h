@@ -11,6 +11,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <utility>
 
 namespace halvorand
 {
@@ -98,7 +99,19 @@ private:
     float cutoffFor (float filterEnvelopeLevel) const noexcept;
     float levelFor (float noteVelocity) const noexcept;
     float loopGainAt (double position, int length) const noexcept;
-    float nextSample (float& left, float& right) noexcept;
+
+    /** The note's next frames: the sample read at the moving rate, through the level,
+        envelope, loop and fade gains, and the cutoff of each frame. Returns true when the
+        frames have been through the filter as well (it stood still at their cutoff). */
+    bool playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept;
+
+    /** Filters the frames unless they are filtered already, and adds them to the output from
+        startSample on. */
+    void filterAndAdd (float* left, float* right, const float* cutoffs, int numFrames,
+                       juce::AudioBuffer<float>& output, int startSample, bool filtered) noexcept;
+
+    /** Frames are made and filtered in runs of at most this many. */
+    static constexpr int framesPerRun = 64;
 
     const VoiceSettingsSource& settingsSource;
     std::uint32_t seenVersion = 0;
@@ -142,7 +155,10 @@ private:
     juce::LinearSmoothedValue<float> level { 0.0f };   // velocity and amount, ramped
     // clang-format on
     float metalDepthTarget = 0.0f;
-    float metalPhase = 0.0f;
+    // clang-format off
+    std::pair<double, double> metalPhasor { 1.0, 0.0 };   // cosine and sine of the phase
+    std::pair<double, double> metalTurn { 1.0, 0.0 };     // of the phase step
+    // clang-format on
     float metalPhaseStep = 0.0f;
     float metalFactor = 0.5f;
     juce::LinearSmoothedValue<float> metalDepth { 0.0f };

@@ -17,6 +17,9 @@ void TestSamplerSound::setSample (Buffer fullBuffer)
 //==============================================================================
 TestSamplerVoice::TestSamplerVoice()
 {
+    // The voice drives its filter sample by sample and never fades it as a block.
+    filter.setRunsSampleBySample (true);
+
     // Fixed at the construction rate of 44.1 kHz: 10 ms attack and decay, 100 ms release.
     constexpr float rate = 44100.0f;
     envelope.setTargetRatioA (0.3f);

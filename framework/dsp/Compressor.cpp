@@ -1,7 +1,9 @@
 #include "Compressor.h"
 #include "VDQSampleGuard.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace ap::dsp
 {
@@ -29,6 +31,9 @@ float tenPercentCoefficient (float ms, double rate) noexcept
 CompressorGainComputer::CompressorGainComputer()
     : thresholds (2)
 {
+    // Driven through computeGains(), never faded through processBlock().
+    setRunsSampleBySample (true);
+
     setCurve (std::make_unique<ClassicGainComputerCurve>());
     setEnvelope (std::make_unique<StereoAREnvelope>());
     gainSmoothingStates.resize (2, 0.0f);
@@ -122,6 +127,41 @@ void CompressorGainComputer::setExtraStage (std::unique_ptr<GainComputerStage> n
     preparePart (extraStageBlock);
 }
 
+bool CompressorGainComputer::channelFollowsFirst (const juce::AudioBuffer<float>& detector, int channel, int numSamples) const noexcept
+{
+    if (curve == nullptr || ! curve->treatsChannelsAlike() || extraStage != nullptr)
+        return false;
+
+    const auto& first = thresholds.front();
+    const auto& threshold = thresholds[(size_t) channel];
+
+    if (first.isSmoothing() || threshold.isSmoothing() || first.getCurrentValue() != threshold.getCurrentValue())
+        return false;
+
+    if (gainSmoothingTime > 0.0f && gainSmoothingStates[(size_t) channel] != gainSmoothingStates[0])
+        return false;
+
+    if (envelope != nullptr && ! envelope->channelsAgree (0, channel))
+        return false;
+
+    return std::memcmp (detector.getReadPointer (0), detector.getReadPointer (channel), sizeof (float) * (size_t) numSamples) == 0;
+}
+
+bool CompressorGainComputer::givesUnityGains (int channels) const noexcept
+{
+    if (curve == nullptr || ! curve->changesNothing() || extraStage != nullptr)
+        return false;
+
+    if (envelope != nullptr && ! envelope->isAtRest())
+        return false;
+
+    for (int c = 0; c < channels; ++c)
+        if (thresholds[(size_t) c].isSmoothing() || (gainSmoothingTime > 0.0f && gainSmoothingStates[(size_t) c] != 0.0f))
+            return false;
+
+    return true;
+}
+
 float CompressorGainComputer::levelDecibels (float x) noexcept
 {
     if (! (x > 0.0f))
@@ -151,13 +191,41 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
     jassert (channels == numDetectorChannels);
     jassert (numSamples <= gainBuffer.getNumSamples());
 
+    if (givesUnityGains (channels))
+    {
+        // Every sample would come out as a reduction of 0 dB, a gain of exactly 1, and leave
+        // every state as it is: the levels need not even be measured.
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (gainBuffer.getWritePointer (c), 1.0f, numSamples);
+
+        return;
+    }
+
     const auto a = gainSmoothingCoefficient;
+
+    // A channel that would go exactly the way of the first (a stereo link gives every channel
+    // the same levels) takes the first's gains and ends where it does.
+    std::array<bool, 8> followsFirst {};
+
+    for (int c = 1; c < juce::jmin (channels, (int) followsFirst.size()); ++c)
+        followsFirst[(size_t) c] = channelFollowsFirst (detector, c, numSamples);
 
     for (int c = 0; c < channels; ++c)
     {
         const auto* in = detector.getReadPointer (c);
         auto* out = gainBuffer.getWritePointer (c);
         auto& threshold = thresholds[(size_t) c];
+
+        if (c < (int) followsFirst.size() && followsFirst[(size_t) c])
+        {
+            juce::FloatVectorOperations::copy (out, gainBuffer.getReadPointer (0), numSamples);
+            gainSmoothingStates[(size_t) c] = gainSmoothingStates[0];
+
+            if (envelope != nullptr)
+                envelope->copyChannel (0, c);
+
+            continue;
+        }
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -192,6 +260,9 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
 //==============================================================================
 CompressorSidechain::CompressorSidechain()
 {
+    // Driven through processSidechain(), never faded through processBlock().
+    setRunsSampleBySample (true);
+
     monitor.setSize (2, maximumBlockSize);
     monitor.clear();
 }

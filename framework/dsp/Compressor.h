@@ -70,7 +70,15 @@ public:
         +100 dB, so that no setting turns a finite signal into infinity. */
     static float gainFromReduction (float reductionDb) noexcept;
 
+    /** True when the next block's gains are all exactly 1 whatever the levels: a curve that
+        changes nothing, an envelope at rest, no extra stage and no ramp or smoothing state
+        still moving. */
+    bool givesUnityGains (int channels) const noexcept;
+
 private:
+    /** True when the channel would be taken exactly the way of channel 0: the same levels,
+        a curve that treats channels alike, thresholds and states that agree. */
+    bool channelFollowsFirst (const juce::AudioBuffer<float>& detector, int channel, int numSamples) const noexcept;
     void preparePart (juce::VDQProcessorBase* part);
     juce::dsp::ProcessSpec currentSpec() const noexcept;
 

@@ -3,7 +3,13 @@
 namespace ap::dsp
 {
 
-ClassicGainComputerCurve::ClassicGainComputerCurve() = default;
+// The parts are blocks for their prepare and reset only: their owner calls them directly and
+// never runs them through processBlock(), so they keep the small crossfade scratch of
+// construction instead of one sized to the block.
+ClassicGainComputerCurve::ClassicGainComputerCurve()
+{
+    setRunsSampleBySample (true);
+}
 
 ClassicGainComputerCurve::~ClassicGainComputerCurve() = default;
 
@@ -32,7 +38,10 @@ void ClassicGainComputerCurve::setKneeWidth (float widthDb) noexcept
 }
 
 //==============================================================================
-CompressorVCAGainStage::CompressorVCAGainStage() = default;
+CompressorVCAGainStage::CompressorVCAGainStage()
+{
+    setRunsSampleBySample (true);
+}
 
 CompressorVCAGainStage::~CompressorVCAGainStage() = default;
 
@@ -59,6 +68,7 @@ BasicEnvelope::BasicEnvelope()
     : attackCoefficient (coefficientFor (sampleRate, 10.0f, false)),
       releaseCoefficient (coefficientFor (sampleRate, 100.0f, false))
 {
+    setRunsSampleBySample (true);
 }
 
 BasicEnvelope::~BasicEnvelope() = default;
@@ -94,6 +104,7 @@ void BasicEnvelope::copySettingsFrom (const BasicEnvelope& other) noexcept
 //==============================================================================
 AREnvelope::AREnvelope()
 {
+    setRunsSampleBySample (true);
     updateCoefficients();
 }
 

@@ -18,12 +18,34 @@
 namespace ap::dsp
 {
 
+/**
+    The next state of a one-pole envelope follower: a NaN or infinity would stay for good and
+    becomes 0; so does a state closer to 0 than 1e-15 (dB of gain change, or level). A
+    follower that releases towards 0 otherwise creeps down into the range where each step
+    underflows, and stays there: a change of (x - s) c too small for a float leaves s as it
+    was. Nothing below 1e-15 changes a gain that is applied in float.
+*/
+inline float settledState (float state) noexcept
+{
+    if (! std::isfinite (state))
+        return 0.0f;
+
+    return state < -1.0e-15f || state > 1.0e-15f ? state : 0.0f;
+}
+
 /** Turns a level over the threshold (dB) into a gain reduction (dB, positive = quieter). */
 class GainComputerCurve
 {
 public:
     virtual ~GainComputerCurve() = default;
     virtual float computeGain (int channel, float overDb) noexcept = 0;
+
+    /** True when computeGain() gives 0 (or -0) for every finite level: the curve changes
+        nothing, whatever comes in. A curve that cannot tell says false. */
+    virtual bool changesNothing() const noexcept { return false; }
+
+    /** True when computeGain() gives every channel the same for the same level. */
+    virtual bool treatsChannelsAlike() const noexcept { return false; }
 };
 
 /** Smooths the gain reduction of each channel, sample by sample. */
@@ -35,6 +57,17 @@ public:
     /** The level over the threshold that goes with the next sample; an envelope may use it. */
     virtual void setChannelState (int channel, float value) noexcept = 0;
     virtual float processSample (int channel, float x) noexcept = 0;
+
+    /** True when every channel is at 0 and stays there while it is fed 0. An envelope that
+        cannot tell says false. */
+    virtual bool isAtRest() const noexcept { return false; }
+
+    /** True when the two channels are in the same state with the same settings, so that the
+        same input takes them along the same way. An envelope that cannot tell says false. */
+    virtual bool channelsAgree (int, int) const noexcept { return false; }
+
+    /** Puts a channel where another is (after both were fed the same while they agreed). */
+    virtual void copyChannel (int, int) noexcept {}
 };
 
 /** Applies the gains (one channel of gains per audio channel) to the audio. */
@@ -71,6 +104,10 @@ public:
     ~ClassicGainComputerCurve() override;
 
     float computeGain (int channel, float overDb) noexcept override;
+
+    /** A slope of 0 takes nothing from any level (knee or not). */
+    bool changesNothing() const noexcept override { return slope == 0.0f; }
+    bool treatsChannelsAlike() const noexcept override { return true; }
 
     /** A downward ratio R:1: S = 1 - 1/R (0 for R = 0). */
     void setRatio (float ratio) noexcept;
@@ -133,16 +170,16 @@ public:
     /** s = s + (x - s) c, with the attack coefficient when x is above s. */
     float next (float x) noexcept
     {
-        state += (x - state) * (x - state > 0.0f ? attackCoefficient : releaseCoefficient);
-
-        if (! std::isfinite (state)) // a NaN would stay for good
-            state = 0.0f;
-
+        state = settledState (state + (x - state) * (x - state > 0.0f ? attackCoefficient : releaseCoefficient));
         return state;
     }
 
     /** Takes over the other envelope's times, forms and coefficients (not its state). */
     void copySettingsFrom (const BasicEnvelope& other) noexcept;
+
+    // clang-format off
+    void setState (float newState) noexcept           { state = newState; }
+    // clang-format on
 
     // clang-format off
     float getAttackTime() const noexcept              { return attackTime; }
@@ -179,15 +216,15 @@ public:
 
     float next (float x) noexcept
     {
-        state += (x - state) * (x - state > 0.0f ? attackCoefficient : releaseCoefficient);
-
-        if (! std::isfinite (state))
-            state = 0.0f;
-
+        state = settledState (state + (x - state) * (x - state > 0.0f ? attackCoefficient : releaseCoefficient));
         return state;
     }
 
     void copySettingsFrom (const AREnvelope& other) noexcept;
+
+    // clang-format off
+    void setState (float newState) noexcept           { state = newState; }
+    // clang-format on
 
     // clang-format off
     float getAttackCoefficient() const noexcept       { return attackCoefficient; }
@@ -217,6 +254,8 @@ class MultiChannelEnvelope : public EnvelopeBase,
 public:
     MultiChannelEnvelope()
     {
+        // Driven through processSample(), never faded through processBlock().
+        setRunsSampleBySample (true);
         channels.push_back (std::make_unique<ChannelEnvelope>());
         channels.push_back (std::make_unique<ChannelEnvelope>());
         values.resize (2, 0.0f);
@@ -259,6 +298,35 @@ public:
     {
         jassert (juce::isPositiveAndBelow (channel, (int) channels.size()));
         return channels[(size_t) channel]->next (x);
+    }
+
+    bool isAtRest() const noexcept override
+    {
+        for (const auto& channel : channels)
+            if (channel->getState() != 0.0f)
+                return false;
+
+        return true;
+    }
+
+    bool channelsAgree (int a, int b) const noexcept override
+    {
+        if (! juce::isPositiveAndBelow (a, (int) channels.size()) || ! juce::isPositiveAndBelow (b, (int) channels.size()))
+            return false;
+
+        const auto& x = *channels[(size_t) a];
+        const auto& y = *channels[(size_t) b];
+        return x.getState() == y.getState() && x.getAttackCoefficient() == y.getAttackCoefficient()
+               && x.getReleaseCoefficient() == y.getReleaseCoefficient();
+    }
+
+    void copyChannel (int from, int to) noexcept override
+    {
+        if (! juce::isPositiveAndBelow (from, (int) channels.size()) || ! juce::isPositiveAndBelow (to, (int) channels.size()))
+            return;
+
+        channels[(size_t) to]->setState (channels[(size_t) from]->getState());
+        values[(size_t) to] = values[(size_t) from];
     }
 
     using juce::VDQProcessorBase::processSample;

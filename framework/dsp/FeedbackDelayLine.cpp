@@ -12,6 +12,20 @@ FeedbackDelayLine::FeedbackDelayLine (int length)
     setDelaySamples (delay);
 }
 
+void FeedbackDelayLine::setLength (int newLength)
+{
+    const auto length = (size_t) std::max (1, newLength);
+
+    if (length == buffer.size())
+        return;
+
+    buffer.assign (length, 0.0f);
+    buffer.shrink_to_fit();
+    writeIndex = 0;
+    lastOutput = 0.0;
+    setDelaySamples (delay);
+}
+
 void FeedbackDelayLine::setDelaySamples (int newDelay) noexcept
 {
     delay = std::clamp (newDelay, 0, getLength());
@@ -21,23 +35,6 @@ void FeedbackDelayLine::setDelayMs (double milliseconds) noexcept
 {
     const auto samples = std::floor ((double) sampleRate * milliseconds / 1000.0);
     setDelaySamples (std::isfinite (samples) ? (int) std::clamp (samples, 0.0, (double) getLength()) : 0);
-}
-
-double FeedbackDelayLine::process (double x) noexcept
-{
-    if (delay == 0)
-        return x;
-
-    const auto length = getLength();
-    writeIndex = (writeIndex + 1) % length;
-
-    auto readIndex = writeIndex - delay;
-    if (readIndex < 0)
-        readIndex += length;
-
-    lastOutput = (double) buffer[(size_t) readIndex];
-    buffer[(size_t) writeIndex] = (float) (lastOutput * feedback + x);
-    return lastOutput;
 }
 
 void FeedbackDelayLine::clear() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace juce
@@ -7,8 +8,8 @@ namespace juce
 
 /**
     A whole-sample delay with feedback, in the stereoizer's comb filters. The buffer (188200
-    samples, enough for more than 1.9 s at 96 kHz) is made at construction, so changing the delay
-    never allocates.
+    samples by default, enough for more than 1.9 s at 96 kHz) is made at construction or by
+    setLength(), so changing the delay never allocates.
 */
 class FeedbackDelayLine
 {
@@ -16,6 +17,11 @@ public:
     static constexpr int defaultLength = 188200;
 
     explicit FeedbackDelayLine (int length = defaultLength);
+
+    /** Gives the line room for delays up to newLength samples. Allocates (not on the audio
+        thread) when the length changes, and then starts from silence with the delay held to
+        the new length; the same length keeps everything. */
+    void setLength (int newLength);
 
     /** Clamped to [0, length]. A delay of 0 passes the input straight through. */
     void setDelaySamples (int newDelay) noexcept;
@@ -31,7 +37,25 @@ public:
 
     void setFeedback (double newFeedback) noexcept { feedback = newFeedback; }
 
-    double process (double x) noexcept;
+    double process (double x) noexcept
+    {
+        if (delay == 0)
+            return x;
+
+        const auto length = getLength();
+
+        if (++writeIndex >= length)
+            writeIndex = 0;
+
+        auto readIndex = writeIndex - delay;
+
+        if (readIndex < 0)
+            readIndex += length;
+
+        lastOutput = (double) buffer[(std::size_t) readIndex];
+        buffer[(std::size_t) writeIndex] = (float) (lastOutput * feedback + x);
+        return lastOutput;
+    }
 
     /** Clears the buffer; the delay and the write position stay. */
     void clear() noexcept;

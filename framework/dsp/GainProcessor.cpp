@@ -58,6 +58,21 @@ void GainProcessor::process (float**, float** output, int numSamples, int, int n
 
     const auto depth = amount.load();
     const auto inDecibels = smoothInDecibels.load();
+    auto& smoother = inDecibels ? decibelGain : linearGain;
+
+    if (! smoother.isSmoothing())
+    {
+        // A steady gain: one factor for the block, as each sample would work it out.
+        const auto gain = inDecibels ? decibelsToGain (decibelGain.getTargetValue()) : linearGain.getTargetValue();
+        const auto factor = (gain - 1.0f) * depth + 1.0f;
+
+        // Times 1 every sample stays as it is.
+        if (factor != 1.0f)
+            for (int c = 0; c < numOutputChannels; ++c)
+                juce::FloatVectorOperations::multiply (output[c], factor, numSamples);
+
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {

@@ -26,10 +26,4 @@ void OnePoleSmoother::setCutoff (double frequency) noexcept
     oneMinusC = 1.0 - c;
 }
 
-double OnePoleSmoother::process (double x) noexcept
-{
-    state = RbjBiquad::flushDenormal (oneMinusC * state + c * RbjBiquad::flushDenormal (x));
-    return state;
-}
-
 } // namespace juce

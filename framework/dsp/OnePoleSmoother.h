@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RbjBiquad.h"
+
 namespace juce
 {
 
@@ -17,7 +19,11 @@ public:
     void setSampleRate (int newSampleRate) noexcept;
     void setCutoff (double frequency) noexcept;
 
-    double process (double x) noexcept;
+    double process (double x) noexcept
+    {
+        state = RbjBiquad::flushDenormal (oneMinusC * state + c * RbjBiquad::flushDenormal (x));
+        return state;
+    }
 
     void reset (double value = 0.0) noexcept { state = value; }
 

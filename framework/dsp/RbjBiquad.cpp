@@ -8,13 +8,6 @@
 namespace juce
 {
 
-double RbjBiquad::flushDenormal (double value) noexcept
-{
-    std::uint64_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return (bits & 0x7ff0000000000000ull) == 0 ? 0.0 : value;
-}
-
 void RbjBiquad::design (double newFrequency, double newGain, double newQ, int newType, double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
@@ -94,18 +87,6 @@ void RbjBiquad::design (double newFrequency, double newGain, double newQ, int ne
 void RbjBiquad::setFrequency (double newFrequency) noexcept
 {
     design (std::min (newFrequency, 0.49 * sampleRate), gain, q, type, sampleRate);
-}
-
-double RbjBiquad::processSample (double x) noexcept
-{
-    x = flushDenormal (x);
-    const auto& c = coefficients;
-    const auto y = flushDenormal (c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2);
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
 }
 
 } // namespace juce

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 namespace juce
 {
 
@@ -36,7 +39,17 @@ public:
 
     /** Direct form I. Denormal (and zero) input and output are flushed to 0, so a decaying tail
         never slows the processor down. */
-    double processSample (double x) noexcept;
+    double processSample (double x) noexcept
+    {
+        x = flushDenormal (x);
+        const auto& c = coefficients;
+        const auto y = flushDenormal (c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
 
     /** Clears the four state values; the design stays. */
     void reset() noexcept { x1 = x2 = y1 = y2 = 0.0; }
@@ -58,7 +71,12 @@ public:
     const Coefficients& getCoefficients() const noexcept { return coefficients; }
 
     /** A value whose exponent bits are all zero (a denormal or a zero) becomes 0. */
-    static double flushDenormal (double value) noexcept;
+    static double flushDenormal (double value) noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return (bits & 0x7ff0000000000000ull) == 0 ? 0.0 : value;
+    }
 
 private:
     double frequency = 1000.0, gain = 1.0, q = 0.70710678118654752, sampleRate = 44100.0;

@@ -6,9 +6,15 @@
 
 namespace VDQ
 {
+namespace
+{
+/** How far apart in frequency two designs of a walk may lie, as a share of the frequency. */
+constexpr float maximumStepPerDesign = 0.01f;
+} // namespace
 
 StereoFilterProcessor_V3::Stage::Stage()
-    : coefficients (FilterDesign::makePassThrough())
+    : coefficients (FilterDesign::makePassThrough()),
+      values (coefficients->getRawCoefficients())
 {
 }
 
@@ -55,6 +61,7 @@ void StereoFilterProcessor_V3::prepare (const juce::dsp::ProcessSpec& spec)
         follower.prepare ({ spec.sampleRate, spec.maximumBlockSize, 2 });
 
     lastDesignValid = false;
+    interpolationLeft = 0;
     dirty = true;
 }
 
@@ -130,9 +137,9 @@ void StereoFilterProcessor_V3::resetSmoothing() noexcept
     }
 }
 
-bool StereoFilterProcessor_V3::needsCoefficientUpdate() const noexcept
+void StereoFilterProcessor_V3::setDesignInterval (int samples) noexcept
 {
-    return dirty || frequency.isSmoothing() || gain.isSmoothing() || q.isSmoothing();
+    designInterval = std::max (1, samples);
 }
 
 float StereoFilterProcessor_V3::gainFactor (float g) const noexcept
@@ -146,31 +153,140 @@ void StereoFilterProcessor_V3::updateCoefficients() noexcept
     const auto smoothedFrequency = frequency.getNextValue();
     const auto smoothedGain = gain.getNextValue();
     const auto smoothedQ = q.getNextValue();
+    const auto immediate = dirty || designInterval <= 1;
     dirty = false;
 
-    const Design next { parameters.type, parameters.order,
-                        FilterDesign::clampFrequency (smoothedFrequency, sampleRate),
-                        smoothedQ,
-                        FilterDesign::designerGain (gainFactor (smoothedGain)) };
+    if (immediate)
+    {
+        const Design next { parameters.type, parameters.order,
+                            FilterDesign::clampFrequency (smoothedFrequency, sampleRate),
+                            smoothedQ,
+                            FilterDesign::designerGain (gainFactor (smoothedGain)) };
+        const auto designed = lastDesignValid && next == lastDesign;
 
-    if (lastDesignValid && next == lastDesign)
+        if (! designed)
+        {
+            design (next);
+            lastDesign = next;
+            lastDesignValid = true;
+        }
+
+        if (! designed || interpolationLeft > 0)
+            applyTargets();
+
+        previousSmoothed = { smoothedFrequency, smoothedGain, smoothedQ };
         return;
+    }
 
-    design (next);
-    lastDesign = next;
-    lastDesignValid = true;
+    advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
+}
+
+void StereoFilterProcessor_V3::advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept
+{
+    // Between designs the coefficients walk towards the last one; once there, the next
+    // design starts if the settings have moved on meanwhile. It is made for where the
+    // settings will be when the walk towards it ends (as far as their ramps go), so that the
+    // coefficients keep up with a moving cutoff instead of trailing it.
+    if (interpolationLeft > 0)
+        stepInterpolation();
+
+    if (interpolationLeft == 0)
+    {
+        // The walk lasts the interval, or less where the cutoff moves fast for its height (a
+        // low cutoff rising quickly): the designs are never more than 1 % apart in
+        // frequency, where a straight line between them still sounds as the designs between.
+        const auto frequencyStep = std::abs (smoothedFrequency - previousSmoothed[0]);
+        const auto steps = frequencyStep * (float) designInterval > maximumStepPerDesign * smoothedFrequency
+                               ? std::max (1, (int) (maximumStepPerDesign * smoothedFrequency / frequencyStep))
+                               : designInterval;
+        // The walk's first step is taken at this sample and its last lands on the design:
+        // that is where the settings will be steps - 1 samples from now.
+        const auto ahead = (float) (steps - 1);
+        const auto predict = [ahead] (const juce::LinearSmoothedValue<float>& smoother, float now, float before) {
+            const auto target = smoother.getTargetValue();
+            const auto later = now + (now - before) * ahead;
+            return now < target ? std::min (later, target) : std::max (later, target);
+        };
+
+        const Design predicted { parameters.type, parameters.order,
+                                 FilterDesign::clampFrequency (predict (frequency, smoothedFrequency, previousSmoothed[0]), sampleRate),
+                                 predict (q, smoothedQ, previousSmoothed[2]),
+                                 FilterDesign::designerGain (gainFactor (predict (gain, smoothedGain, previousSmoothed[1]))) };
+
+        if (! (lastDesignValid && predicted == lastDesign))
+        {
+            design (predicted);
+            lastDesign = predicted;
+            lastDesignValid = true;
+            beginInterpolation (steps);
+        }
+    }
+
+    previousSmoothed = { smoothedFrequency, smoothedGain, smoothedQ };
+}
+
+void StereoFilterProcessor_V3::applyTargets() noexcept
+{
+    interpolationLeft = 0;
+
+    for (auto& stage : stages)
+    {
+        FilterDesign::assign (*stage.coefficients, stage.target);
+        stage.designOrder = stage.targetOrder;
+    }
+}
+
+void StereoFilterProcessor_V3::beginInterpolation (int numSteps) noexcept
+{
+    const auto steps = (float) numSteps;
+
+    for (auto& stage : stages)
+    {
+        // A design of another order cannot be reached by degrees (its stage restarts anyway).
+        if (stage.targetOrder != stage.designOrder)
+        {
+            FilterDesign::assign (*stage.coefficients, stage.target);
+            stage.designOrder = stage.targetOrder;
+        }
+
+        const auto* current = stage.values;
+
+        for (size_t k = 0; k < stage.step.size(); ++k)
+            stage.step[k] = (stage.target[k] - current[k]) / steps;
+    }
+
+    interpolationLeft = numSteps;
+    stepInterpolation();
+}
+
+void StereoFilterProcessor_V3::stepInterpolation() noexcept
+{
+    // The last step lands on the design itself, not on the sum of the steps.
+    if (--interpolationLeft == 0)
+    {
+        applyTargets();
+        return;
+    }
+
+    for (auto& stage : stages)
+    {
+        auto* current = stage.values;
+
+        for (size_t k = 0; k < stage.step.size(); ++k)
+            current[k] += stage.step[k];
+    }
 }
 
 void StereoFilterProcessor_V3::assignFirstOrder (Stage& stage, const std::array<float, 4>& values) noexcept
 {
-    FilterDesign::assign (*stage.coefficients, values);
-    stage.designOrder = 1;
+    stage.target = FilterDesign::normalised (FilterDesign::asSecondOrder (values));
+    stage.targetOrder = 1;
 }
 
 void StereoFilterProcessor_V3::assignSecondOrder (Stage& stage, const std::array<float, 6>& values) noexcept
 {
-    FilterDesign::assign (*stage.coefficients, values);
-    stage.designOrder = 2;
+    stage.target = FilterDesign::normalised (values);
+    stage.targetOrder = 2;
 }
 
 void StereoFilterProcessor_V3::design (const Design& d) noexcept
@@ -270,19 +386,178 @@ bool StereoFilterProcessor_V3::isQuieterThan (float level) const noexcept
     return true;
 }
 
-float StereoFilterProcessor_V3::runStage (Stage& stage, float x, int channel) noexcept
+void StereoFilterProcessor_V3::syncSectionOrder (Stage& stage, int channel) noexcept
 {
-    auto& section = stage.sections[(size_t) channel];
-
     // A stage whose design changes between first and second order starts from silence,
     // as juce::dsp::IIR::Filter does when its coefficient order changes.
     if (stage.sectionOrder[(size_t) channel] != stage.designOrder)
     {
-        section.reset();
+        stage.sections[(size_t) channel].reset();
         stage.sectionOrder[(size_t) channel] = stage.designOrder;
     }
+}
 
-    return section.process (stage.coefficients->getRawCoefficients(), x);
+float StereoFilterProcessor_V3::runStage (Stage& stage, float x, int channel) noexcept
+{
+    syncSectionOrder (stage, channel);
+    return stage.sections[(size_t) channel].process (stage.values, x);
+}
+
+template <bool twoStages>
+void StereoFilterProcessor_V3::runFixedCoefficients (float* left, float* right, int numSamples) noexcept
+{
+    for (size_t s = 0; s < (twoStages ? 2 : 1); ++s)
+        for (int channel = 0; channel < 2; ++channel)
+            syncSectionOrder (stages[s], channel);
+
+    using Run = StereoSection;
+    const Run::Coefficients c0 (stages[0].values), c1 (stages[1].values);
+    Run first (stages[0].sections), second (stages[1].sections);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto y = first.process (c0, Run::widen (left[i], right[i]));
+
+        if constexpr (twoStages)
+            y = second.process (c1, Run::widen (y));
+
+        Run::write (y, left[i], right[i]);
+    }
+}
+
+template <bool twoStages>
+int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept
+{
+    // setFrequencyTarget() and updateCoefficients() per frame as the sample-by-sample path
+    // calls them, with the common step of a walk (no design due) done here.
+    for (size_t s = 0; s < (twoStages ? 2 : 1); ++s)
+        for (int channel = 0; channel < 2; ++channel)
+            syncSectionOrder (stages[s], channel);
+
+    using Run = StereoSection;
+    Run first (stages[0].sections), second (stages[1].sections);
+    std::array<Run::Walk, 2> walks;
+
+    const auto loadWalks = [this, &walks] {
+        for (size_t s = 0; s < 2; ++s)
+            walks[s].load (stages[s].values, stages[s].step.data());
+    };
+
+    const auto storeWalks = [this, &walks] {
+        for (size_t s = 0; s < 2; ++s)
+            walks[s].store (stages[s].values);
+    };
+
+    loadWalks();
+    int n = 0;
+
+    for (; n < numSamples; ++n)
+    {
+        setFrequencyTarget (frequencies[n]);
+
+        // Nothing moves any more: the fixed path takes over from this frame.
+        if (! needsCoefficientUpdate())
+            break;
+
+        const auto smoothedFrequency = frequency.getNextValue();
+        const auto smoothedGain = gain.getNextValue();
+        const auto smoothedQ = q.getNextValue();
+
+        if (interpolationLeft > 1)
+        {
+            --interpolationLeft;
+
+            for (auto& walk : walks)
+                walk.advance();
+
+            previousSmoothed = { smoothedFrequency, smoothedGain, smoothedQ };
+        }
+        else
+        {
+            // A walk of the same type and order keeps the stages' orders.
+            storeWalks();
+            advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
+            loadWalks();
+            jassert (stages[0].sectionOrder[0] == stages[0].designOrder);
+        }
+
+        auto y = first.process (walks[0].coefficients(), Run::widen (left[n], right[n]));
+
+        if constexpr (twoStages)
+            y = second.process (walks[1].coefficients(), Run::widen (y));
+
+        Run::write (y, left[n], right[n]);
+    }
+
+    storeWalks();
+    return n;
+}
+
+void StereoFilterProcessor_V3::processVoiceSamples (const float* frequencies, float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples;)
+    {
+        // A stretch where nothing moves runs with fixed coefficients.
+        if (! needsCoefficientUpdate())
+        {
+            auto end = i;
+
+            while (end < numSamples && frequencies[end] == parameters.frequency)
+                ++end;
+
+            if (end > i)
+            {
+                if (runsSecondStage())
+                    runFixedCoefficients<true> (left + i, right + i, end - i);
+                else
+                    runFixedCoefficients<false> (left + i, right + i, end - i);
+
+                i = end;
+                continue;
+            }
+        }
+
+        // Moving between designs: a walk of frames (once any new setting has been designed).
+        if (! dirty && designInterval > 1)
+        {
+            const auto walked = runsSecondStage() ? walkVoiceFrames<true> (frequencies + i, left + i, right + i, numSamples - i)
+                                                  : walkVoiceFrames<false> (frequencies + i, left + i, right + i, numSamples - i);
+            i += walked;
+
+            if (walked > 0)
+                continue;
+        }
+
+        setFrequencyTarget (frequencies[i]);
+
+        if (needsCoefficientUpdate())
+        {
+            updateCoefficients();
+            clearDirty();
+        }
+
+        runVoiceFrame (left[i], right[i]);
+        ++i;
+    }
+}
+
+void StereoFilterProcessor_V3::runVoiceFrame (float& left, float& right) noexcept
+{
+    // processFilterSample() for both channels.
+    auto& first = stages[0];
+    syncSectionOrder (first, 0);
+    syncSectionOrder (first, 1);
+    right = first.sections[1].process (first.values, right);
+    left = first.sections[0].process (first.values, left);
+
+    if (runsSecondStage())
+    {
+        auto& second = stages[1];
+        syncSectionOrder (second, 0);
+        syncSectionOrder (second, 1);
+        right = second.sections[1].process (second.values, right);
+        left = second.sections[0].process (second.values, left);
+    }
 }
 
 float StereoFilterProcessor_V3::processFilterSample (float x, int channel) noexcept

@@ -3,7 +3,12 @@
 #include "framework/core/VDQProcessorBase.h"
 #include "framework/dsp/DynamicEQProcessor.h"
 
+#include <algorithm>
 #include <array>
+
+#if JUCE_USE_SSE_INTRINSICS
+#include <emmintrin.h>
+#endif
 
 namespace juce
 {
@@ -43,9 +48,18 @@ namespace VDQ
 
     Voices drive it sample by sample: setParameters() when a setting changes, then per sample
     setFrequencyTarget(), updateCoefficients() while needsCoefficientUpdate(), and
-    processFilterSample() per channel. That path allocates nothing: each stage owns one
-    coefficient object made at construction and new designs are assigned into it, and a design
-    whose inputs did not change is not recomputed.
+    processFilterSample() per channel; processVoiceSamples() does the same for a run of stereo
+    frames. That path allocates nothing: each stage owns one coefficient object made at
+    construction and new designs are written into it, and a design whose inputs did not change
+    is not recomputed.
+
+    While the frequency, gain or Q move, the filter is designed anew at every sample. A voice
+    may ask for a design only every few samples instead (setDesignInterval()): the stages'
+    coefficients then move in a straight line towards a design made for where the settings
+    will be when the line ends, designs lie no more than 1 % apart in frequency (closer
+    in time where a low cutoff moves fast), and the coefficients come to rest on the exact
+    design of the final settings. The coefficients of a biquad that is stable at both ends of
+    a straight line are stable all along it.
 
     The stages run in direct form I: its state holds past inputs and outputs, not values
     weighted by the coefficients, so a cutoff that moves every sample (a voice's filter
@@ -89,8 +103,30 @@ public:
     /** Advances the smoothers by one sample and brings the coefficients up to date. */
     void updateCoefficients() noexcept;
 
-    /** True while a smoother runs or a setParameters() has not been applied yet. */
-    bool needsCoefficientUpdate() const noexcept;
+    /** True while a smoother runs, the coefficients are still on their way to a design, or
+        a setParameters() has not been applied yet. */
+    bool needsCoefficientUpdate() const noexcept
+    {
+        return dirty || interpolationLeft > 0 || frequency.isSmoothing() || gain.isSmoothing() || q.isSmoothing();
+    }
+
+    /** How many samples apart updateCoefficients() designs while the settings move: 1 (the
+        default) designs at every sample; more moves the coefficients in a straight line from
+        one design to the next. A new setParameters() is always designed at once. */
+    void setDesignInterval (int samples) noexcept;
+    int getDesignInterval() const noexcept { return designInterval; }
+
+    class FixedRun;
+
+    /** True when frames with this frequency target pass the stages as they stand: nothing
+        moves and no setting waits to be taken up. A FixedRun then filters them. */
+    bool standsStillAt (float hertz) const noexcept { return ! needsCoefficientUpdate() && hertz == parameters.frequency; }
+
+    /** A voice's run of stereo frames, in place: frame i takes frequencies[i] as its frequency
+        target. The same as, for each frame, setFrequencyTarget(), updateCoefficients() if
+        needsCoefficientUpdate(), then processFilterSample() on right and left; stretches where
+        nothing moves run the stages with fixed coefficients. */
+    void processVoiceSamples (const float* frequencies, float* left, float* right, int numSamples) noexcept;
     // clang-format off
     bool isDirty() const noexcept                     { return dirty; }
     void clearDirty() noexcept                        { dirty = false; }
@@ -148,14 +184,21 @@ private:
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     };
 
-    /** One coefficient object shared by the stage's two channels. */
+    struct StereoSection;
+
+    /** One coefficient object shared by the stage's two channels, and the design it is on its
+        way to (the same as the object's values when no interpolation runs). */
     struct Stage
     {
         Stage();
 
         Coefficients::Ptr coefficients;
         // clang-format off
+        float* values;                        // the object's five values, written in place
         int designOrder = 2;                  // 1 while a first-order design is held
+        std::array<float, 5> target { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        int targetOrder = 2;
+        std::array<float, 5> step {};         // per sample, while interpolating
         // clang-format on
         std::array<Section, 2> sections;
         std::array<int, 2> sectionOrder { 2, 2 };
@@ -172,6 +215,25 @@ private:
     void design (const Design& d) noexcept;
     void assignFirstOrder (Stage& stage, const std::array<float, 4>& values) noexcept;
     void assignSecondOrder (Stage& stage, const std::array<float, 6>& values) noexcept;
+    void applyTargets() noexcept;
+    void beginInterpolation (int numSteps) noexcept;
+    void stepInterpolation() noexcept;
+    void syncSectionOrder (Stage& stage, int channel) noexcept;
+
+    /** The stage's values, its sections first restarted if its order changed. */
+    const float* syncedValues (int stage) noexcept
+    {
+        syncSectionOrder (stages[(size_t) stage], 0);
+        syncSectionOrder (stages[(size_t) stage], 1);
+        return stages[(size_t) stage].values;
+    }
+
+    template <bool twoStages>
+    void runFixedCoefficients (float* left, float* right, int numSamples) noexcept;
+    template <bool twoStages>
+    int walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept;
+    void advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept;
+    void runVoiceFrame (float& left, float& right) noexcept;
     float runStage (Stage& stage, float x, int channel) noexcept;
     float filterPath (float x, int sampleIndex, int channel) noexcept;
     void updateIfNeeded() noexcept;
@@ -189,9 +251,229 @@ private:
 
     Design lastDesign {};
     bool lastDesignValid = false;
+    int designInterval = 1;
+    int interpolationLeft = 0;
+    // clang-format off
+    std::array<float, 3> previousSmoothed {};   // frequency, gain and Q at the last update
+    // clang-format on
     float lastRangeGain = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoFilterProcessor_V3)
+};
+
+/**
+    Both channels of one stage held in locals while a run of frames goes through it: the
+    arithmetic of Section::process lane by lane (left in the first lane, right in the second),
+    so the same results as sample by sample. With SSE2 the two lanes share each instruction.
+*/
+struct StereoFilterProcessor_V3::StereoSection
+{
+#if JUCE_USE_SSE_INTRINSICS
+    using Pair = __m128d;
+
+    /** The five coefficients, each in both lanes. */
+    struct Coefficients
+    {
+        explicit Coefficients (const float* c) noexcept
+            : Coefficients (_mm_loadu_ps (c), c[4])
+        {
+        }
+
+        Coefficients (__m128 firstFour, float fifth) noexcept
+        {
+            const auto low = _mm_cvtps_pd (firstFour);
+            const auto high = _mm_cvtps_pd (_mm_movehl_ps (firstFour, firstFour));
+            k[0] = _mm_unpacklo_pd (low, low);
+            k[1] = _mm_unpackhi_pd (low, low);
+            k[2] = _mm_unpacklo_pd (high, high);
+            k[3] = _mm_unpackhi_pd (high, high);
+            k[4] = _mm_set1_pd ((double) fifth);
+        }
+
+        Pair k[5];
+    };
+
+    /** A stage's five coefficients and their step, held in registers while a walk runs: the
+        same float additions as a step through memory, without reading back what was just
+        written. */
+    struct Walk
+    {
+        void load (const float* values, const float* step) noexcept
+        {
+            firstFour = _mm_loadu_ps (values);
+            fifth = values[4];
+            stepFirstFour = _mm_loadu_ps (step);
+            stepFifth = step[4];
+        }
+
+        void store (float* values) const noexcept
+        {
+            _mm_storeu_ps (values, firstFour);
+            values[4] = fifth;
+        }
+
+        void advance() noexcept
+        {
+            firstFour = _mm_add_ps (firstFour, stepFirstFour);
+            fifth += stepFifth;
+        }
+
+        Coefficients coefficients() const noexcept { return { firstFour, fifth }; }
+
+        __m128 firstFour, stepFirstFour;
+        float fifth, stepFifth;
+    };
+
+    explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
+        : sections (sectionsToRun),
+          x1 (_mm_set_pd (sections[1].x1, sections[0].x1)),
+          x2 (_mm_set_pd (sections[1].x2, sections[0].x2)),
+          y1 (_mm_set_pd (sections[1].y1, sections[0].y1)),
+          y2 (_mm_set_pd (sections[1].y2, sections[0].y2))
+    {
+    }
+
+    ~StereoSection() noexcept
+    {
+        store (x1, sections[0].x1, sections[1].x1);
+        store (x2, sections[0].x2, sections[1].x2);
+        store (y1, sections[0].y1, sections[1].y1);
+        store (y2, sections[0].y2, sections[1].y2);
+    }
+
+    static Pair widen (float left, float right) noexcept { return _mm_cvtps_pd (_mm_setr_ps (left, right, 0.0f, 0.0f)); }
+
+    /** The lanes rounded to float, as Section::process returns them. */
+    static __m128 narrow (Pair y) noexcept { return _mm_cvtpd_ps (y); }
+    static Pair widen (__m128 y) noexcept { return _mm_cvtps_pd (y); }
+
+    static void write (__m128 y, float& left, float& right) noexcept
+    {
+        left = _mm_cvtss_f32 (y);
+        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
+    }
+
+    __m128 process (const Coefficients& c, Pair x) noexcept
+    {
+        auto y = _mm_mul_pd (c.k[0], x);
+        y = _mm_add_pd (y, _mm_mul_pd (c.k[1], x1));
+        y = _mm_add_pd (y, _mm_mul_pd (c.k[2], x2));
+        y = _mm_sub_pd (y, _mm_mul_pd (c.k[3], y1));
+        y = _mm_sub_pd (y, _mm_mul_pd (c.k[4], y2));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return narrow (y);
+    }
+
+private:
+    static void store (Pair pair, double& left, double& right) noexcept
+    {
+        _mm_storel_pd (&left, pair);
+        _mm_storeh_pd (&right, pair);
+    }
+
+    std::array<Section, 2>& sections;
+    Pair x1, x2, y1, y2;
+#else
+    struct Pair
+    {
+        double lane[2];
+    };
+
+    struct Coefficients
+    {
+        explicit Coefficients (const float* c) noexcept
+            : k { (double) c[0], (double) c[1], (double) c[2], (double) c[3], (double) c[4] }
+        {
+        }
+
+        double k[5];
+    };
+
+    struct Walk
+    {
+        void load (const float* newValues, const float* newStep) noexcept
+        {
+            std::copy_n (newValues, 5, values);
+            std::copy_n (newStep, 5, step);
+        }
+
+        void store (float* destination) const noexcept { std::copy_n (values, 5, destination); }
+
+        void advance() noexcept
+        {
+            for (int k = 0; k < 5; ++k)
+                values[k] += step[k];
+        }
+
+        Coefficients coefficients() const noexcept { return Coefficients (values); }
+
+        float values[5], step[5];
+    };
+
+    using Narrow = std::array<float, 2>;
+
+    explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
+        : sections (sectionsToRun)
+    {
+    }
+
+    static Pair widen (float left, float right) noexcept { return { { (double) left, (double) right } }; }
+    static Narrow narrow (Pair y) noexcept { return { (float) y.lane[0], (float) y.lane[1] }; }
+    static Pair widen (Narrow y) noexcept { return widen (y[0], y[1]); }
+
+    static void write (Narrow y, float& left, float& right) noexcept
+    {
+        left = y[0];
+        right = y[1];
+    }
+
+    Narrow process (const Coefficients& c, Pair x) noexcept
+    {
+        return { sections[0].process (c.k, x.lane[0]), sections[1].process (c.k, x.lane[1]) };
+    }
+
+private:
+    std::array<Section, 2>& sections;
+#endif
+};
+
+/**
+    A run of stereo frames through the stages as they stand: while nothing moves (see
+    standsStillAt()), process() filters each frame as processVoiceSamples() would, with the
+    stages' states and coefficients held in locals. Audio thread; nothing may change the filter
+    while a run exists, and its end hands the states back.
+*/
+class StereoFilterProcessor_V3::FixedRun
+{
+public:
+    explicit FixedRun (StereoFilterProcessor_V3& filterToRun) noexcept
+        : twoStages (filterToRun.runsSecondStage()),
+          c0 (filterToRun.syncedValues (0)),
+          c1 (filterToRun.syncedValues (twoStages ? 1 : 0)),
+          first (filterToRun.stages[0].sections),
+          second (filterToRun.stages[1].sections)
+    {
+    }
+
+    void process (float& left, float& right) noexcept
+    {
+        auto y = first.process (c0, StereoSection::widen (left, right));
+
+        if (twoStages)
+            y = second.process (c1, StereoSection::widen (y));
+
+        StereoSection::write (y, left, right);
+    }
+
+private:
+    const bool twoStages;
+    const StereoSection::Coefficients c0, c1;
+    StereoSection first, second;
+
+    JUCE_DECLARE_NON_COPYABLE (FixedRun)
 };
 
 } // namespace VDQ

@@ -37,17 +37,42 @@ inline float clampFrequency (float frequency, double sampleRate) noexcept
     return std::min (std::max (frequency, 20.0f), upper);
 }
 
-/** Writes a first-order design as a biquad with zero second-order terms, which filters
-    identically. Every stage thus keeps the same filter order, so switching between first-
-    and second-order designs never makes juce::dsp::IIR::Filter reallocate its state. */
+/** A second-order design (b0, b1, b2, a0, a1, a2) normalised to the five values a biquad
+    runs on (b0, b1, b2, a1, a2), exactly as juce::dsp::IIR::Coefficients normalises it: each
+    value times 1 / a0 (0 when a0 is 0). */
+inline std::array<float, 5> normalised (const std::array<float, 6>& design) noexcept
+{
+    const auto a0 = design[3];
+    const auto a0Inv = a0 != 0.0f ? 1.0f / a0 : 0.0f;
+    return { design[0] * a0Inv, design[1] * a0Inv, design[2] * a0Inv, design[4] * a0Inv, design[5] * a0Inv };
+}
+
+/** A first-order design (b0, b1, a0, a1) as a biquad with zero second-order terms, which
+    filters identically. Every stage thus keeps the same filter order, so switching between
+    first- and second-order designs never makes juce::dsp::IIR::Filter reallocate its state. */
+inline std::array<float, 6> asSecondOrder (const std::array<float, 4>& firstOrder) noexcept
+{
+    return { firstOrder[0], firstOrder[1], 0.0f, firstOrder[2], firstOrder[3], 0.0f };
+}
+
+/** Writes normalised values into a biquad coefficient object in place. The object holds five
+    values from its construction on (every object here is made as a biquad), so this only
+    overwrites them: no allocation, and none of the array bookkeeping of assigning a new
+    design through Coefficients::operator=, which gives the same values. */
+inline void assign (Coefficients& target, const std::array<float, 5>& values) noexcept
+{
+    jassert (target.coefficients.size() == 5);
+    std::copy (values.begin(), values.end(), target.getRawCoefficients());
+}
+
 inline void assign (Coefficients& target, const std::array<float, 4>& firstOrder) noexcept
 {
-    target = std::array<float, 6> { firstOrder[0], firstOrder[1], 0.0f, firstOrder[2], firstOrder[3], 0.0f };
+    assign (target, normalised (asSecondOrder (firstOrder)));
 }
 
 inline void assign (Coefficients& target, const std::array<float, 6>& secondOrder) noexcept
 {
-    target = secondOrder;
+    assign (target, normalised (secondOrder));
 }
 
 constexpr float pi = 3.1415927f;

@@ -36,6 +36,28 @@ inline bool allSamplesFinite (const float* const* channels, int numChannels, int
     return nonFinite == 0;
 }
 
+/** True when every sample of the channels is +0.0 exactly (its bits all clear; -0.0 does not
+    count, so that a stage that skips a silent block gives the very bits it would have given).
+    Audio thread, allocation-free. */
+inline bool allSamplesZero (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    std::uint32_t any = 0;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto* data = channels[c];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, data + i, sizeof (bits));
+            any |= bits;
+        }
+    }
+
+    return any == 0;
+}
+
 /**
     Replaces every NaN or infinite sample of the channels by silence and tells whether there was
     one. Audio thread, allocation-free.

@@ -10,10 +10,21 @@ constexpr double allPassFrequencies[] { 354.0, 455.0, 953.0, 870.0 };
 
 constexpr float amountRampSeconds = 0.05f;
 
+// The longest comb delay of the mode table (Mode II's third comb), in ms.
+constexpr double longestCombMs = 16.5;
+
+/** Room for the longest comb delay at the rate, and for the delay of construction. */
+int combLengthFor (int rate)
+{
+    return std::max (70, (int) std::ceil ((double) rate * longestCombMs / 1000.0)) + 1;
+}
+
 bool isFinite (float value) noexcept { return std::isfinite (value); }
 } // namespace
 
 VDQStereoizerProcessor::VDQStereoizerProcessor()
+    : combs { juce::FeedbackDelayLine (combLengthFor ((int) sampleRate)), juce::FeedbackDelayLine (combLengthFor ((int) sampleRate)),
+              juce::FeedbackDelayLine (combLengthFor ((int) sampleRate)) }
 {
     designAllPasses();
     sideHighPass.design (200.0, 1.0, 1.0, juce::RbjBiquad::highPass, sampleRate);
@@ -120,8 +131,12 @@ void VDQStereoizerProcessor::prepare (double newSampleRate, int newMaximumBlockS
     // Every design follows the host's rate, so the widening sounds the same at any rate.
     const auto integerRate = (int) sampleRate;
 
+    // The combs hold what the longest delay of the modes needs at this rate, no more.
     for (auto& comb : combs)
+    {
+        comb.setLength (combLengthFor (integerRate));
         comb.setSampleRate (integerRate);
+    }
 
     outputFade.setSampleRate (integerRate);
     toneLowPass.setSampleRate (integerRate);

@@ -46,15 +46,6 @@ const void* lockOfSynthesiser (juce::Synthesiser& synthesiser)
     return taken.size() == 1 ? taken.front() : nullptr;
 }
 
-/** A lock whose use on the audio thread is a known fault still to be mended: while it shows,
-    a scenario that meets no other lock is skipped with the reason, and once it is gone the
-    scenario checks in full. */
-struct KnownFault
-{
-    std::vector<const void*> locks;
-    const char* reason;
-};
-
 /**
     The whole instrument as a host runs it: the factory content installed (so the default
     preset and the 808 load), prepared at 48 kHz, the host's buffers sized before playing.
@@ -86,7 +77,6 @@ public:
                 ownLocks[lock] = "a keyboard state's lock";
 
         testSamplerLock = lockOfSynthesiser (sampler.testSampler);
-        handOverLocks = locksTakenBy ([&sampler] { sampler.getRendered(); });
     }
 
     /** Sets a parameter (plain value) from the host's thread, before playing. */
@@ -186,17 +176,6 @@ public:
 
     bool isOwnLock (const void* lock) const { return ownLocks.count (lock) != 0; }
 
-    std::vector<KnownFault> knownFaults() const
-    {
-        return {
-            { { testSamplerLock },
-              "a cutoff change reaches TestSampler::setCutoff, whose getVoice calls take the test sampler's lock" },
-            { handOverLocks,
-              "a voice starting a note takes the rendering with std::atomic_load of a shared_ptr, which locks "
-              "a mutex of libstdc++'s pool that the render thread's publish locks too" },
-        };
-    }
-
     juce::String describe (const void* lock) const
     {
         if (const auto own = ownLocks.find (lock); own != ownLocks.end())
@@ -204,9 +183,6 @@ public:
 
         if (lock == testSamplerLock)
             return "the test sampler's lock";
-
-        if (std::find (handOverLocks.begin(), handOverLocks.end(), lock) != handOverLocks.end())
-            return "the shared-pointer pool lock of the rendered-sample hand-over";
 
         return "a mutex at " + juce::String::toHexString ((juce::pointer_sized_int) lock);
     }
@@ -253,7 +229,6 @@ private:
     std::map<const void*, const char*> ownLocks, juceNotificationLocks;
     std::set<juce::String> probedParameters;
     const void* testSamplerLock = nullptr;
-    std::vector<const void*> handOverLocks;
 };
 
 /** Every stage doing work: LP24 with keytrack and a filter envelope moving the cutoff, Metal,
@@ -278,8 +253,7 @@ void everyStageOn (Instrument& instrument)
     instrument.sampler().waitForPendingRender();
 }
 
-/** The audio thread allocated and freed nothing and took no lock but its own. Known faults
-    that are the only lock met skip the test, naming the fault. */
+/** The audio thread allocated and freed nothing and took no lock but its own. */
 void expectTheAudioThreadsRules (const Instrument& instrument)
 {
     EXPECT_EQ (instrument.allocations, 0u);
@@ -288,25 +262,12 @@ void expectTheAudioThreadsRules (const Instrument& instrument)
     if (! LockRecorder::isAvailable())
         GTEST_SKIP() << "locks are not recorded under ThreadSanitizer, which wraps the same calls";
 
-    juce::StringArray unexplained, reasons;
-    const auto faults = instrument.knownFaults();
+    juce::StringArray foreign;
 
     for (auto* lock : instrument.foreignLocks())
-    {
-        const auto fault = std::find_if (faults.begin(), faults.end(), [lock] (const KnownFault& f) {
-            return std::find (f.locks.begin(), f.locks.end(), lock) != f.locks.end();
-        });
+        foreign.add (instrument.describe (lock));
 
-        if (fault != faults.end())
-            reasons.addIfNotAlreadyThere (fault->reason);
-        else
-            unexplained.add (instrument.describe (lock));
-    }
-
-    EXPECT_TRUE (unexplained.isEmpty()) << "the audio thread took " << unexplained.joinIntoString (", ");
-
-    if (unexplained.isEmpty() && ! reasons.isEmpty())
-        GTEST_SKIP() << "known fault: " << reasons.joinIntoString ("; ");
+    EXPECT_TRUE (foreign.isEmpty()) << "the audio thread took " << foreign.joinIntoString (", ");
 }
 
 struct Scenario
@@ -532,9 +493,6 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (AudioThreadRules, ThirtySecondsOfSilenceUnderflowNowhereOnceTheTailsHaveDied)
 {
-    GTEST_SKIP() << "known fault: recursive states of the effect stages (envelope followers, filters) decay into the "
-                    "underflow range after a few seconds of silence instead of snapping to zero";
-
 #if BROLK_HAS_MXCSR
     constexpr unsigned int denormalFlag = 0x0002, underflowFlag = 0x0010;
     constexpr unsigned int flushToZero = 0x8000, denormalsAreZero = 0x0040;

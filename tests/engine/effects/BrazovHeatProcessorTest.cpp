@@ -339,3 +339,35 @@ TEST (BrazovHeatProcessor, AnOverflowInsideTheFiltersStartsThemAgain)
     EXPECT_TRUE (brolk::test::allFinite (tone));
     EXPECT_NEAR (brolk::test::toneAmplitude (tone, 0, 2400, 2400, 440.0, rate), 0.5, 0.01);
 }
+
+//==============================================================================
+// Silence that follows a note leaves nothing in the oversampling filters (they snap what is
+// left of a tail to 0 after each block). The stage then passes silent blocks untouched, and
+// the next note comes out exactly as from a stage that never played.
+
+TEST (BrazovHeatProcessor, OnceItsTailHasDiedTheNextNoteComesOutAsFromAFreshStage)
+{
+    for (const auto drive : { 0.0f, 60.0f })
+    {
+        BrazovHeatProcessor fresh, played;
+
+        for (auto* stage : { &fresh, &played })
+        {
+            stage->setDrive (drive);
+            stage->prepare (spec (256));
+        }
+
+        auto loop = brolk::test::drumLoop (rate);
+        brolk::test::runInBlocks (played, loop, { 256 });
+
+        auto silence = brolk::test::dc (2, (int) rate, 0.0f);
+        brolk::test::runInBlocks (played, silence, { 256 });
+        EXPECT_EQ (brolk::test::peakOf (silence, (int) rate / 2), 0.0f) << drive;
+
+        auto first = brolk::test::factory808();
+        auto second = first;
+        brolk::test::runInBlocks (fresh, first, { 256 });
+        brolk::test::runInBlocks (played, second, { 256 });
+        EXPECT_TRUE (brolk::test::identical (first, second)) << drive;
+    }
+}

@@ -283,3 +283,23 @@ TEST (DigitalProcessor, PushSetsTheWidebandAmountAndTheThreeBandMix)
         EXPECT_EQ (push.getWideband().getAmount(), amount) << value;
     }
 }
+
+//==============================================================================
+// Silence after a note lets the follower and the compressor's envelopes come to rest at 0 (not
+// in the underflow range): silent blocks then pass untouched, and the next note comes out
+// exactly as from a stage that never played.
+
+TEST (DigitalProcessor, OnceItsTailHasDiedTheNextNoteComesOutAsFromAFreshStage)
+{
+    for (const auto push : { 0.0f, 50.0f, 100.0f })
+    {
+        PushStage fresh (push, 256), played (push, 256);
+
+        played.run (brolk::test::drumLoop (rate), { 256 });
+        const auto silence = played.run (brolk::test::dc (2, 4 * (int) rate, 0.0f), { 256 });
+        EXPECT_EQ (brolk::test::peakOf (silence), 0.0f) << push;
+
+        const auto the808 = brolk::test::factory808();
+        EXPECT_TRUE (brolk::test::identical (fresh.run (the808, { 256 }), played.run (the808, { 256 }))) << push;
+    }
+}

@@ -352,3 +352,33 @@ TEST (ErosionProcessor, ProcessingAndNewSettingsAllocateNothing)
 
     EXPECT_EQ (counter.count(), 0u);
 }
+
+//==============================================================================
+TEST (ErosionProcessor, AtDepthZeroOnceItsDelayHoldsSilenceTheNextNoteComesOutAsFromAFreshStage)
+{
+    // A second of silence empties the delay; silent blocks then pass as silence without the
+    // delay being written again, and the next note is the same to the bit.
+    halvorand::ErosionProcessor fresh, played;
+
+    for (auto* stage : { &fresh, &played })
+    {
+        configure (*stage, 0.0f, 2200.0f, 2.1f);
+        stage->prepare (juce::dsp::ProcessSpec { 48000.0, 256, 2 });
+    }
+
+    auto loop = brolk::test::stereoLoop (48000.0, 1.0);
+    run (played, loop);
+
+    auto silence = brolk::test::dc (2, 72000, 0.0f);
+    run (played, silence);
+    EXPECT_EQ (silence.getMagnitude (300, 72000 - 300), 0.0f);
+
+    auto first = brolk::test::stereoLoop (48000.0, 0.5);
+    auto second = first;
+    run (fresh, first);
+    run (played, second);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < first.getNumSamples(); ++i)
+            ASSERT_EQ (second.getSample (c, i), first.getSample (c, i)) << c << " " << i;
+}

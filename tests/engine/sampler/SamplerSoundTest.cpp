@@ -1,9 +1,15 @@
 #include "SampleFixtures.h"
 #include "engine/sampler/SampleFile.h"
 #include "support/AllocationCounter.h"
+#include "support/LockRecorder.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <thread>
 
 using namespace brolk::test;
 
@@ -311,5 +317,79 @@ TEST (RenderedSampleHandOver, AReaderThatLetsGoLastNeverFreesTheRendering)
 
     sound->releaseRetiredRenderings(); // the loader's side frees it
     EXPECT_TRUE (watch.expired());
+}
+
+TEST (RenderedSampleHandOver, TakingTheCurrentRenderingTakesNoLock)
+{
+    if (! LockRecorder::isAvailable())
+        GTEST_SKIP() << "locks are not recorded under ThreadSanitizer";
+
+    const auto sound = loadedSound (writeFixture ("no-lock.wav", ramp (1, 500), 44100.0), 44100.0);
+
+    // Rendered on another thread too, so that a lock the publisher shares would be one the
+    // reader could wait on.
+    std::thread ([&sound] { sound->setLength (0.5); sound->render(); }).join();
+
+    LockRecorder recorder;
+    const auto taken = sound->getRendered();
+    EXPECT_EQ (recorder.count(), 0u);
+    EXPECT_EQ (taken->buffer.getNumSamples(), 250);
+}
+
+TEST (RenderedSampleHandOver, AReaderRacingThePublisherAlwaysTakesAWholeRendering)
+{
+    // The publisher renders two lengths in turn and lets retired renderings go while a reader
+    // takes whatever is current: every rendering taken is one of the two, complete.
+    const auto sound = loadedSound (writeFixture ("race.wav", ramp (1, 1000), 44100.0), 44100.0);
+    std::map<int, juce::AudioBuffer<float>> expected;
+
+    for (const auto length : { 0.25, 0.75 })
+    {
+        sound->setLength (length);
+        sound->render();
+        const auto& buffer = sound->getRendered()->buffer;
+        expected[buffer.getNumSamples()] = buffer;
+    }
+
+    std::atomic<bool> done { false };
+
+    std::thread publisher ([&] {
+        for (int i = 0; i < 400; ++i)
+        {
+            sound->setLength (i % 2 == 0 ? 0.25 : 0.75);
+            sound->render();
+            sound->releaseRetiredRenderings();
+        }
+
+        done = true;
+    });
+
+    const auto matches = [&expected] (const juce::AudioBuffer<float>& buffer) {
+        const auto reference = expected.find (buffer.getNumSamples());
+
+        if (reference == expected.end())
+            return false;
+
+        for (int c = 0; c < 2; ++c)
+            if (std::memcmp (buffer.getReadPointer (c), reference->second.getReadPointer (c), sizeof (float) * (size_t) buffer.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    };
+
+    int taken = 0, broken = 0;
+
+    while (! done.load() || taken == 0)
+    {
+        const auto rendering = sound->getRendered();
+        broken += matches (rendering->buffer) ? 0 : 1;
+        ++taken;
+    }
+
+    publisher.join();
+    EXPECT_EQ (broken, 0) << "of " << taken;
+
+    sound->releaseRetiredRenderings();
+    EXPECT_EQ (sound->getRendered()->buffer.getNumSamples(), 750);
 }
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace brolk::test;
 
 namespace
@@ -109,3 +113,22 @@ TEST (TestSampler, SharesTheMainSoundsFullBuffer)
 }
 
 } // namespace
+
+#if defined(__GLIBC__)
+TEST (TestSamplerMemory, APreparedVoiceHoldsNoBlockBuffersItNeverUses)
+{
+    // Its filter runs sample by sample: no crossfade scratch sized to a block (twenty voices
+    // that are never given a note would hold 0.5 MB of it).
+    const auto inUse = [] {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+
+    const auto before = inUse();
+    auto voice = std::make_unique<vdq::TestSamplerVoice>();
+    voice->setCurrentPlaybackSampleRate (48000.0);
+    const auto after = inUse();
+
+    EXPECT_LT (after > before ? after - before : 0, (size_t) 16 * 1024);
+}
+#endif

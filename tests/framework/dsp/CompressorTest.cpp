@@ -422,3 +422,52 @@ TEST (CompressorGainComputer, SilenceReadsAsMinusOneHundredDecibelsAndGainsStopA
     EXPECT_FLOAT_EQ (Computer::gainFromReduction (-1.0e30f), 1.0e5f);
     EXPECT_EQ (Computer::gainFromReduction (std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
+
+//==============================================================================
+// A follower released through silence must come to rest at 0: left alone, s += (0 - s) c
+// creeps into the range where the step underflows to nothing and s stays there for good.
+
+TEST (CompressorEnvelopes, AReleaseThroughSilenceComesToRestAtExactlyZero)
+{
+    ap::dsp::BasicEnvelope basic;
+    basic.prepare (rate, 512);
+    basic.setAttackTime (1.0f);
+    basic.setReleaseTime (5.0f);
+
+    ap::dsp::AREnvelope ar;
+    ar.prepare (rate, 512);
+    ar.setAttackTime (0.001f);
+    ar.setReleaseTime (0.005f);
+
+    for (int i = 0; i < 480; ++i)
+    {
+        basic.next (12.0f);
+        ar.next (12.0f);
+    }
+
+    ASSERT_GT (basic.getState(), 10.0f);
+    ASSERT_GT (ar.getState(), 10.0f);
+
+    // Ten seconds at a 5 ms release: far past the point where a float step underflows.
+    for (int i = 0; i < (int) rate * 10; ++i)
+    {
+        basic.next (0.0f);
+        ar.next (0.0f);
+    }
+
+    EXPECT_EQ (basic.getState(), 0.0f);
+    EXPECT_EQ (ar.getState(), 0.0f);
+}
+
+TEST (CompressorEnvelopes, SettlingNeverTouchesAStateThatAGainCouldHear)
+{
+    using ap::dsp::settledState;
+    EXPECT_EQ (settledState (1.0e-14f), 1.0e-14f);
+    EXPECT_EQ (settledState (-1.0e-14f), -1.0e-14f);
+    EXPECT_EQ (settledState (1.0e-16f), 0.0f);
+    EXPECT_EQ (settledState (std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ (settledState (-std::numeric_limits<float>::infinity()), 0.0f);
+
+    // The gain of the largest state that settles is exactly 1, as that of 0 is.
+    EXPECT_EQ (ap::dsp::CompressorGainComputer::gainFromReduction (1.0e-15f), 1.0f);
+}

@@ -593,3 +593,171 @@ TEST (StereoFilterProcessor_V3, NoHeapAllocationWhileProcessingAfterPrepare)
     EXPECT_EQ (filter.getStageCoefficients (1).getRawCoefficients(), stageData[1]);
     EXPECT_TRUE (brolk::test::allFinite (buffer));
 }
+
+//==============================================================================
+// The voice's run of frames does what the per-sample steps do, bit for bit, whether the cutoff
+// stands still (fixed coefficients) or moves, at every design interval.
+
+namespace
+{
+/** A cutoff that stands, sweeps up and stands again, and a stereo noise to filter. */
+struct VoiceMaterial
+{
+    VoiceMaterial()
+        : noise (brolk::test::noise (2, 6000, 23))
+    {
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            frequencies.push_back (i < 1500 ? 400.0f : (i < 4000 ? 400.0f * std::pow (2.0f, 4.0f * (float) (i - 1500) / 2500.0f) : 6400.0f));
+    }
+
+    juce::AudioBuffer<float> noise;
+    std::vector<float> frequencies;
+};
+
+juce::AudioBuffer<float> voiceSampleBySample (const ResponseCase& c, int interval, const VoiceMaterial& material)
+{
+    StereoFilterProcessor_V3 filter;
+    filter.setDesignInterval (interval);
+    filter.setRampLength (0.01f); // as a voice's
+    prepare (filter, 48000.0, parametersFor (c.type, c.order, material.frequencies[0], 3.0f));
+
+    auto out = material.noise;
+
+    for (int i = 0; i < out.getNumSamples(); ++i)
+    {
+        filter.setFrequencyTarget (material.frequencies[(size_t) i]);
+
+        if (filter.needsCoefficientUpdate())
+        {
+            filter.updateCoefficients();
+            filter.clearDirty();
+        }
+
+        out.setSample (1, i, filter.processFilterSample (out.getSample (1, i), 1));
+        out.setSample (0, i, filter.processFilterSample (out.getSample (0, i), 0));
+    }
+
+    return out;
+}
+
+juce::AudioBuffer<float> voiceInRuns (const ResponseCase& c, int interval, const VoiceMaterial& material)
+{
+    StereoFilterProcessor_V3 filter;
+    filter.setDesignInterval (interval);
+    filter.setRampLength (0.01f); // as a voice's
+    prepare (filter, 48000.0, parametersFor (c.type, c.order, material.frequencies[0], 3.0f));
+
+    auto out = material.noise;
+    const int runs[] = { 64, 1, 37, 200, 13 };
+
+    for (int start = 0, r = 0; start < out.getNumSamples(); ++r)
+    {
+        const auto n = std::min (runs[r % 5], out.getNumSamples() - start);
+        filter.processVoiceSamples (material.frequencies.data() + start, out.getWritePointer (0, start), out.getWritePointer (1, start), n);
+        start += n;
+    }
+
+    return out;
+}
+} // namespace
+
+class FilterVoiceRuns : public ::testing::TestWithParam<ResponseCase>
+{};
+
+TEST_P (FilterVoiceRuns, EqualTheSampleBySampleStepsAtEveryDesignInterval)
+{
+    const VoiceMaterial material;
+
+    for (const auto interval : { 1, 16 })
+    {
+        const auto expected = voiceSampleBySample (GetParam(), interval, material);
+        const auto actual = voiceInRuns (GetParam(), interval, material);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "interval " << interval << ", channel " << ch << ", sample " << i;
+    }
+}
+
+TEST_P (FilterVoiceRuns, ADesignIntervalFollowsTheSweepCloselyAndComesToRestOnTheExactDesign)
+{
+    // Coefficients that move in straight lines between designs 16 samples apart (each made for
+    // where the cutoff will be when the line reaches it) filter a fast, resonant sweep of four
+    // octaves in 50 ms much as designs at every sample do: the difference lies 40 dB or more
+    // below the signal.
+    const VoiceMaterial material;
+    const auto exact = voiceSampleBySample (GetParam(), 1, material);
+    const auto interpolated = voiceSampleBySample (GetParam(), 16, material);
+
+    double difference = 0.0, signal = 0.0;
+
+    for (int i = 0; i < exact.getNumSamples(); ++i)
+    {
+        const auto e = (double) exact.getSample (0, i);
+        difference += (e - (double) interpolated.getSample (0, i)) * (e - (double) interpolated.getSample (0, i));
+        signal += e * e;
+    }
+
+    EXPECT_TRUE (brolk::test::allFinite (interpolated));
+    EXPECT_LT (10.0 * std::log10 (difference / signal), -35.0) << GetParam().name;
+
+    // Standing again, both run the very same design: the last samples agree to the bit once
+    // the states have forgotten the sweep.
+    for (int i = exact.getNumSamples() - 200; i < exact.getNumSamples(); ++i)
+        EXPECT_NEAR (interpolated.getSample (0, i), exact.getSample (0, i), 1.0e-4f) << GetParam().name << " sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Types, FilterVoiceRuns, ::testing::ValuesIn (responseCases),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (FilterDesignInterval, TheCoefficientsLandExactlyOnTheDesignOfTheFinalCutoff)
+{
+    const double rate = 48000.0;
+
+    for (const auto interval : { 2, 16, 33 })
+    {
+        StereoFilterProcessor_V3 filter;
+        filter.setDesignInterval (interval);
+        filter.setRampLength (0.01f);
+        auto p = parametersFor (4, 3, 300.0f, 2.0f);
+        prepare (filter, rate, p);
+        filter.updateCoefficients();
+
+        int updates = 0;
+        filter.setFrequencyTarget (5000.0f);
+
+        while (filter.needsCoefficientUpdate() && updates < 10000)
+        {
+            filter.updateCoefficients();
+            ++updates;
+        }
+
+        // The 10 ms ramp, then at most two intervals to catch up.
+        EXPECT_GE (updates, 479) << interval;
+        EXPECT_LE (updates, 479 + 2 * interval) << interval;
+
+        const auto expected = Coefficients::makeLowPass (rate, 5000.0f, 2.0f);
+
+        for (const auto stage : { 0, 1 })
+            for (int k = 0; k < 5; ++k)
+                EXPECT_EQ (filter.getStageCoefficients (stage).coefficients[k], expected->coefficients[k]) << interval << " stage " << stage;
+    }
+}
+
+TEST (FilterDesignInterval, ANewSettingIsDesignedAtOnce)
+{
+    // Only the smoothed moves go in steps: a new type (or the first design) is there at the
+    // next update.
+    StereoFilterProcessor_V3 filter;
+    filter.setDesignInterval (16);
+    prepare (filter, 48000.0, parametersFor (4, 1, 1000.0f, 0.707f));
+    filter.updateCoefficients();
+
+    filter.setParameters (parametersFor (0, 1, 1000.0f, 0.707f));
+    filter.updateCoefficients();
+
+    const auto expected = Coefficients::makeHighPass (48000.0, 1000.0f, 0.707f);
+
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ (filter.getStageCoefficients (0).coefficients[k], expected->coefficients[k]);
+}

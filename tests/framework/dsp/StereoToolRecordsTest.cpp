@@ -184,6 +184,28 @@ TEST (FeedbackDelayLine, DelayZeroPassesThroughAndDelaysAreClamped)
         EXPECT_EQ (line.process (i == 0 ? 1.0 : 0.0), i == 100 ? 1.0 : 0.0) << i;
 }
 
+TEST (FeedbackDelayLine, ANewLengthStartsFromSilenceAndTheSameLengthKeepsTheEchoes)
+{
+    juce::FeedbackDelayLine line (1000);
+    line.setDelaySamples (800);
+    line.process (1.0);
+
+    // The same length: nothing is lost, the echo comes 800 samples after the impulse.
+    line.setLength (1000);
+    for (int i = 1; i < 800; ++i)
+        ASSERT_EQ (line.process (0.0), 0.0) << i;
+    EXPECT_EQ (line.process (0.0), 1.0);
+
+    // A shorter line holds the delay to its length and starts from silence.
+    line.process (1.0);
+    line.setLength (300);
+    EXPECT_EQ (line.getLength(), 300);
+    EXPECT_EQ (line.getDelaySamples(), 300);
+
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ (line.process (0.0), 0.0) << i;
+}
+
 TEST (FeedbackDelayLine, MillisecondsBecomeWholeSamplesAtTheStoredRate)
 {
     juce::FeedbackDelayLine line;

@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -108,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P (
                        ModeDelays { "ModeIIAt48k", 1, 48000.0, 70, 355, 792 },
                        ModeDelays { "ModeIIIAt48k", 2, 48000.0, 68, 409, 720 },
                        ModeDelays { "ModeIIIAt44k1", 2, 44100.0, 63, 376, 661 },
-                       ModeDelays { "ModeIIIAt96k", 2, 96000.0, 137, 818, 1440 }),
+                       ModeDelays { "ModeIIIAt96k", 2, 96000.0, 137, 818, 1440 },
+                       ModeDelays { "ModeIIAt192k", 1, 192000.0, 70, 1420, 3168 }),
     [] (const ::testing::TestParamInfo<ModeDelays>& row) { return std::string (row.param.name); });
 
 TEST (VDQStereoizerProcessor, AnUnknownModeIsStoredAndKeepsTheDelays)
@@ -408,3 +413,22 @@ TEST (VDQStereoizerProcessor, SettingsOutsideTheirRangeAreHeldInside)
     EXPECT_TRUE (brolk::test::allFinite (buffer));
     EXPECT_LT (buffer.getMagnitude (0, 24000), 4.0f);
 }
+
+#if defined(__GLIBC__)
+TEST (VDQStereoizerProcessor, ItsCombsHoldWhatTheLongestDelayOfTheModesNeedsAtTheRate)
+{
+    // 16.5 ms at 48 kHz is 792 samples: three combs of about a thousand floats, not three of
+    // the delay line's default 188200.
+    const auto inUse = [] {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+
+    const auto before = inUse();
+    auto stereoizer = std::make_unique<VDQStereoizerProcessor>();
+    stereoizer->prepare (juce::dsp::ProcessSpec { 48000.0, 256, 2 });
+    const auto after = inUse();
+
+    EXPECT_LT (after > before ? after - before : 0, (size_t) 64 * 1024);
+}
+#endif
