@@ -88,6 +88,9 @@ public:
 
     void resized() override;
 
+    /** The controls and their labels, as the label swap pairs them. */
+    const std::vector<KnobLabelPair>& getKnobLabels() const noexcept { return knobLabels; }
+
     /** The envelope's controls, in column order. */
     std::array<VDQSlider*, numControls> getControls (Envelope envelope);
     AHDSREnvelopeComponent_V2& getEditor (Envelope envelope);

@@ -48,6 +48,9 @@ public:
 
     void resized() override;
 
+    /** The controls and their labels, as the label swap pairs them. */
+    const std::vector<KnobLabelPair>& getKnobLabels() const noexcept { return knobLabels; }
+
     juce::AudioProcessorValueTreeState& parameters;
     VDQAudioProcessorEditorBase::ControlFactory& controlFactory;
     RemakeLookAndFeel toneLookAndFeel, widthLookAndFeel, buttonLookAndFeel;
