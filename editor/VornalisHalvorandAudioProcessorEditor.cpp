@@ -250,6 +250,11 @@ void VornalisHalvorandAudioProcessorEditor::resized()
 void VornalisHalvorandAudioProcessorEditor::editorTick()
 {
     VDQAudioProcessorEditorBase::editorTick();
+
+    // The scope is fed whichever page or view is shown; it reads the engine's ring only
+    // through the engine's copy.
+    root.editPanel.widthPage.feedScope ([this] (juce::AudioBuffer<float>& copy) { processor.getEngine().copyScope (copy); });
+
     root.pushSamplePath (processor.getEngine().getSamplerEngine().getSamplePath());
 }
 

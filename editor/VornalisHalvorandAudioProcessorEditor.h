@@ -16,7 +16,8 @@ class VornalisHalvorandAudioProcessor;
 
     It carries the panels' requests: the info menu, the size list, the view toggle, a chosen
     sample (imported and loaded), and hands every rendering of the sample to both waveform
-    views. Every 33 ms it shows the loaded sample's path in both sample selectors.
+    views. Every 33 ms it feeds the width page's stereo scope with a copy of the engine's scope
+    ring and shows the loaded sample's path in both sample selectors.
 
     The view and the GUI size are read from the settings file when the editor opens and written
     back when it closes.

@@ -66,6 +66,16 @@ std::unique_ptr<VDQSlider::SliderAttachment> attachSlider (juce::AudioProcessorV
     return attachment;
 }
 
+void setBubbleToTextOnly (VDQLookAndFeel& look)
+{
+    look.bubbleOutlineColour = juce::Colour (0x00ffffff);
+    look.bubbleFillColour = juce::Colour (0x00ffffff);
+    look.bubbleOpacity = 0.0f;
+    look.bubbleOutlineThickness = 0.0f;
+    look.bubbleCornerRadius = 10;
+    look.popupFontHeight = 17.08f;
+}
+
 const KnobLabelPair* swapLabelOnHover (const std::vector<KnobLabelPair>& pairs, const juce::MouseEvent& e, bool entering)
 {
     for (const auto& pair : pairs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/VDQAudioProcessorEditorBase.h"
+#include "framework/gui/VDQLookAndFeel.h"
 #include "framework/gui/VDQSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,6 +33,10 @@ void setUpFader (VDQSlider& slider, juce::LookAndFeel* look, juce::Component& pa
     null pointer) and leaves the slider without a parameter. */
 std::unique_ptr<VDQSlider::SliderAttachment> attachSlider (juce::AudioProcessorValueTreeState& parameters,
                                                            const juce::String& parameterID, VDQSlider& slider);
+
+/** The value bubble of a page's knobs and faders: its text only (17.08 high), no outline, no
+    fill. */
+void setBubbleToTextOnly (VDQLookAndFeel& look);
 
 /** A knob and the label under it. */
 struct KnobLabelPair

@@ -1,6 +1,7 @@
 #include "EditorSamples.h"
 
 #include "editor/VornalisHalvorandAudioProcessorEditor.h"
+#include "engine/ParameterLayout.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "framework/core/VDQDataFolders.h"
 
@@ -48,7 +49,7 @@ void useToolDataFolder()
     }
 }
 
-EditorSample::EditorSample (bool expanded, int sizeId)
+EditorSample::EditorSample (bool expanded, int sizeId, const juce::String& page)
 {
     useToolDataFolder();
 
@@ -57,6 +58,14 @@ EditorSample::EditorSample (bool expanded, int sizeId)
 
     editor->scaleBox.setSelectedId (juce::jlimit (1, 5, sizeId), juce::dontSendNotification);
     editor->setExpanded (expanded);
+
+    using Panel = halvorand::gui::RemakeEditComponent;
+    const juce::StringArray pages { "sample", "envelopes", "width", "noise", "filter" };
+    const auto tab = (Panel::Tab) juce::jmax (0, pages.indexOf (page));
+    editor->root.editPanel.selectTab (tab);
+
+    if (tab == Panel::widthTab)
+        playIntoTheScope();
 
     // What the first ticks show: the sample's name in the selectors, rings on their way out.
     editor->editorTick();
@@ -69,6 +78,38 @@ EditorSample::EditorSample (bool expanded, int sizeId)
     addAndMakeVisible (*editor);
     setSize (editor->getWidth(), editor->getHeight());
     setOpaque (true);
+}
+
+void EditorSample::playIntoTheScope()
+{
+    constexpr int blockSize = 512;
+    processor->prepareToPlay (44100.0, blockSize);
+
+    auto& tree = processor->getParameterTree();
+    tree.getParameter (ParameterIDs::widthWidth)->setValueNotifyingHost (1.0f);
+    tree.getParameter (ParameterIDs::drive)->setValueNotifyingHost (0.7f);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    // A low note and a fifth over it, a moment after the attack: the scope's 5000 points
+    // come from the last ten blocks, one block per tick.
+    for (int i = 0; i < 40; ++i)
+    {
+        midi.clear();
+
+        if (i == 0)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, 0.9f), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 43, 0.7f), 0);
+        }
+
+        block.clear();
+        processor->processBlock (block, midi);
+        editor->editorTick();
+    }
+
+    processor->releaseResources();
 }
 
 EditorSample::~EditorSample()

@@ -16,6 +16,11 @@ namespace brolk::screenshot
     tool's scale then multiplies). The processor starts from the factory preset and sample;
     the speaker's rings are a moment into their animation.
 
+    In the expanded view a page of the edit panel may be named ("sample", "envelopes",
+    "width", "noise", "filter"; the sample page when empty or unknown). For the width page the
+    instrument first plays the 808 for a moment with some width, so that the stereo scope shows
+    the sound as the editor's tick feeds it.
+
     The tool works in a data folder of its own (VDQ_DATA_ROOT, unless already set), holding a
     copy of the committed factory content, so that it neither needs an installed instrument
     nor reads or writes the user's settings.
@@ -23,12 +28,14 @@ namespace brolk::screenshot
 class EditorSample : public juce::Component
 {
 public:
-    EditorSample (bool expanded, int sizeId);
+    EditorSample (bool expanded, int sizeId, const juce::String& page = {});
     ~EditorSample() override;
 
     VornalisHalvorandAudioProcessorEditor& getEditor() noexcept { return *editor; }
 
 private:
+    void playIntoTheScope();
+
     std::unique_ptr<VornalisHalvorandAudioProcessor> processor;
     std::unique_ptr<VornalisHalvorandAudioProcessorEditor> editor;
 };

@@ -18,6 +18,14 @@ std::function<std::unique_ptr<juce::Component> (const SubjectOptions&)> make()
 {
     return [] (const SubjectOptions&) { return std::make_unique<ComponentType>(); };
 }
+
+/** The expanded editor showing a page of the edit panel. */
+std::function<std::unique_ptr<juce::Component> (const SubjectOptions&)> editorOnPage (const juce::String& page)
+{
+    return [page] (const SubjectOptions& options) {
+        return std::make_unique<EditorSample> (true, options.containsKey ("size") ? options["size"].getIntValue() : 5, page);
+    };
+}
 } // namespace
 
 const std::vector<Subject>& getSubjects()
@@ -38,14 +46,19 @@ const std::vector<Subject>& getSubjects()
         { "preset-bar", "the maker's preset bar, unchanged and changed, with its preset menu and save menu", make<PresetBarSamples>() },
         { "preset-dialogs", "the maker's and the framework's preset dialogs, as the system's dialog service builds them (needs a display)",
           make<PresetDialogSamples>(), true },
-        { "editor", "the whole editor, expanded (view=compact for the compact view; size=1..5 for the window at a GUI size, default 5: design pixels)",
+        { "editor", "the whole editor, expanded (view=compact for the compact view; size=1..5 for the window at a GUI size, default 5: design pixels; page=sample|envelopes|width|noise|filter for the edit panel's page)",
           [] (const SubjectOptions& options) {
-              return std::make_unique<EditorSample> (options["view"] != "compact", options.containsKey ("size") ? options["size"].getIntValue() : 5);
+              return std::make_unique<EditorSample> (options["view"] != "compact", options.containsKey ("size") ? options["size"].getIntValue() : 5,
+                                                     options["page"]);
           } },
         { "editor-compact", "the whole editor in the compact view (size=1..5 as for editor)",
           [] (const SubjectOptions& options) {
               return std::make_unique<EditorSample> (false, options.containsKey ("size") ? options["size"].getIntValue() : 5);
           } },
+        { "editor-sample", "the whole editor, expanded, on the SAMPLE page (size=1..5 as for editor)", editorOnPage ("sample") },
+        { "editor-envelopes", "the whole editor, expanded, on the ENVELOPES page (size=1..5 as for editor)", editorOnPage ("envelopes") },
+        { "editor-width", "the whole editor, expanded, on the WIDTH page, its scope fed by a moment of the 808 (size=1..5 as for editor)",
+          editorOnPage ("width") },
     };
 
     return subjects;

@@ -128,7 +128,7 @@ juce::ModifierKeys leftButton (int extraFlags)
 }
 
 MouseDrag::MouseDrag (juce::Component& componentToDrag, juce::Point<float> startPosition, int keys)
-    : component (componentToDrag), start (startPosition), last (startPosition), lastKeys (keys)
+    : component (componentToDrag), start (startPosition), last (startPosition), lastOnScreen (componentToDrag.localPointToGlobal (startPosition)), lastKeys (keys)
 {
     component.mouseDown (mouseEvent (component, start, leftButton (keys), start));
 }
@@ -136,6 +136,7 @@ MouseDrag::MouseDrag (juce::Component& componentToDrag, juce::Point<float> start
 void MouseDrag::to (juce::Point<float> position, int keys)
 {
     last = position;
+    lastOnScreen = component.localPointToGlobal (position);
     lastKeys = keys;
     component.mouseDrag (mouseEvent (component, position, leftButton (keys), start, 1, true));
 }
@@ -143,6 +144,11 @@ void MouseDrag::to (juce::Point<float> position, int keys)
 void MouseDrag::by (float dx, float dy, int keys)
 {
     to (last + juce::Point<float> (dx, dy), keys);
+}
+
+void MouseDrag::byOnScreen (float dx, float dy, int keys)
+{
+    to (component.getLocalPoint (nullptr, lastOnScreen + juce::Point<float> (dx, dy)), keys);
 }
 
 void MouseDrag::release()

@@ -129,13 +129,17 @@ public:
     /** Moves by an offset from the last position. */
     void by (float dx, float dy, int keys = 0);
 
+    /** Moves by an offset on the screen, as the hand does: whatever the component's transform
+        (the GUI scale) and wherever the component has moved since the last step. */
+    void byOnScreen (float dx, float dy, int keys = 0);
+
     void release();
 
     juce::Point<float> position() const noexcept { return last; }
 
 private:
     juce::Component& component;
-    juce::Point<float> start, last;
+    juce::Point<float> start, last, lastOnScreen;
     int lastKeys = 0;
     bool released = false;
 };

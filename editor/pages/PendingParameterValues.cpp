@@ -1,0 +1,66 @@
+#include "PendingParameterValues.h"
+
+namespace halvorand::gui
+{
+
+PendingParameterValues::PendingParameterValues (int numSlotsToUse, std::function<void (int, float)> apply)
+    : messageThread (juce::Thread::getCurrentThreadId()),
+      numSlots (juce::jmax (0, numSlotsToUse)),
+      slots (std::make_unique<Slot[]> ((size_t) numSlots)),
+      applyValue (std::move (apply))
+{
+    startTimer (intervalMs);
+}
+
+PendingParameterValues::~PendingParameterValues()
+{
+    stopTimer();
+}
+
+void PendingParameterValues::post (int slot, float value) noexcept
+{
+    if (slot < 0 || slot >= numSlots)
+        return;
+
+    auto& s = slots[(size_t) slot];
+    s.value.store (value);
+
+    // Thread::getCurrentThreadId is a plain pthread_self: unlike the message manager's own
+    // check, it takes no lock.
+    if (juce::Thread::getCurrentThreadId() == messageThread)
+    {
+        // Whatever waited in this slot is older than this value.
+        s.pending.store (false);
+
+        if (applyValue != nullptr)
+            applyValue (slot, value);
+
+        return;
+    }
+
+    s.pending.store (true);
+    anyPending.store (true);
+}
+
+void PendingParameterValues::applyPending()
+{
+    if (! anyPending.exchange (false))
+        return;
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        auto& s = slots[(size_t) i];
+
+        // The flag is cleared before the value is read: a value posted meanwhile raises it
+        // again and is applied on the next round.
+        if (s.pending.exchange (false) && applyValue != nullptr)
+            applyValue (i, s.value.load());
+    }
+}
+
+void PendingParameterValues::timerCallback()
+{
+    applyPending();
+}
+
+} // namespace halvorand::gui
