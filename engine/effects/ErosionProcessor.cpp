@@ -44,6 +44,11 @@ double ErosionProcessor::bandPassCentreFor (double hertz, double rate) noexcept
     return juce::jlimit (1.0, juce::jmax (1.0, 0.45 * rate), hertz);
 }
 
+juce::IIRCoefficients ErosionProcessor::designBandPass (double hertz, double quality, double rate) noexcept
+{
+    return juce::IIRCoefficients::makeBandPass (rate, bandPassCentreFor (hertz, rate), quality);
+}
+
 void ErosionProcessor::setFrequency (float hertz) noexcept
 {
     if (isPositive (hertz))
@@ -93,8 +98,7 @@ void ErosionProcessor::designFilter() noexcept
     appliedQ = designedQ.load();
 
     const auto rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    const auto design = juce::IIRCoefficients::makeBandPass (rate, bandPassCentreFor ((double) appliedFrequency, rate),
-                                                             (double) appliedQ);
+    const auto design = designBandPass ((double) appliedFrequency, (double) appliedQ, rate);
     const auto* c = design.coefficients;
     bandPass.b0 = c[0];
     bandPass.b1 = c[1];

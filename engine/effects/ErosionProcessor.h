@@ -81,6 +81,10 @@ public:
         0.45 x the rate (and above 1 Hz). */
     static double bandPassCentreFor (double frequency, double rate) noexcept;
 
+    /** The noise band-pass at a rate: JUCE's band-pass at the held centre and the Q given. The
+        stage designs its filter with it, and the editor draws the band from it. */
+    static juce::IIRCoefficients designBandPass (double frequency, double q, double rate) noexcept;
+
 private:
     struct BandPass
     {

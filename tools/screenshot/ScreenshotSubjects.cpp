@@ -1,6 +1,7 @@
 #include "ScreenshotSubjects.h"
 
 #include "ControlSamples.h"
+#include "EditPageSamples.h"
 #include "EditorSamples.h"
 #include "LookSamples.h"
 #include "ResponseSamples.h"
@@ -51,6 +52,10 @@ const std::vector<Subject>& getSubjects()
               return std::make_unique<EditorSample> (options["view"] != "compact", options.containsKey ("size") ? options["size"].getIntValue() : 5,
                                                      options["page"]);
           } },
+        { "filter-page", "the expanded editor on the FILTER page (size=1..5; mouse=over or dragging on the node; paramFilterType=1 and the like)",
+          [] (const SubjectOptions& options) { return EditPageSample::create ("filter", options); } },
+        { "noise-page", "the expanded editor on the NOISE page (size=1..5; mouse=over or dragging on the node; paramNoiseAmount=70 and the like)",
+          [] (const SubjectOptions& options) { return EditPageSample::create ("noise", options); } },
         { "editor-compact", "the whole editor in the compact view (size=1..5 as for editor)",
           [] (const SubjectOptions& options) {
               return std::make_unique<EditorSample> (false, options.containsKey ("size") ? options["size"].getIntValue() : 5);
