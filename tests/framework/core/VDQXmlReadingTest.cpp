@@ -105,3 +105,72 @@ TEST (XmlFileReading, APresetNamedByAFifoIsNeitherValidNorLoaded)
     processor.getPresetManager().loadPreset (pipe, true);
     EXPECT_EQ (processor.getPresetManager().getCurrentPresetFile(), before);
 }
+
+//==============================================================================
+namespace
+{
+struct TextCase
+{
+    const char* name;
+    juce::String text;
+    bool parses;
+};
+
+std::ostream& operator<< (std::ostream& out, const TextCase& c) { return out << c.name; }
+
+juce::String nested (int depth)
+{
+    juce::String text;
+
+    for (int i = 0; i < depth; ++i)
+        text << "<e>";
+
+    for (int i = 0; i < depth; ++i)
+        text << "</e>";
+
+    return text;
+}
+
+// A document whose only entity refers to itself: JUCE's parser would expand it until the
+// stack ran out.
+const juce::String selfReferencingEntity { "<?xml version=\"1.0\"?>\n<!DOCTYPE vornalis_brolk [<!ENTITY a \"&a;&a;\">]>\n"
+                                           "<vornalis_brolk name=\"&a;\"/>" };
+} // namespace
+
+class XmlTextReading : public ::testing::TestWithParam<TextCase>
+{};
+
+TEST_P (XmlTextReading, RefusesWhatTheParserCannotBeTrustedWithAndReadsTheRest)
+{
+    EXPECT_EQ (VDQ::parseCompleteXml (GetParam().text) != nullptr, GetParam().parses);
+    EXPECT_EQ (VDQ::isUnsafeXmlText (GetParam().text), ! GetParam().parses);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, XmlTextReading,
+    ::testing::Values (
+        TextCase { "PlainDocument",               smallDocument,                                                                true },
+        TextCase { "CommentsAndDeclarations",     "<?xml version=\"1.0\"?><!-- a > b --><live><groups/></live>",                 true },
+        TextCase { "NestedToTheLimit",            nested (VDQ::maximumXmlNestingDepth),                                         true },
+        TextCase { "NestedOneLevelDeeper",        nested (VDQ::maximumXmlNestingDepth + 1),                                     false },
+        TextCase { "NestedFarTooDeep",            nested (100000),                                                              false },
+        TextCase { "SelfReferencingEntity",       selfReferencingEntity,                                                        false },
+        TextCase { "DocumentTypeWithoutEntities", "<!DOCTYPE live><live/>",                                                     false },
+        TextCase { "EntityInLowerCase",           "<!doctype live [<!entity x \"y\">]><live/>",                                 false }),
+    [] (const ::testing::TestParamInfo<TextCase>& param) { return std::string (param.param.name); });
+// clang-format on
+
+TEST (XmlFileReading, APresetWithADocumentTypeIsNotValidAndDoesNotBringTheHostDown)
+{
+    brolk::test::ScopedDataRoot root;
+    brolk::test::PresetTestProcessor processor;
+    auto& model = processor.getPresetManager();
+    const auto file = brolk::test::ScopedDataRoot::writeText (root.presetsFolder().getChildFile ("User/Bomb.vdqpreset"),
+                                                              selfReferencingEntity.replace ("vornalis_brolk", processor.getPresetIdentifier()));
+
+    EXPECT_FALSE (model.isValidPresetFile (file));
+
+    const auto before = model.getCurrentPresetFile();
+    model.loadPreset (file, true);
+    EXPECT_EQ (model.getCurrentPresetFile(), before);
+}
