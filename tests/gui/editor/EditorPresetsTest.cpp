@@ -174,3 +174,29 @@ TEST_F (EditorFixture, APresetChosenInTheBrowserSetsEveryControl)
     EXPECT_NEAR (firstSlider->getValue(), firstParameter->convertFrom0to1 (saved[firstParameter->getParameterID()]),
                  1.0e-3 * (firstSlider->getMaximum() - firstSlider->getMinimum()));
 }
+
+TEST_F (EditorFixture, TheFrameworksPresetDialogsTakeTheProductsLook)
+{
+    auto& editor = open();
+    auto& model = processor->getPresetManager();
+    const auto mine = model.getUserFolder().getChildFile ("Mine.vornalis");
+    model.getUserFolder().createDirectory();
+    ASSERT_TRUE (model.savePreset (mine, {}));
+    model.loadPreset (mine, false);
+
+    // Without a look of their own, the windows and their boxes take the desktop's: the
+    // product's while the editor is open.
+    editor.presetMenu.deleteCurrentPreset();
+    editor.presetMenu.showSaveAsDialog();
+    ASSERT_EQ (dialogs.openAlerts.size(), 2u);
+
+    for (const auto& alert : dialogs.openAlerts)
+    {
+        EXPECT_EQ (alert.request.lookAndFeel, nullptr) << alert.request.title;
+
+        for (const auto& field : alert.request.fields)
+            EXPECT_EQ (field.lookAndFeel, nullptr) << field.name;
+    }
+
+    EXPECT_NE (dynamic_cast<RemakeDefaultLookAndFeel*> (&juce::Desktop::getInstance().getDefaultLookAndFeel()), nullptr);
+}
