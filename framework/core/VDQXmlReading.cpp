@@ -19,55 +19,10 @@ bool endsWithRootClosing (const juce::String& text, const juce::XmlElement& root
     const auto closing = trimmed.fromLastOccurrenceOf ("</", false, false).dropLastCharacters (1).trimEnd();
     return closing == root.getTagName();
 }
-
-/** True when elements nest deeper than the limit, counted without parsing. Comments,
-    declarations and processing instructions count as no level; an empty-element tag ("/>")
-    opens and closes one. */
-bool nestsDeeperThan (const juce::String& text, int limit)
-{
-    int depth = 0;
-    auto previous = (juce::juce_wchar) 0;
-    bool inTag = false, closingTag = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (c == '<')
-        {
-            const auto next = *(p + 1);
-            inTag = next != '?' && next != '!';
-            closingTag = next == '/';
-
-            if (inTag && ! closingTag && ++depth > limit)
-                return true;
-        }
-        else if (c == '>' && inTag)
-        {
-            if (closingTag || previous == '/')
-                --depth;
-
-            inTag = false;
-        }
-
-        previous = c;
-    }
-
-    return false;
-}
-} // namespace
-
-bool isUnsafeXmlText (const juce::String& text)
-{
-    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY")
-           || nestsDeeperThan (text, maximumXmlNestingDepth);
 }
 
 std::unique_ptr<juce::XmlElement> parseCompleteXml (const juce::String& text)
 {
-    if (isUnsafeXmlText (text))
-        return {};
-
     auto xml = juce::parseXML (text);
 
     if (xml == nullptr || ! endsWithRootClosing (text, *xml))

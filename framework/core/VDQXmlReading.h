@@ -13,9 +13,6 @@ namespace VDQ
     stops inside the root's start tag or its closing tag. A preset or a state cut short there
     must count as unreadable, so the text must also end with the root's own closing
     ("</tag>" or, for a root without children, "/>").
-
-    Text that the parser cannot be trusted with is refused before it gets there (see
-    isUnsafeXmlText): preset files lie in a folder every user may write to.
 */
 std::unique_ptr<juce::XmlElement> parseCompleteXml (const juce::String& text);
 
@@ -24,17 +21,9 @@ std::unique_ptr<juce::XmlElement> parseCompleteXml (const juce::String& text);
     caller, and no preset, live set or mapping file comes near the limit. */
 std::unique_ptr<juce::XmlElement> parseCompleteXml (const juce::File& file);
 
-/** True for text that JUCE's parser must not see: a document type declaration or an entity
-    (the parser expands entities recursively without a limit, so a self-referencing one
-    overflows the stack from a few bytes of text), or elements nested deeper than
-    maximumXmlNestingDepth (the parser recurses once per level). None of the framework's files
-    has either. */
-bool isUnsafeXmlText (const juce::String& text);
-
 /** True for an existing regular file (symlinks resolved) of at most maximumXmlFileSize bytes. */
 bool isReadableRegularFile (const juce::File& file);
 
 constexpr std::uintmax_t maximumXmlFileSize = 16 * 1024 * 1024;
-constexpr int maximumXmlNestingDepth = 64;
 
 } // namespace VDQ
