@@ -17,9 +17,73 @@ if(BROLK_WARNINGS_AS_ERRORS)
 endif()
 
 # A sanitizer build instruments every target, the plug-in module and the test host included.
+# Undefined behaviour stops the program, so a test or a fuzz run that meets it fails.
 if(BROLK_SANITIZE)
     add_compile_options(-fsanitize=${BROLK_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${BROLK_SANITIZE})
+
+    # A left shift of a negative value is defined from C++20 on and does the same everywhere;
+    # JUCE's FLAC reader relies on it.
+    if(BROLK_SANITIZE MATCHES "undefined")
+        add_compile_options(-fno-sanitize-recover=undefined -fno-sanitize=shift-base)
+    endif()
+endif()
+
+# JUCE's module sources are most of what a build compiles, and instrumenting them makes each
+# several times slower to compile (juce_gui_basics: 77 s plain, about 10 minutes with
+# address,undefined and -O2 -g). The modules named here are compiled without sanitizers or
+# fuzzing coverage and without debug information; the project's own code stays instrumented.
+# The sanitizers still see every allocation (their runtime replaces malloc) and every lock
+# (pthread calls are intercepted). scripts/run-tests.sh names all modules for the ASan and
+# TSan builds and keeps juce_core (XML) and juce_audio_formats (the readers) in the fuzz build.
+set(BROLK_UNINSTRUMENTED_JUCE_MODULES "" CACHE STRING "JUCE modules built without sanitizers (a list, or ALL)")
+
+# Every folder of the project, so that a property set on JUCE's module sources reaches every
+# target that compiles them, whichever folder defines it.
+function(brolk_project_folders result)
+    set(folders "${PROJECT_SOURCE_DIR}")
+    set(index 0)
+    list(LENGTH folders count)
+
+    while(index LESS count)
+        list(GET folders ${index} folder)
+        get_property(below DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${below})
+        list(LENGTH folders count)
+        math(EXPR index "${index} + 1")
+    endwhile()
+
+    set(${result} "${folders}" PARENT_SCOPE)
+endfunction()
+
+function(brolk_leave_juce_modules_uninstrumented)
+    if(NOT BROLK_UNINSTRUMENTED_JUCE_MODULES OR NOT (BROLK_SANITIZE OR BROLK_FUZZ))
+        return()
+    endif()
+
+    if(BROLK_UNINSTRUMENTED_JUCE_MODULES STREQUAL "ALL")
+        file(GLOB moduleSources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+    else()
+        set(moduleSources "")
+
+        foreach(module IN LISTS BROLK_UNINSTRUMENTED_JUCE_MODULES)
+            file(GLOB sources "${JUCE_MODULES_DIR}/${module}/${module}*.cpp")
+            list(APPEND moduleSources ${sources})
+        endforeach()
+    endif()
+
+    brolk_project_folders(folders)
+    set_property(SOURCE ${moduleSources} DIRECTORY ${folders} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=all -g0)
+endfunction()
+
+# The fuzz targets (tests/fuzz) need clang's libFuzzer: every target gets its coverage
+# instrumentation, the fuzz programs link the fuzzer's main.
+if(BROLK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "BROLK_FUZZ needs clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # The JUCE settings of the product, in one place. Debian's JUCE ships without the bundled
@@ -61,17 +125,6 @@ target_link_libraries(brolk_juce_settings INTERFACE
 # the module sources of every target, whichever folder defines it.
 function(brolk_quiet_juce_module_sources)
     file(GLOB module_sources "${JUCE_MODULES_DIR}/*/*.cpp")
-    set(folders "${PROJECT_SOURCE_DIR}")
-    set(index 0)
-    list(LENGTH folders count)
-
-    while(index LESS count)
-        list(GET folders ${index} folder)
-        get_property(below DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
-        list(APPEND folders ${below})
-        list(LENGTH folders count)
-        math(EXPR index "${index} + 1")
-    endwhile()
-
+    brolk_project_folders(folders)
     set_property(SOURCE ${module_sources} DIRECTORY ${folders} APPEND PROPERTY COMPILE_OPTIONS -w)
 endfunction()

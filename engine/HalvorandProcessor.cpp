@@ -125,20 +125,23 @@ void HalvorandProcessor::bypassFadeFinished()
     scopeBuffer.clear();
 }
 
-void HalvorandProcessor::setSample (juce::String path)
+bool HalvorandProcessor::setSample (juce::String path)
 {
     const auto root = halvorand::SampleFolders::getRoot();
-    auto file = resolveSamplePath (path, root);
+
+    if (const auto file = resolveSamplePath (path, root); file != juce::File())
+        return samplerEngine.loadSample (file.getFullPathName());
 
     // A safe path to a file that is not there (yet) is still the sample that was asked for:
     // it is recorded, and the sound stays as it was. Anything that exists but may not be
     // opened (a device, a pipe, a path that climbs out) is not even recorded.
-    if (file == juce::File())
-        if (const auto named = namedSampleFile (path, root); named != juce::File() && ! named.exists())
-            file = named;
+    if (const auto named = namedSampleFile (path, root); named != juce::File() && ! named.exists())
+    {
+        samplerEngine.loadSample (named.getFullPathName());
+        return true;
+    }
 
-    if (file != juce::File())
-        samplerEngine.loadSample (file.getFullPathName());
+    return false;
 }
 
 //==============================================================================

@@ -32,9 +32,10 @@ public:
     using juce::VDQProcessorBase::process;
     void bypassFadeFinished() override;
 
-    /** Resolves a sample path (see resolveSamplePath) and loads the file it names; a path that
-        must not be opened leaves the loaded sample as it is. */
-    void setSample (juce::String path);
+    /** Resolves a sample path (see resolveSamplePath) and loads the file it names. True when
+        the path is taken: the file now plays, or it is not there yet and its path is kept. A
+        path that must not be opened, or a file that is refused, leaves everything as it is. */
+    bool setSample (juce::String path);
 
     //==============================================================================
     // The engine's parameters, each in the units and range of its parameter (see

@@ -1,5 +1,7 @@
 #include "ParameterLayout.h"
 
+#include "framework/core/VDQSnappedParameterBool.h"
+
 #include <cmath>
 #include <optional>
 
@@ -55,7 +57,8 @@ public:
 
     void addBool (const juce::String& id, const juce::String& name)
     {
-        tree.createAndAddParameter (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, false));
+        // A switch reports On or Off exactly, whatever raw value a host sent.
+        tree.createAndAddParameter (std::make_unique<VDQ::SnappedParameterBool> (juce::ParameterID { id, 1 }, name, false));
     }
 
 private:

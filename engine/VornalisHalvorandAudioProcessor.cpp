@@ -2,6 +2,8 @@
 #include "ParameterLayout.h"
 #include "ProductStateKeys.h"
 #include "engine/sampler/SampleFolders.h"
+#include "framework/core/VDQDataFolders.h"
+#include "framework/core/VDQFileChecks.h"
 
 #include <cmath>
 #include <functional>
@@ -41,10 +43,21 @@ void VornalisHalvorandAudioProcessor::loadAdditionalState (juce::ValueTree addit
     applySampleFromState (additionalData);
 }
 
+bool VornalisHalvorandAudioProcessor::loadPresetFromFile (juce::File file, bool keepParameters)
+{
+    // Keeping the parameters means the preset only got a new name (or path): the sample that
+    // plays is the preset's already, and decoding it again would only cost time.
+    const juce::ScopedLock sl (stateLock);
+    const juce::ScopedValueSetter<bool> onlyRecordingThePath (recordingPresetPathOnly, keepParameters);
+    return VDQAudioProcessorBase::loadPresetFromFile (file, keepParameters);
+}
+
 void VornalisHalvorandAudioProcessor::presetLoaded (juce::String presetPath, juce::ValueTree additionalData)
 {
     VDQAudioProcessorBase::presetLoaded (presetPath, additionalData);
-    applySampleFromState (additionalData);
+
+    if (! recordingPresetPathOnly)
+        applySampleFromState (additionalData);
 }
 
 //==============================================================================
@@ -112,6 +125,19 @@ void VornalisHalvorandAudioProcessor::bindParameters()
         bind (parameter.id, [sampler, envelope = parameter.envelope, stage = parameter.stage] (float x) { sampler->setEnvelopeParameter (envelope, stage, x); });
 }
 
+namespace
+{
+/** Reads the raw bytes: MidiMessage copies of long messages would allocate. */
+bool containsNoteOn (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto metadata : midi)
+        if (metadata.numBytes >= 3 && (metadata.data[0] & 0xf0) == 0x90 && metadata.data[2] != 0)
+            return true;
+
+    return false;
+}
+} // namespace
+
 void VornalisHalvorandAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     presetManager->setCurrentPresetModified (true);
@@ -122,20 +148,52 @@ void VornalisHalvorandAudioProcessor::parameterChanged (const juce::String& para
 }
 
 //==============================================================================
-void VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
+bool VornalisHalvorandAudioProcessor::setSamplePath (juce::String path)
 {
-    engine.setSample (path);
-    getAdditionalData (parameters.state).setProperty (ProductStateKeys::samplePath, path, nullptr);
+    // The load and its record go together: two threads that set a sample at once must leave
+    // the state naming the one that plays.
+    const juce::ScopedLock sl (stateLock);
+    const auto accepted = engine.setSample (path);
+
+    if (accepted)
+    {
+        recordedSamplePath = path;
+        setAdditionalProperty (ProductStateKeys::samplePath, path);
+    }
+    else if (recordedSamplePath.isVoid())
+    {
+        removeAdditionalProperty (ProductStateKeys::samplePath);
+    }
+    else
+    {
+        // A refused path is not what plays: the state keeps naming the sample that does (a
+        // restore or a preset may have put the refused one into the tree already), so a save
+        // and a reopen bring back the sample that was heard.
+        setAdditionalProperty (ProductStateKeys::samplePath, recordedSamplePath);
+    }
+
+    return accepted;
 }
 
 void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree additionalData)
 {
-    if (! additionalData.hasProperty (ProductStateKeys::samplePath))
+    juce::var path;
+    {
+        const juce::ScopedLock sl (stateLock);
+        path = additionalData.getProperty (ProductStateKeys::samplePath);
+    }
+
+    if (path.isVoid())
         return;
 
     // Presets and projects come from anywhere: the engine opens only what lies where samples
     // may lie (see HalvorandProcessor::setSample).
-    setSamplePath (additionalData.getProperty (ProductStateKeys::samplePath).toString());
+    setSamplePath (path.toString());
+}
+
+juce::String VornalisHalvorandAudioProcessor::getSampleRefusal() const
+{
+    return engine.getSamplerEngine().getSound().getLastRefusal();
 }
 
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
@@ -153,23 +211,35 @@ juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::St
     const auto root = getSampleRootFolder();
     const auto userFolder = halvorand::SampleFolders::getUser (root);
 
-    if (source.isAChildOf (halvorand::SampleFolders::getFactory (root)) || source.isAChildOf (userFolder))
-        return path;
+    // A file in the sample folders is used where it is, unless a link there leads out of its
+    // folder: the User folder is shared by all users, and a copy of whatever such a link names
+    // would land where every user can read it.
+    for (const auto& folder : { halvorand::SampleFolders::getFactory (root), userFolder })
+        if (source.isAChildOf (folder))
+            return VDQ::resolvesInside (source, folder) ? path : juce::String();
 
-    if (! source.existsAsFile() || ! userFolder.createDirectory())
+    // Only a regular file is copied: reading a FIFO or a device would block or never end.
+    if (! VDQ::isRegularFile (source) || ! userFolder.createDirectory())
         return {};
 
     auto target = userFolder.getChildFile (source.getFileName());
 
-    if (target.existsAsFile())
+    if (VDQ::isRegularFileNotALink (target) && target.hasIdenticalContentTo (source))
+        return target.getFullPathName();
+
+    // The copy goes to a name that is free at the moment it is created: another user may plant
+    // a file or a link under any name in the shared folder, and the copy must neither follow a
+    // link nor replace anything.
+    for (int number = 2; number < 100; ++number)
     {
-        if (target.hasIdenticalContentTo (source))
+        if (! VDQ::existsOrIsALink (target) && VDQ::copyToNewFile (source, target))
             return target.getFullPathName();
 
-        target = userFolder.getNonexistentChildFile (source.getFileNameWithoutExtension(), source.getFileExtension(), true);
+        target = userFolder.getChildFile (source.getFileNameWithoutExtension() + " (" + juce::String (number) + ")"
+                                          + source.getFileExtension());
     }
 
-    return source.copyFileTo (target) ? target.getFullPathName() : juce::String();
+    return {};
 }
 
 void VornalisHalvorandAudioProcessor::playPreviewNote()
@@ -237,12 +307,24 @@ void VornalisHalvorandAudioProcessor::processBlock (juce::AudioBuffer<float>& bu
         buffer.clear (channel, 0, numSamples);
 
     auto& sampler = engine.getSamplerEngine();
+
+    // A bounce renders offline, where waiting is allowed: a change of the sample region that
+    // automation made for this block is rendered before the block plays, so two bounces of the
+    // same automation are identical. In real time the worker's rendering arrives when it is done.
+    if (isNonRealtime())
+        sampler.waitForPendingRender();
+
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     sampler.keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
     sampler.synth.renderNextBlock (buffer, midi, 0, numSamples);
+
+    if (containsNoteOn (midi))
+        sampler.notesStarted();
+
     midi.clear();
 
     runEngine (buffer);
+    limitToSafeLevel (buffer);
     measureOutputPeaks (buffer);
 }
 
@@ -265,6 +347,21 @@ void VornalisHalvorandAudioProcessor::runEngine (juce::AudioBuffer<float>& buffe
             pointers[(size_t) c] = buffer.getWritePointer (c, offset);
 
         engine.processBlock (pointers.data(), pointers.data(), length, channels, channels);
+    }
+}
+
+void VornalisHalvorandAudioProcessor::limitToSafeLevel (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // The loudest legal settings (a 24 dB filter at full resonance on the sample's fundamental,
+    // the output gain at +12 dB) reach about +32 dBFS; a stage that ran away would go further.
+    // Hosts and speakers get at most +24 dBFS. A sample that is not a number stays one, so that
+    // the fault that made it is seen rather than hidden.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* data = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            data[i] = data[i] > largestOutputLevel ? largestOutputLevel : (data[i] < -largestOutputLevel ? -largestOutputLevel : data[i]);
     }
 }
 

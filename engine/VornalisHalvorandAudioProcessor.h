@@ -30,6 +30,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
     juce::String getPresetIdentifier() override;
+    bool loadPresetFromFile (juce::File file, bool keepParameters) override;
     void loadAdditionalState (juce::ValueTree additionalData) override;
     void presetLoaded (juce::String presetPath, juce::ValueTree additionalData) override;
 
@@ -40,16 +41,25 @@ public:
 
     //==============================================================================
     /** Loads a sample (a path below the factory samples, or absolute) and records the path
-        as given in the additional data, so presets and the host state carry it. */
-    void setSamplePath (juce::String path);
+        as given in the additional data, so presets and the host state carry it. A path to a
+        file that is not there yet is recorded too (it plays once it is there). A path that is
+        refused (it leads out of the samples folder, names no regular file, or the file is not
+        usable audio: see getSampleRefusal) leaves the sound and the recorded path as they
+        were, and the state names the sample that plays. Returns whether the path was taken. */
+    bool setSamplePath (juce::String path);
     void applySampleFromState (juce::ValueTree additionalData);
+
+    /** Why the last sample was refused, for the user; empty after one that loaded. */
+    juce::String getSampleRefusal() const;
 
     /** The samples' root folder (see halvorand::SampleFolders). */
     static juce::File getSampleRootFolder();
 
     /** A file outside the factory and user sample folders is copied into the user folder
         (under a free name when a different file already has its name) and the copy's path is
-        returned; a file inside them comes back unchanged. Empty when the copy fails. */
+        returned; a file inside them comes back unchanged. Empty when the copy fails, when the
+        source is not a regular file, and when a file named inside those folders leads out of
+        them through a symbolic link. The copy never follows a link nor replaces a file. */
     static juce::String importSampleToUserFolder (juce::String path);
 
     /** Queues middle C (the sample's root) on the engine's keyboard state; the next block
@@ -64,6 +74,9 @@ public:
 
     /** The choices of "Filter - Type" (see ParameterLayout::getFilterTypeNames). */
     static juce::StringArray getFilterTypeNames();
+
+    /** +24 dBFS: the most that processBlock ever hands the host. */
+    static constexpr float largestOutputLevel = 15.848932f;
 
     HalvorandProcessor& getEngine() noexcept { return engine; }
 
@@ -86,6 +99,7 @@ private:
     void createParameterLayout();
     void applyAllParameters();
     void runEngine (juce::AudioBuffer<float>& buffer);
+    static void limitToSafeLevel (juce::AudioBuffer<float>& buffer) noexcept;
     void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
 
     std::array<juce::dsp::IIR::Filter<float>, 2> outputMeterFilters;
@@ -94,6 +108,11 @@ private:
     /** What a change of each listened parameter does, bound once at construction. Calling a
         handler allocates nothing and takes no lock. */
     std::unordered_map<juce::String, std::function<void (float)>> parameterHandlers;
+
+    // clang-format off
+    juce::var recordedSamplePath;          // the path of the sample that plays; void for none (state lock)
+    bool recordingPresetPathOnly = false;  // set while a rename records a preset's new path (state lock)
+    // clang-format on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisHalvorandAudioProcessor)
 };

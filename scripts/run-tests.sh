@@ -1,24 +1,133 @@
 #!/usr/bin/env bash
-# Builds everything (plug-in, tests, benchmarks) and runs every test, then checks the formatting
-# of the sources. Exits non-zero on any failure, a compiler warning in the project's own code
-# included.
+# Builds everything (plug-in, tests, benchmarks) with warnings as errors and runs every test under
+# a virtual X server, then checks the formatting of the sources; then builds the tests again under
+# AddressSanitizer with UndefinedBehaviorSanitizer and runs them, runs the threaded tests under
+# ThreadSanitizer, and runs each fuzz target (libFuzzer, clang) for a bounded time. Exits non-zero
+# on any failure, and says what it is doing as it goes.
+#
+#   BROLK_FUZZ_SECONDS=300 scripts/run-tests.sh   fuzz each target for 300 s (default 60)
+#   BROLK_JOBS=2 scripts/run-tests.sh             build with two jobs (default: one per core)
+#
+# Each build has a folder of its own: build (Release, shared with scripts/install.sh), build-asan,
+# build-tsan and build-fuzz.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages
+jobs="${BROLK_JOBS:-$(build_jobs)}"
+fuzz_seconds="${BROLK_FUZZ_SECONDS:-60}"
+started=$SECONDS
 
-configure_build
-cmake --build "$BROLK_BUILD" -j "$(build_jobs)"
+step() {
+    printf '\n==> [%dm%02ds] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"
+}
 
-# The GUI tests open windows (menus, alerts, bubbles on the desktop): the whole suite runs on a
-# virtual X server of its own, so it needs no screen and never touches the user's.
-tests=0
-(cd "$BROLK_BUILD" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(build_jobs)") || tests=$?
+#==============================================================================
+# The Release build and every test: unit tests, host-level tests through the VST3 module, and
+# the fuzz targets' seed corpora replayed.
+run_release_tests() {
+    step "Release build: plug-in, tests, benchmarks and tools ($BROLK_BUILD)"
+    configure_build
+    cmake --build "$BROLK_BUILD" -j "$jobs"
 
-formatting=0
-"$BROLK_ROOT/scripts/check-format.sh" || formatting=$?
+    # The GUI tests open windows (menus, alerts, bubbles on the desktop): the whole suite runs on
+    # a virtual X server of its own, so it needs no screen and never touches the user's.
+    step "Unit, GUI and host-level tests, and the fuzz seed corpora"
+    (cd "$BROLK_BUILD" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs")
+}
 
-if [ "$tests" -ne 0 ] || [ "$formatting" -ne 0 ]; then
-    [ "$tests" -ne 0 ] && echo "Tests failed." >&2
-    [ "$formatting" -ne 0 ] && echo "Formatting check failed (scripts/check-format.sh)." >&2
-    exit 1
-fi
+run_format_check() {
+    step "Formatting of the sources (.clang-format)"
+    "$BROLK_ROOT/scripts/check-format.sh"
+}
+
+#==============================================================================
+# Sanitizer builds. JUCE's module sources are compiled without instrumentation (see
+# cmake/BrolkOptions.cmake): instrumented, they alone would take most of the time allowed.
+configure_sanitizer_build() {
+    local build="$1" sanitizers="$2"
+    shift 2
+
+    cmake -S "$BROLK_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -DNDEBUG" \
+          -DBROLK_SANITIZE="$sanitizers" -DBROLK_BUILD_BENCHMARKS=OFF "$@"
+}
+
+run_address_sanitizer_tests() {
+    local build="$BROLK_ROOT/build-asan"
+
+    step "AddressSanitizer + UndefinedBehaviorSanitizer build of the unit tests ($build)"
+    configure_sanitizer_build "$build" address,undefined -DBROLK_UNINSTRUMENTED_JUCE_MODULES=ALL
+    cmake --build "$build" -j "$jobs" --target brolk_tests brolk_fuzz_replay_state brolk_fuzz_replay_preset brolk_fuzz_replay_sample
+
+    step "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    "$build/tests/brolk_tests"
+
+    step "Fuzz seed corpora under AddressSanitizer + UndefinedBehaviorSanitizer"
+    for target in state preset sample; do
+        "$build/tests/fuzz/brolk_fuzz_replay_$target" "$BROLK_ROOT/tests/fuzz/corpus/$target" > /dev/null
+    done
+
+    unset ASAN_OPTIONS UBSAN_OPTIONS
+}
+
+# The tests that run the instrument from more than one thread: the state from several threads,
+# the processor torture, the render worker and its hand-over, offline bounces, the callbacks.
+threaded_tests="ConcurrentState.*:*ProcessorTorture.*:RenderWorker.*:OfflineBounce.*:SamplerEngine.Concurrent*"
+threaded_tests+=":SampleHelpers.*Callback*:RenderedSampleHandOver.*:HostileFiles.*:*SampleState*"
+
+run_thread_sanitizer_tests() {
+    local build="$BROLK_ROOT/build-tsan"
+
+    step "ThreadSanitizer build of the unit tests ($build)"
+    # JUCE's threads, locks and events (juce_core, juce_events) stay instrumented: without them
+    # ThreadSanitizer cannot see that a thread JUCE stopped has ended.
+    configure_sanitizer_build "$build" thread \
+        -DBROLK_UNINSTRUMENTED_JUCE_MODULES="juce_data_structures;juce_graphics;juce_gui_basics;juce_gui_extra;juce_audio_basics;juce_audio_devices;juce_audio_formats;juce_audio_processors;juce_audio_utils;juce_audio_plugin_client;juce_dsp"
+    cmake --build "$build" -j "$jobs" --target brolk_tests
+
+    step "Threaded tests under ThreadSanitizer"
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$build/tests/brolk_tests" --gtest_filter="$threaded_tests"
+}
+
+#==============================================================================
+# libFuzzer: the host state chunk, preset files and sample files, each for a bounded time,
+# starting from the committed seeds. A crash, a hang (an input that takes longer than the
+# time-out), a sanitizer report or output that is not finite stops the fuzzer with an error;
+# the input that did it is kept in build-fuzz/artifacts.
+run_fuzzers() {
+    local build="$BROLK_ROOT/build-fuzz"
+
+    step "Fuzzing build with clang, AddressSanitizer and UndefinedBehaviorSanitizer ($build)"
+    # The modules whose code the inputs reach, JUCE's XML parser (juce_core) and audio readers
+    # (juce_audio_formats), stay instrumented so that the fuzzer can follow its coverage.
+    CC=clang CXX=clang++ configure_sanitizer_build "$build" address,undefined -DBROLK_FUZZ=ON \
+        -DBROLK_UNINSTRUMENTED_JUCE_MODULES="juce_events;juce_data_structures;juce_graphics;juce_gui_basics;juce_gui_extra;juce_audio_basics;juce_audio_devices;juce_audio_processors;juce_audio_utils;juce_audio_plugin_client;juce_dsp"
+    cmake --build "$build" -j "$jobs" --target brolk_fuzz_state brolk_fuzz_preset brolk_fuzz_sample
+
+    mkdir -p "$build/artifacts"
+
+    for target in state preset sample; do
+        step "Fuzzing the $target target for $fuzz_seconds s"
+        mkdir -p "$build/corpus/$target"
+
+        local dictionary=()
+        [ "$target" != sample ] && dictionary=(-dict="$BROLK_ROOT/tests/fuzz/xml.dict")
+
+        ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        "$build/tests/fuzz/brolk_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=2560 \
+            -max_len=65536 -print_final_stats=1 "${dictionary[@]}" -artifact_prefix="$build/artifacts/$target-" \
+            "$build/corpus/$target" "$BROLK_ROOT/tests/fuzz/corpus/$target" 2>&1 | grep -vE '^#[0-9]|NEW_FUNC|Uses: '
+    done
+}
+
+#==============================================================================
+ensure_packages clang libclang-rt-dev
+
+run_release_tests
+run_format_check
+run_address_sanitizer_tests
+run_thread_sanitizer_tests
+run_fuzzers
+
+step "All tests passed"

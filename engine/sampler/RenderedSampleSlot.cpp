@@ -10,6 +10,7 @@ RenderedSampleSlot::RenderedSampleSlot()
     : latest (std::make_shared<const RenderedSample>())
 {
     keptAlive.push_back (latest);
+    numKeptAlive = keptAlive.size();
 }
 
 RenderedSample::Ptr RenderedSampleSlot::current() const noexcept
@@ -22,6 +23,7 @@ void RenderedSampleSlot::publish (RenderedSample::Ptr rendering)
     jassert (rendering != nullptr);
 
     keptAlive.push_back (rendering);
+    numKeptAlive = keptAlive.size();
     std::atomic_store_explicit (&latest, std::move (rendering), std::memory_order_release);
     releaseRetired();
 }
@@ -41,6 +43,7 @@ void RenderedSampleSlot::releaseRetired()
                                          return true;
                                      }),
                      keptAlive.end());
+    numKeptAlive = keptAlive.size();
 }
 
 } // namespace halvorand

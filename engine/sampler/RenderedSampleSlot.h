@@ -2,6 +2,7 @@
 
 #include "RenderedSample.h"
 
+#include <atomic>
 #include <vector>
 
 namespace halvorand
@@ -31,12 +32,14 @@ public:
     /** Frees the retired renderings that no reader holds any more. */
     void releaseRetired();
 
-    /** How many renderings are kept alive, the current one included. */
-    size_t getNumKeptAlive() const noexcept { return keptAlive.size(); }
+    /** How many renderings are kept alive, the current one included. Any thread, the audio
+        thread included (a counter kept beside the list). */
+    size_t getNumKeptAlive() const noexcept { return numKeptAlive.load(); }
 
 private:
     RenderedSample::Ptr latest;
     std::vector<RenderedSample::Ptr> keptAlive;
+    std::atomic<size_t> numKeptAlive { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (RenderedSampleSlot)
 };

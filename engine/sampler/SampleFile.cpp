@@ -1,5 +1,7 @@
 #include "SampleFile.h"
 
+#include "framework/core/VDQFileChecks.h"
+
 #include <cmath>
 #include <limits>
 
@@ -7,8 +9,6 @@ namespace halvorand
 {
 namespace
 {
-constexpr double longestSampleSeconds = 60.0 * 60.0;
-
 bool hasPlayableShape (const juce::AudioFormatReader& reader)
 {
     const auto rate = reader.sampleRate;
@@ -17,8 +17,7 @@ bool hasPlayableShape (const juce::AudioFormatReader& reader)
     return reader.numChannels > 0
            && std::isfinite (rate) && rate > 0.0
            && frames > 0
-           && frames < (juce::int64) std::numeric_limits<int>::max()
-           && (double) frames / rate <= longestSampleSeconds;
+           && frames < (juce::int64) std::numeric_limits<int>::max();
 }
 
 // JUCE's WAV and AIFF readers fill a truncated data chunk with silence; such a file is damaged.
@@ -48,10 +47,43 @@ juce::String getSampleFileExtensions()
     return extensions.joinIntoString (";");
 }
 
-std::optional<SampleFile> readSampleFile (const juce::File& file)
+juce::int64 heldSampleBytes (juce::int64 frames, int channels, double fileSampleRate, double engineSampleRate)
 {
-    if (! file.existsAsFile())
+    if (frames <= 0 || channels <= 0 || ! (fileSampleRate > 0.0) || ! (engineSampleRate > 0.0))
+        return 0;
+
+    const auto bytesPerValue = (double) sizeof (float);
+    const auto asRead = (double) frames * (double) juce::jmin (2, channels) * bytesPerValue;
+    const auto atEngineRate = std::ceil ((double) frames * engineSampleRate / fileSampleRate) * 2.0 * bytesPerValue;
+
+    // The full sample, the current rendering and the one that replaces it (a rendering is at
+    // most as long as the full sample).
+    const auto total = asRead + 3.0 * atEngineRate;
+    return total < 9.0e18 ? (juce::int64) total : std::numeric_limits<juce::int64>::max();
+}
+
+juce::String tooLongRefusal (juce::int64 frames, int channels, double fileSampleRate, double engineSampleRate)
+{
+    const auto bytes = heldSampleBytes (frames, channels, fileSampleRate, engineSampleRate);
+
+    if (bytes <= maximumHeldSampleBytes)
+        return {};
+
+    constexpr auto mebibyte = 1024.0 * 1024.0;
+    return "The sample is too long: at " + juce::String (juce::roundToInt (engineSampleRate)) + " Hz it would take "
+           + juce::String (juce::roundToInt ((double) bytes / mebibyte)) + " MiB of memory, more than the "
+           + juce::String (juce::roundToInt ((double) maximumHeldSampleBytes / mebibyte)) + " MiB that one sample may take.";
+}
+
+std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal)
+{
+    refusal.clear();
+
+    if (! VDQ::isRegularFile (file))
+    {
+        refusal = file.exists() ? "The sample is not a regular file." : "The sample file does not exist.";
         return std::nullopt;
+    }
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -59,16 +91,43 @@ std::optional<SampleFile> readSampleFile (const juce::File& file)
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr || ! hasPlayableShape (*reader) || ! holdsItsUncompressedData (*reader, file))
+    {
+        refusal = "The sample cannot be read as audio.";
+        return std::nullopt;
+    }
+
+    const auto channels = (int) reader->numChannels;
+    const auto frames = reader->lengthInSamples;
+    refusal = tooLongRefusal (frames, channels, reader->sampleRate, engineSampleRate > 0.0 ? engineSampleRate : reader->sampleRate);
+
+    if (refusal.isNotEmpty())
         return std::nullopt;
 
     SampleFile result;
     result.sampleRate = reader->sampleRate;
-    result.buffer.setSize (juce::jmin (2, (int) reader->numChannels), (int) reader->lengthInSamples);
+    result.buffer.setSize (juce::jmin (2, channels), (int) frames);
 
     if (! reader->read (&result.buffer, 0, result.buffer.getNumSamples(), 0, true, true))
+    {
+        refusal = "The sample cannot be read as audio.";
         return std::nullopt;
+    }
+
+    for (int channel = 0; channel < result.buffer.getNumChannels(); ++channel)
+    {
+        auto* data = result.buffer.getWritePointer (channel);
+
+        for (int i = 0; i < result.buffer.getNumSamples(); ++i)
+            data[i] = std::isfinite (data[i]) ? juce::jlimit (-largestSampleMagnitude, largestSampleMagnitude, data[i]) : 0.0f;
+    }
 
     return result;
+}
+
+std::optional<SampleFile> readSampleFile (const juce::File& file)
+{
+    juce::String refusal;
+    return readSampleFile (file, 0.0, refusal);
 }
 
 juce::AudioBuffer<float> resampleToRate (const SampleFile& file, double engineSampleRate)

@@ -15,11 +15,37 @@ struct SampleFile
 };
 
 /**
-    Reads a whole audio file (WAV, AIFF, FLAC, Ogg Vorbis). Anything that cannot be played is
-    refused with an empty result: a missing or unreadable file, no channels, no frames, no
-    valid rate, more than an hour or more frames than a buffer can index, or uncompressed
-    data that the file is too short to hold. Only the first two channels are kept.
+    What the instrument may hold of one sample: the file as read, the sample at the engine's
+    rate and its rendering, with room for the rendering that replaces it (heldSampleBytes).
+    A longer sample is refused with a reason rather than left to exhaust the machine's memory
+    (on Linux the out-of-memory killer ends the host, there is no exception to catch).
 */
+constexpr juce::int64 maximumHeldSampleBytes = (juce::int64) 512 * 1024 * 1024;
+
+/** The bytes held for a file of that many frames and channels (the first two are kept) at
+    the engine's rate: the file as read, the full sample at the engine rate, the current
+    rendering and the one that replaces it. */
+juce::int64 heldSampleBytes (juce::int64 frames, int channels, double fileSampleRate, double engineSampleRate);
+
+/** The refusal for a sample whose held copies would pass maximumHeldSampleBytes; empty when
+    they would not. */
+juce::String tooLongRefusal (juce::int64 frames, int channels, double fileSampleRate, double engineSampleRate);
+
+/** Samples as loud as this (+24 dBFS) are the most any file may hold: a floating-point file
+    can carry NaN, infinities or huge values, which would poison every stage after the voices.
+    Those samples are set to 0 (not finite) or clamped. */
+constexpr float largestSampleMagnitude = 16.0f;
+
+/**
+    Reads a whole audio file (WAV, AIFF, FLAC, Ogg Vorbis). Anything that cannot be played is
+    refused with an empty result and a short reason: not a regular file (a FIFO or a device
+    would block or never end), no reader, no channels, no frames, no valid rate, more frames
+    than a buffer can index, copies that would pass maximumHeldSampleBytes at the engine rate
+    (0: at the file's own rate), or uncompressed data that the file is too short to hold. Only
+    the first two channels are kept; samples that are not finite become 0 and larger ones are
+    clamped to largestSampleMagnitude.
+*/
+std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal);
 std::optional<SampleFile> readSampleFile (const juce::File& file);
 
 /** The extensions of the files that readSampleFile reads, without dots and separated by

@@ -1,6 +1,8 @@
 #include "SamplePath.h"
 #include "SampleFolders.h"
 
+#include "framework/core/VDQFileChecks.h"
+
 #include <filesystem>
 
 namespace
@@ -17,19 +19,32 @@ bool isOpenableAudioFile (const juce::File& file)
     return std::filesystem::is_regular_file (native, error) && file.hasReadAccess();
 }
 
-bool liesInside (const juce::File& file, const juce::File& folder)
+/**
+    Below folder by name, and still below it once every symbolic link is resolved. The samples
+    folder and its Factory and User folders are the installer's and may themselves be links;
+    what lies below them is checked against the deepest of them that the path names, since the
+    User folder is writable by every local user, who could plant a link there that leads out.
+*/
+bool liesInside (const juce::File& file, const juce::File& folder, const juce::File& sampleRoot)
 {
-    return folder != juce::File() && file.isAChildOf (folder);
+    if (folder == juce::File() || ! file.isAChildOf (folder))
+        return false;
+
+    for (const auto& installed : { sampleRoot.getChildFile ("Factory"), sampleRoot.getChildFile ("User") })
+        if (file.isAChildOf (installed))
+            return VDQ::resolvesInside (file, installed);
+
+    return VDQ::resolvesInside (file, folder);
 }
 
 /** The file below folder that the text after marker names, when the path has that marker. */
-juce::File reRooted (const juce::String& path, const juce::String& marker, const juce::File& folder)
+juce::File reRooted (const juce::String& path, const juce::String& marker, const juce::File& folder, const juce::File& sampleRoot)
 {
     if (! path.contains (marker))
         return {};
 
     const auto file = folder.getChildFile (path.fromFirstOccurrenceOf (marker, false, false));
-    return liesInside (file, folder) && isOpenableAudioFile (file) ? file : juce::File();
+    return liesInside (file, folder, sampleRoot) && isOpenableAudioFile (file) ? file : juce::File();
 }
 } // namespace
 
@@ -48,7 +63,7 @@ juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sam
         if (const juce::File file (path); isOpenableAudioFile (file))
             return file;
     }
-    else if (const auto file = factory.getChildFile (path); liesInside (file, sampleRoot) && isOpenableAudioFile (file))
+    else if (const auto file = factory.getChildFile (path); liesInside (file, sampleRoot, sampleRoot) && isOpenableAudioFile (file))
     {
         return file;
     }
@@ -65,7 +80,7 @@ juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sam
                                           std::pair { below (Folders::rootName) + below (Folders::userName), user },
                                           std::pair { below (Folders::factoryName), factory },
                                           std::pair { below (Folders::userName), user } })
-        if (const auto file = reRooted (path, marker, folder); file != juce::File())
+        if (const auto file = reRooted (path, marker, folder, sampleRoot); file != juce::File())
             return file;
 
     return {};
@@ -84,5 +99,5 @@ juce::File namedSampleFile (const juce::String& rawPath, const juce::File& sampl
     if (! file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
         return {};
 
-    return juce::File::isAbsolutePath (path) || liesInside (file, sampleRoot) ? file : juce::File();
+    return juce::File::isAbsolutePath (path) || liesInside (file, sampleRoot, sampleRoot) ? file : juce::File();
 }

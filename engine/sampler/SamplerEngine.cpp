@@ -54,15 +54,30 @@ SamplerEngine::SamplerEngine()
 
 SamplerEngine::~SamplerEngine() = default;
 
-void SamplerEngine::loadSample (juce::String path)
+bool SamplerEngine::loadSample (juce::String path)
 {
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+    // A file that is not there yet is still the sample that was asked for: its path is kept so
+    // that the next rate change loads it. One that is there but refused (not audio, too long)
+    // leaves the path and the sound as they were.
+    if (file == juce::File() || ! file.exists())
+    {
+        const juce::ScopedLock sl (pathLock);
+        samplePath = path;
+        return false;
+    }
+
+    if (! sound->loadFile (file, sampleRate))
+        return false;
+
     {
         const juce::ScopedLock sl (pathLock);
         samplePath = path;
     }
 
-    if (juce::File::isAbsolutePath (path) && sound->loadFile (juce::File (path), sampleRate))
-        testSampler.getTestSound().setSample (sound->getFullBuffer());
+    testSampler.getTestSound().setSample (sound->getFullBuffer());
+    return true;
 }
 
 void SamplerEngine::setSampleRate (double newSampleRate)
@@ -70,9 +85,16 @@ void SamplerEngine::setSampleRate (double newSampleRate)
     sampleRate = newSampleRate;
 
     if (! sound->isLoaded())
+    {
         loadSample (getSamplePath());
-    else if (sound->setEngineSampleRate (newSampleRate))
+    }
+    else
+    {
+        sound->setEngineSampleRate (newSampleRate);
+
+        // Also after a refused rate: the test sampler then plays the same silence as the voices.
         testSampler.getTestSound().setSample (sound->getFullBuffer());
+    }
 }
 
 juce::String SamplerEngine::getSamplePath() const
@@ -119,6 +141,12 @@ void SamplerEngine::setSampleLoop (double fraction)
 bool SamplerEngine::waitForPendingRender (int timeoutMilliseconds) const
 {
     return renderWorker.waitUntilRendered (timeoutMilliseconds);
+}
+
+void SamplerEngine::notesStarted() noexcept
+{
+    if (sound->hasRetiredRenderings())
+        renderWorker.requestTidy();
 }
 
 void SamplerEngine::applyVoiceSettings() noexcept

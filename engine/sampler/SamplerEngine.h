@@ -21,8 +21,11 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     SamplerEngine();
     ~SamplerEngine() override;
 
-    /** Loads and renders the file at the engine's rate; the path is kept even when it fails. */
-    void loadSample (juce::String path);
+    /** Loads and renders the file at the engine's rate; true when it now plays. The path is
+        kept when the load succeeds and when the file does not exist (a later rate change loads
+        it once it does); a file that exists but is refused changes nothing (its reason:
+        getSound().getLastRefusal()). */
+    bool loadSample (juce::String path);
 
     /** A new engine rate: the sample that is held is resampled to it and rendered again (a
         sample whose file has gone since still plays at the right pitch). */
@@ -154,13 +157,23 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
 
     std::atomic<double> sampleRate { 44100.0 };
 
-    /** Blocks until the renders asked for by the setters above are done; false on time-out. */
+    /** Blocks until the renders asked for by the setters above are done; false on time-out.
+        An offline (non-realtime) audio thread waits here, so a bounce is the same every time. */
     bool waitForPendingRender (int timeoutMilliseconds = 5000) const;
+
+    /** Audio thread, after a block in which notes started: voices that started a note have
+        let go of the rendering they played before, which the render worker may now free.
+        Lock-free and allocation-free; does nothing while no older rendering is kept. */
+    void notesStarted() noexcept;
+
+    /** How many times the render worker has woken up (for tests). */
+    juce::uint64 getRenderWorkerWakeUps() const noexcept { return renderWorker.getNumWakeUps(); }
 
     /** The rendering that a voice starting a note plays: lock-free, never null. */
     halvorand::RenderedSample::Ptr getRendered() const noexcept { return sound->getRendered(); }
 
     halvorand::SamplerSound& getSound() noexcept { return *sound; }
+    const halvorand::SamplerSound& getSound() const noexcept { return *sound; }
 
     /** The full path last given to loadSample. */
     juce::String getSamplePath() const;

@@ -31,10 +31,14 @@ bool SamplerSound::loadFile (const juce::File& fileToLoad, double engineSampleRa
 
     try
     {
-        auto newFile = readSampleFile (fileToLoad);
+        juce::String refusal;
+        auto newFile = readSampleFile (fileToLoad, engineSampleRate, refusal);
 
         if (! newFile.has_value())
+        {
+            lastRefusal = refusal;
             return false;
+        }
 
         auto newFull = std::make_shared<const juce::AudioBuffer<float>> (resampleToRate (*newFile, engineSampleRate));
 
@@ -45,9 +49,11 @@ bool SamplerSound::loadFile (const juce::File& fileToLoad, double engineSampleRa
         fullBuffer = std::move (newFull);
         sampleRate = engineSampleRate;
         loaded = true;
+        lastRefusal.clear();
     }
     catch (const std::bad_alloc&)
     {
+        lastRefusal = outOfMemory;
         return false;
     }
 
@@ -70,6 +76,19 @@ bool SamplerSound::setEngineSampleRate (double engineSampleRate)
 
     try
     {
+        // At a higher rate the held copies grow with it. A sample that no longer fits is not
+        // played at the old rate's pitch: the sound goes silent until a rate (or a file) fits.
+        if (const auto refusal = tooLongRefusal (file.buffer.getNumSamples(), file.buffer.getNumChannels(),
+                                                 file.sampleRate, engineSampleRate);
+            refusal.isNotEmpty())
+        {
+            fullBuffer = std::make_shared<const juce::AudioBuffer<float>>();
+            sampleRate = engineSampleRate;
+            lastRefusal = refusal;
+            renderLocked();
+            return false;
+        }
+
         auto newFull = std::make_shared<const juce::AudioBuffer<float>> (resampleToRate (file, engineSampleRate));
 
         if (newFull->getNumSamples() == 0)
@@ -77,14 +96,22 @@ bool SamplerSound::setEngineSampleRate (double engineSampleRate)
 
         fullBuffer = std::move (newFull);
         sampleRate = engineSampleRate;
+        lastRefusal.clear();
     }
     catch (const std::bad_alloc&)
     {
+        lastRefusal = outOfMemory;
         return false;
     }
 
     renderLocked();
     return true;
+}
+
+juce::String SamplerSound::getLastRefusal() const
+{
+    const juce::ScopedLock sl (loaderLock);
+    return lastRefusal;
 }
 
 std::shared_ptr<const juce::AudioBuffer<float>> SamplerSound::getFullBuffer() const

@@ -30,12 +30,19 @@ public:
     bool appliesToChannel (int) override { return true; }
 
     /** Reads the file, resamples it to the engine rate and renders it. Returns false, and
-        changes nothing, when the file is refused. */
+        changes nothing but the refusal's reason, when the file is refused (see readSampleFile). */
     bool loadFile (const juce::File& file, double engineSampleRate);
 
     /** Resamples the file that is held to a new engine rate (the file itself is not read
-        again) and renders it. Without a loaded file only the rate is kept. */
+        again) and renders it. Without a loaded file only the rate is kept. When the sample's
+        copies would pass maximumHeldSampleBytes at the new rate, the sound renders silence
+        (with the reason as its refusal) and returns false; a later rate that fits brings the
+        sample back. */
     bool setEngineSampleRate (double engineSampleRate);
+
+    /** Why the last load or rate change was refused ("The sample is too long: ..."), for the
+        user to see; empty after one that succeeded. Any thread. */
+    juce::String getLastRefusal() const;
 
     /** Rebuilds the rendering from the full sample and the region settings; does nothing
         before the first successful load. */
@@ -62,6 +69,10 @@ public:
     /** Frees renderings that no voice plays any more (call it off the audio thread). */
     void releaseRetiredRenderings();
 
+    /** Whether renderings older than the current one are still kept (a voice may hold them).
+        Lock-free: any thread, the audio thread included. */
+    bool hasRetiredRenderings() const noexcept { return rendered.getNumKeptAlive() > 1; }
+
     /** Receives a copy of every new rendering, on the thread that rendered it, in order.
         Set it before the sound is shared with other threads. */
     std::function<void (juce::AudioBuffer<float>)> onSampleRendered;
@@ -75,6 +86,9 @@ private:
     std::shared_ptr<const juce::AudioBuffer<float>> fullBuffer { std::make_shared<const juce::AudioBuffer<float>>() }; // at the engine rate, two channels
     // clang-format on
     RenderedSampleSlot rendered;
+    juce::String lastRefusal;
+
+    static inline const juce::String outOfMemory { "There is not enough memory for the sample." };
 
     std::atomic<bool> loaded { false };
     std::atomic<double> sampleRate { 44100.0 };

@@ -1,5 +1,6 @@
 #include "PresetManagerModel.h"
 #include "VDQDataFolders.h"
+#include "VDQFileChecks.h"
 #include "VDQXmlReading.h"
 
 namespace juce
@@ -29,9 +30,13 @@ File PresetManagerModel::getDefaultPresetFile() const
 StringArray PresetManagerModel::getUserBankNames() const
 {
     StringArray names;
+    const auto userFolder = getUserFolder();
 
-    for (const auto& folder : getUserFolder().findChildFiles (File::findDirectories, false, "*"))
-        names.add (folder.getFileName());
+    // A bank that leads out of the user folder (a link that another user planted) is no bank:
+    // nothing could be saved into it.
+    for (const auto& folder : userFolder.findChildFiles (File::findDirectories, false, "*"))
+        if (VDQ::resolvesInside (folder, userFolder))
+            names.add (folder.getFileName());
 
     // The file system gives no order; menus and dialogs must not shuffle between runs.
     names.sortNatural();
@@ -58,6 +63,11 @@ File PresetManagerModel::getUserBankFolder (const String& bankName) const
     if (! folder.isDirectory())
         folder.createDirectory();
 
+    // The user folder is shared by all users: a bank that is a link out of it would send this
+    // user's presets elsewhere.
+    if (bankName.isNotEmpty() && ! VDQ::resolvesInside (folder, userFolder))
+        return {};
+
     return folder;
 }
 
@@ -75,20 +85,57 @@ File PresetManagerModel::getUserPresetFile (const String& bankName, const String
 }
 
 //==============================================================================
+File PresetManagerModel::getCurrentPresetFile() const
+{
+    const SpinLock::ScopedLockType sl (currentPresetFileLock);
+    return currentPresetFile;
+}
+
 void PresetManagerModel::setCurrentPresetFile (const File& file)
 {
     if (file.getFullPathName().isNotEmpty())
-        currentPresetFile = file;
+        replaceCurrentPresetFile (file);
+}
+
+void PresetManagerModel::replaceCurrentPresetFile (const File& file)
+{
+    // The old path is released outside the lock.
+    auto old = file;
+    {
+        const SpinLock::ScopedLockType sl (currentPresetFileLock);
+        std::swap (currentPresetFile, old);
+    }
 }
 
 bool PresetManagerModel::isCurrentPreset (const File& file) const
 {
-    return file.getFullPathName() == currentPresetFile.getFullPathName();
+    return file.getFullPathName() == getCurrentPresetFile().getFullPathName();
+}
+
+bool PresetManagerModel::staysInsidePresetsFolder (const File& file) const
+{
+    // The folders below Presets/User are writable by every local user, who may have replaced a
+    // bank or a file with a link: a file named below the presets folder must also lie there
+    // once every link is resolved.
+    // The installer's folders themselves may be links (a folder on another disk); what lies
+    // below them is measured against the deepest of them that the path names.
+    const auto presetsFolder = getPresetsFolder();
+
+    if (! file.isAChildOf (presetsFolder))
+        return true;
+
+    for (const auto& installed : { getUserFolder(), getFactoryPresetsFolder() })
+        if (file.isAChildOf (installed))
+            return VDQ::resolvesInside (file, installed);
+
+    return VDQ::resolvesInside (file, presetsFolder);
 }
 
 std::unique_ptr<XmlElement> PresetManagerModel::parseIfPresetFile (const File& file) const
 {
-    if (! file.existsAsFile() || ! file.hasFileExtension (fileExtension))
+    // parseCompleteXml opens only a regular file of a sensible size: a FIFO or a device named
+    // like a preset would block the caller (a host restoring a project, a menu being built).
+    if (! file.hasFileExtension (fileExtension))
         return {};
 
     return VDQ::parseCompleteXml (file);
@@ -124,16 +171,27 @@ void PresetManagerModel::loadPreset (const File& file, bool force)
 
     notifyListeners (file.getFullPathName());
 
-    currentPresetFile = file;
+    replaceCurrentPresetFile (file);
     modified = false;
+}
+
+std::unique_ptr<XmlElement> PresetManagerModel::createPresetXml() const
+{
+    auto xml = processor.createPresetXml();
+
+    // A preset that this model would refuse to load is not written (and not reported as saved).
+    if (xml == nullptr || xml->getTagName() != processor.getPresetIdentifier())
+        return {};
+
+    return xml;
 }
 
 bool PresetManagerModel::savePreset (const File& file, const std::map<String, String>& rootAttributes)
 {
-    if (! file.isAChildOf (getPresetsFolder()))
+    if (! file.isAChildOf (getPresetsFolder()) || ! staysInsidePresetsFolder (file))
         return false;
 
-    const auto xml = processor.createPresetXml();
+    const auto xml = createPresetXml();
 
     if (xml == nullptr)
         return false;
@@ -149,12 +207,14 @@ bool PresetManagerModel::savePreset (const File& file, const std::map<String, St
 bool PresetManagerModel::overwriteCurrentPreset()
 {
     // Only a preset is overwritten: whatever else the current file might name stays untouched.
-    if (! isValidPresetFile (currentPresetFile))
+    const auto current = getCurrentPresetFile();
+
+    if (! isValidPresetFile (current) || ! staysInsidePresetsFolder (current))
         return false;
 
-    const auto xml = processor.createPresetXml();
+    const auto xml = createPresetXml();
 
-    if (xml == nullptr || ! xml->writeTo (currentPresetFile))
+    if (xml == nullptr || ! xml->writeTo (current))
         return false;
 
     modified = false;
@@ -163,9 +223,9 @@ bool PresetManagerModel::overwriteCurrentPreset()
 
 bool PresetManagerModel::renameCurrentPreset (const String& newName)
 {
-    const auto current = currentPresetFile;
+    const auto current = getCurrentPresetFile();
 
-    if (! current.existsAsFile() || ! isSafeFileName (newName))
+    if (! current.existsAsFile() || ! isSafeFileName (newName) || ! staysInsidePresetsFolder (current))
         return false;
 
     const auto folder = current.getParentDirectory();
@@ -179,7 +239,7 @@ bool PresetManagerModel::renameCurrentPreset (const String& newName)
     // so only the recorded path changes.
     const auto wasModified = isCurrentPresetModified();
     processor.loadPresetFromFile (target, true);
-    currentPresetFile = target;
+    replaceCurrentPresetFile (target);
     modified = wasModified;
 
     notifyListeners (target.getFullPathName());

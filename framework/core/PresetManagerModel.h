@@ -44,11 +44,12 @@ public:
     /** Presets/<default name>.<extension>. */
     File getDefaultPresetFile() const;
 
-    /** The banks (folders directly inside the user folder), sorted by name. */
+    /** The banks (folders directly inside the user folder that resolve inside it), sorted by name. */
     StringArray getUserBankNames() const;
 
     /** The user folder for an empty name, else the bank of that name, created when missing.
-        A name that could leave the user folder gives File() and creates nothing. */
+        A name that could leave the user folder gives File() and creates nothing; so does a
+        bank that is a link leading out of it. */
     File getUserBankFolder (const String& bankName) const;
 
     /** The file that a preset saved as presetName into a bank gets (see getUserBankFolder);
@@ -66,7 +67,8 @@ public:
     void setDefaultPresetName (const String& name)      { defaultPresetName = name; }
     String getDefaultPresetName() const                 { return defaultPresetName; }
 
-    File getCurrentPresetFile() const                   { return currentPresetFile; }
+    /** Any thread: a host may restore its state on one while the GUI reads this on another. */
+    File getCurrentPresetFile() const;
 
     /** Makes file the current preset unless its path is empty; loads nothing, tells no one. */
     void setCurrentPresetFile (const File& file);
@@ -78,8 +80,8 @@ public:
     // clang-format on
 
     //==============================================================================
-    /** An existing file with the model's extension (any case) whose XML root carries the
-        processor's preset identifier. */
+    /** An existing regular file with the model's extension (any case) whose XML root carries
+        the processor's preset identifier exactly. */
     bool isValidPresetFile (const File& file) const;
 
     /** An existing, parsable file with the model's extension whose root's first attribute,
@@ -91,11 +93,14 @@ public:
     void loadPreset (const File& file, bool force);
 
     /** Writes the processor's preset XML without "type" and with rootAttributes set (in key
-        order) to file, which must lie inside the presets folder. Returns whether it was written. */
+        order) to file, which must lie inside the presets folder, also once every symbolic link
+        in its path is resolved. Returns whether it was written; a state whose root is not the
+        processor's preset identifier is not written. */
     bool savePreset (const File& file, const std::map<String, String>& rootAttributes);
 
     /** Writes the processor's preset XML over the current preset file when that is a valid
-        preset. The modified flag is cleared only when the write succeeded. */
+        preset (and, when it is named below the presets folder, still lies there with its links
+        resolved). The modified flag is cleared only when the write succeeded. */
     bool overwriteCurrentPreset();
 
     /** Gives the current preset file a new name in its folder. Refuses unsafe names and a
@@ -115,6 +120,9 @@ public:
 
 private:
     std::unique_ptr<XmlElement> parseIfPresetFile (const File& file) const;
+    std::unique_ptr<XmlElement> createPresetXml() const;
+    bool staysInsidePresetsFolder (const File& file) const;
+    void replaceCurrentPresetFile (const File& file);
     void notifyListeners (const String& presetPath);
 
     String productName;
@@ -122,6 +130,7 @@ private:
     String defaultPresetName { "Default" };
     String fileExtension { "vdqpreset" };
     File currentPresetFile;
+    mutable SpinLock currentPresetFileLock;
     std::atomic<bool> modified { false };
     ListenerList<Listener> listeners;
     PreseteableProcessor& processor;

@@ -4,6 +4,7 @@
 #include "VDQXmlReading.h"
 
 #include <array>
+#include <cmath>
 
 //==============================================================================
 /** Work that the audio thread hands to the message thread. */
@@ -178,11 +179,41 @@ juce::ValueTree VDQAudioProcessorBase::getAdditionalData (juce::ValueTree state)
     return additional;
 }
 
+juce::var VDQAudioProcessorBase::getAdditionalProperty (const juce::Identifier& key) const
+{
+    const juce::ScopedLock sl (stateLock);
+
+    for (const auto& child : parameters.state)
+        if (child.getProperty (VDQStateKeys::idAttribute).toString() == VDQStateKeys::additionalData)
+            return child.getProperty (key);
+
+    return {};
+}
+
+void VDQAudioProcessorBase::setAdditionalProperty (const juce::Identifier& key, const juce::var& value)
+{
+    const juce::ScopedLock sl (stateLock);
+    getAdditionalData (parameters.state).setProperty (key, value, nullptr);
+}
+
+void VDQAudioProcessorBase::removeAdditionalProperty (const juce::Identifier& key)
+{
+    const juce::ScopedLock sl (stateLock);
+    getAdditionalData (parameters.state).removeProperty (key, nullptr);
+}
+
 void VDQAudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
     // copyState flushes values that parameters received since the tree's last update, so a
     // save right after a change (or with no message loop running) holds the current values.
-    auto copy = parameters.copyState();
+    // The state lock keeps a restore, a preset load or a new sample path on another thread
+    // from changing the tree while it is copied.
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock sl (stateLock);
+        copy = parameters.copyState();
+    }
+
     auto additional = getAdditionalData (copy);
 
     additional.setProperty (VDQStateKeys::scene, liveModel->getSelectedScene(), nullptr);
@@ -215,15 +246,61 @@ void VDQAudioProcessorBase::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
 
-    if (parameters.state.isValid() && xml->hasTagName (parameters.state.getType().toString()))
+    const juce::ScopedLock sl (stateLock);
+
+    // The tag is compared exactly: JUCE's hasTagName ignores case, and a state rooted
+    // "VORNALIS_BROLK" would rename the live tree, after which every preset saved from it
+    // would be refused as foreign.
+    if (parameters.state.isValid() && xml->getTagName() == parameters.state.getType().toString())
     {
         const auto newState = juce::ValueTree::fromXml (*xml);
+        dropUnusableValues (newState);
         stateAboutToLoad (newState);
         parameters.replaceState (newState);
+        setParametersToState();
     }
 
     // A foreign root tag restores no parameter but still re-applies the additional data.
     loadAdditionalState (getAdditionalData (parameters.state));
+}
+
+void VDQAudioProcessorBase::dropUnusableValues (juce::ValueTree newState)
+{
+    // A value that is not a finite number ("nan", "inf", "1e99") would reach the parameter and
+    // the engine as it is; without it the parameter tree falls back to the parameter's default.
+    for (auto child : newState)
+    {
+        if (! child.hasType (VDQStateKeys::paramTag) || ! child.hasProperty (valueKey))
+            continue;
+
+        if (! std::isfinite ((float) (double) child.getProperty (valueKey)))
+            child.removeProperty (valueKey, nullptr);
+    }
+}
+
+void VDQAudioProcessorBase::setParametersToState()
+{
+    // The parameter tree skips a parameter whose stored value means what the parameter holds
+    // already (a switch that a host left at a raw 0.05 and a state that says 0), so the host
+    // would read back something other than what it saved. Every parameter takes the state's
+    // value, snapped to its steps, as a host compares it.
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto child = parameters.state.getChildWithProperty (VDQStateKeys::idAttribute, ranged->paramID);
+
+        if (! child.isValid() || ! child.hasProperty (valueKey))
+            continue;
+
+        const auto target = ranged->convertTo0to1 (ranged->convertFrom0to1 (ranged->convertTo0to1 ((float) child.getProperty (valueKey))));
+
+        if (std::isfinite (target) && ranged->getValue() != target)
+            ranged->setValueNotifyingHost (target);
+    }
 }
 
 void VDQAudioProcessorBase::saveAdditionalState (juce::ValueTree&) {}
@@ -253,6 +330,8 @@ void VDQAudioProcessorBase::loadAdditionalState (juce::ValueTree additionalData)
 
 void VDQAudioProcessorBase::restorePresetPath (juce::ValueTree additionalData)
 {
+    const juce::ScopedLock sl (stateLock);
+
     // A project file is not trusted to name the file that a later overwrite or rename will
     // write to: only a preset of this processor becomes the current preset. Anything else
     // keeps the current one, and the state is brought back in line with it.
@@ -279,8 +358,15 @@ juce::File VDQAudioProcessorBase::absoluteFileOrNone (const juce::String& path)
 void VDQAudioProcessorBase::presetStateAboutToLoad (juce::ValueTree) {}
 void VDQAudioProcessorBase::stateAboutToLoad (juce::ValueTree) {}
 
+juce::String VDQAudioProcessorBase::getCurrentPresetPath() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return currentPresetPath;
+}
+
 void VDQAudioProcessorBase::presetLoaded (juce::String presetPath, juce::ValueTree additionalData)
 {
+    const juce::ScopedLock sl (stateLock);
     additionalData.setProperty (VDQStateKeys::presetPath, presetPath, nullptr);
     additionalData.setProperty (VDQStateKeys::presetChanged, VDQStateKeys::notChanged, nullptr);
 
@@ -559,18 +645,27 @@ void VDQAudioProcessorBase::runPendingCommand (PendingCommand& command)
 //==============================================================================
 bool VDQAudioProcessorBase::loadPresetFromFile (juce::File file, bool keepParameters)
 {
+    std::unique_ptr<juce::XmlElement> xml;
+
     if (! keepParameters)
     {
         // The caller checked the file, but it may have changed since: a file that no longer
-        // holds a preset of this processor changes nothing.
-        const auto xml = VDQ::parseCompleteXml (file);
+        // holds a preset of this processor changes nothing. The tag is compared exactly.
+        xml = VDQ::parseCompleteXml (file);
 
-        if (xml == nullptr || ! xml->hasTagName (getPresetIdentifier()))
+        if (xml == nullptr || xml->getTagName() != getPresetIdentifier())
             return false;
+    }
 
+    const juce::ScopedLock sl (stateLock);
+
+    if (xml != nullptr)
+    {
         const auto newState = juce::ValueTree::fromXml (*xml);
+        dropUnusableValues (newState);
         presetStateAboutToLoad (newState);
         parameters.replaceState (newState);
+        setParametersToState();
     }
 
     presetLoaded (file.getFullPathName(), getAdditionalData (parameters.state));
@@ -579,10 +674,15 @@ bool VDQAudioProcessorBase::loadPresetFromFile (juce::File file, bool keepParame
 
 std::unique_ptr<juce::XmlElement> VDQAudioProcessorBase::createPresetXml()
 {
-    getAdditionalData (parameters.state);
+    juce::ValueTree copy;
+    {
+        // As for the host state, the copy flushes pending parameter values first.
+        const juce::ScopedLock sl (stateLock);
+        getAdditionalData (parameters.state);
+        copy = parameters.copyState();
+    }
 
-    // As for the host state, the copy flushes pending parameter values first.
-    auto xml = parameters.copyState().createXml();
+    auto xml = copy.createXml();
 
     if (xml == nullptr)
         return nullptr;

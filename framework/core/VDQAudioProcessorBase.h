@@ -117,7 +117,14 @@ public:
     juce::VDQMidiMappingsModel& getMidiMappingsModel() noexcept     { return *midiMappingsModel; }
     juce::LiveModel& getLiveModel() noexcept                        { return *liveModel; }
 
-    juce::String getCurrentPresetPath() const                       { return currentPresetPath; }
+    /** The preset file last loaded or restored. Any thread. */
+    juce::String getCurrentPresetPath() const;
+
+    /** One key of the live state's additional data; void when it is not there. Any thread but
+        the audio thread (they take the state lock). */
+    juce::var getAdditionalProperty (const juce::Identifier& key) const;
+    void setAdditionalProperty (const juce::Identifier& key, const juce::var& value);
+    void removeAdditionalProperty (const juce::Identifier& key);
     int getInputMode() const noexcept                               { return inputMode; }
     int getLastGuiView() const noexcept                             { return lastGuiView; }
     void setLastGuiView (int view) noexcept                         { lastGuiView = view; }
@@ -134,6 +141,14 @@ public:
     static constexpr const char* makerName = JucePlugin_Manufacturer;
 
 protected:
+    /** Guards the live state tree (its children and the additional data) and the current preset
+        path. Every save, restore, preset load and write of the additional data holds it, so a
+        host that saves the state on one thread never copies the tree while another thread
+        changes it. The parameter tree's own lock is not reachable from here (JUCE takes it
+        inside copyState and replaceState, which run under this one). Never taken on the audio
+        thread; recursive, so the hooks called while it is held may take it again. */
+    mutable juce::CriticalSection stateLock;
+
     juce::String currentPresetPath;
     float inputPeakLeft = 0.0f, inputPeakRight = 0.0f;
     float outputPeakLeft = 0.0f, outputPeakRight = 0.0f;
@@ -169,7 +184,11 @@ private:
 
     static BusesProperties defaultBuses();
     static juce::File absoluteFileOrNone (const juce::String& path);
+    static void dropUnusableValues (juce::ValueTree newState);
     void restorePresetPath (juce::ValueTree additionalData);
+    void setParametersToState();
+
+    static inline const juce::Identifier valueKey { "value" };
 
     // The armed learn request, read by the audio thread; written on the message thread only.
     VDQ::AudioThreadHandOver<MidiLearnRequest> midiLearnRequest;

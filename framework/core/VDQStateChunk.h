@@ -12,8 +12,9 @@ namespace VDQ
     a uint32 length n, n bytes of single-line UTF-8 XML, one zero byte.
 
     Hosts hand back whatever their project file holds, so reading trusts nothing: the header is
-    checked, the text is taken only from the bytes that are there (up to its first zero byte)
-    and must be valid UTF-8 before the parser sees it. Anything else gives no XML.
+    checked, the text is taken only from the bytes that are there (up to its first zero byte),
+    may not pass the XML reader's size limit and must be valid UTF-8 before the parser sees it
+    (which then applies the rest of parseCompleteXml's checks). Anything else gives no XML.
 */
 struct StateChunk
 {

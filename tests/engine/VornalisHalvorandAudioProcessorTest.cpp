@@ -1,6 +1,7 @@
 #include "engine/sampler/SampleFolders.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/FactoryDataRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,42 @@ TEST (VornalisHalvorandAudioProcessor, ANonFiniteHostInputNeverReachesTheOutputA
     }
 
     EXPECT_GT (peak, 0.3f);
+}
+
+TEST (VornalisHalvorandAudioProcessor, TheOutputNeverExceedsPlus24DecibelsFullScale)
+{
+    // The loudest legal corner: a 24 dB low-pass at full resonance near the 808's partials and
+    // the output gain at +12 dB reach about +32 dBFS before the last step.
+    brolk::test::FactoryDataRoot root;
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    const auto set = [&processor] (const juce::String& id, float value) {
+        auto* parameter = processor.getParameterTree().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    set ("paramFilterType", 1.0f);
+    set ("paramFilterResonance", 3.5f);
+    set ("paramFilterCutoff", 200.0f);
+    set ("paramLevel", 12.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    auto peak = 0.0f;
+
+    for (int block = 0; block < 100; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+
+        processor.processBlock (buffer, midi);
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512), buffer.getMagnitude (1, 0, 512));
+    }
+
+    EXPECT_LE (peak, VornalisHalvorandAudioProcessor::largestOutputLevel);
+    EXPECT_GT (juce::Decibels::gainToDecibels (peak), 20.0f); // trimmed, not silenced
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -99,4 +100,27 @@ TEST_F (SamplePath, WithoutASamplesFolderOnlyAbsolutePathsResolve)
     EXPECT_EQ (resolveSamplePath ("808s - Long/x.wav", juce::File()), juce::File());
     EXPECT_EQ (resolveSamplePath ("/x/Samples/Factory/808s - Long/x.wav", juce::File()), juce::File());
     EXPECT_EQ (resolveSamplePath (outside.getFullPathName(), juce::File()), outside);
+}
+
+TEST_F (SamplePath, LinksBelowTheUserFolderDoNotLeadOutOfIt)
+{
+    // Every local user may write into User: a folder or a file planted there as a link to
+    // somewhere else is refused; links that stay inside, and the installer's own folders
+    // being links, are fine.
+    const auto user = root.getChildFile ("User");
+    ASSERT_EQ (symlink (base.getFullPathName().toRawUTF8(), user.getChildFile ("Pack").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (base.getChildFile ("outside.wav").getFullPathName().toRawUTF8(), user.getChildFile ("alias.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (user.getChildFile ("mine.wav").getFullPathName().toRawUTF8(), user.getChildFile ("same.wav").getFullPathName().toRawUTF8()), 0);
+
+    for (const juce::String path : { "../User/Pack/outside.wav", "../User/alias.wav", "/elsewhere/Samples/User/Pack/outside.wav",
+                                     "D:/Old Layout/User/alias.wav" })
+        EXPECT_EQ (resolve (path), juce::File()) << path;
+
+    EXPECT_EQ (resolve ("../User/same.wav"), user.getChildFile ("same.wav"));
+    EXPECT_EQ (resolve ("D:/Old Layout/User/same.wav"), user.getChildFile ("same.wav"));
+
+    const auto linkedRoot = base.getChildFile ("Linked Samples");
+    ASSERT_EQ (symlink (root.getFullPathName().toRawUTF8(), linkedRoot.getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (resolveSamplePath ("808s - Long/x.wav", linkedRoot), linkedRoot.getChildFile ("Factory/808s - Long/x.wav"));
+    EXPECT_EQ (resolveSamplePath ("../User/Pack/outside.wav", linkedRoot), juce::File());
 }

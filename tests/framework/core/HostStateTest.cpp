@@ -304,3 +304,90 @@ INSTANTIATE_TEST_SUITE_P (Table, RestoredPresetPath,
         PresetPathCase { "AFolder", [] (const auto& r) { return r.presetsFolder().getChildFile ("User").getFullPathName(); }, false }),
     brolk::test::RowName());
 // clang-format on
+
+//==============================================================================
+TEST (HostState, ARootTagInAnotherCaseRestoresNoParameterAndPresetsStayValid)
+{
+    brolk::test::ScopedDataRoot root;
+    const auto current = writePreset (root.presetsFolder().getChildFile ("User/Current.vdqpreset"), 1.0f);
+
+    PresetTestProcessor processor;
+    auto& model = processor.getPresetManager();
+    model.loadPreset (current, false);
+    ASSERT_EQ (model.getCurrentPresetFile(), current);
+
+    PresetTestProcessor other;
+    other.setValue ("paramLevel", -9.0f);
+    auto xml = stateXml (other);
+    xml->setTagName ("VORNALIS_BROLK");
+    restore (processor, chunkOf (*xml));
+
+    EXPECT_EQ (processor.getValue ("paramLevel"), 1.0f);
+    EXPECT_EQ (processor.getParameterTree().state.getType().toString(), "vornalis_brolk");
+
+    // What is saved from here on is still a preset of this processor.
+    const auto saved = root.presetsFolder().getChildFile ("User/Saved.vdqpreset");
+    EXPECT_TRUE (model.savePreset (saved, {}));
+    EXPECT_TRUE (model.isValidPresetFile (saved));
+    EXPECT_TRUE (model.overwriteCurrentPreset());
+    EXPECT_TRUE (model.isValidPresetFile (current));
+}
+
+TEST (HostState, AStateTreeUnderAnotherRootIsNeverWrittenAsAPreset)
+{
+    brolk::test::ScopedDataRoot root;
+    const auto current = writePreset (root.presetsFolder().getChildFile ("User/Current.vdqpreset"), 1.0f);
+    const auto before = current.loadFileAsString();
+
+    PresetTestProcessor processor;
+    auto& model = processor.getPresetManager();
+    model.loadPreset (current, false);
+
+    // However the tree came to be renamed, a preset the model would refuse is not written, and
+    // the failure is reported.
+    processor.getParameterTree().replaceState (juce::ValueTree ("Vornalis_Brolk"));
+    processor.setValue ("paramLevel", 4.0f);
+
+    const auto saved = root.presetsFolder().getChildFile ("User/Saved.vdqpreset");
+    EXPECT_FALSE (model.savePreset (saved, {}));
+    EXPECT_FALSE (saved.exists());
+    EXPECT_FALSE (model.overwriteCurrentPreset());
+    EXPECT_EQ (current.loadFileAsString(), before);
+    EXPECT_TRUE (model.isCurrentPresetModified());
+}
+
+TEST (HostState, ARestoreGivesEveryParameterTheStatesValue)
+{
+    // A switch keeps the raw value a host sends; the tree skips a restore whose meaning did not
+    // change. Whatever was set in between, the parameter reads the state's value afterwards.
+    PresetTestProcessor processor;
+    auto* keytrack = processor.getParameterTree().getParameter ("paramKeytrack");
+    keytrack->setValueNotifyingHost (0.47f);
+    const auto saved = saveState (processor);
+    ASSERT_EQ (paramValueIn (*stateXml (processor), "paramKeytrack"), "0.0");
+
+    keytrack->setValueNotifyingHost (0.05f);
+    restore (processor, saved);
+
+    EXPECT_EQ (keytrack->getValue(), 0.0f);
+    EXPECT_EQ (processor.getValue ("paramKeytrack"), 0.0f);
+}
+
+TEST (HostState, ValuesThatAreNotFiniteNumbersRestoreAsTheDefault)
+{
+    PresetTestProcessor source;
+    source.setValue ("paramLevel", -6.0f);
+    source.setValue ("paramCutoff", 250.0f);
+    auto xml = stateXml (source);
+    xml->getChildByAttribute ("id", "paramLevel")->setAttribute ("value", "nan");
+    xml->getChildByAttribute ("id", "paramCutoff")->setAttribute ("value", "1e99");
+
+    PresetTestProcessor target;
+    target.setValue ("paramLevel", 3.0f);
+    target.setValue ("paramCutoff", 5000.0f);
+    restore (target, chunkOf (*xml));
+
+    EXPECT_EQ (target.getValue ("paramLevel"), 0.0f);
+    EXPECT_FLOAT_EQ (target.getValue ("paramCutoff"), 1000.0f);
+    EXPECT_EQ (paramValueIn (*stateXml (target), "paramLevel"), "0.0");
+}

@@ -1,5 +1,6 @@
 #include "framework/core/VDQStateChunk.h"
 #include "support/TestNames.h"
+#include "framework/core/VDQXmlReading.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,19 @@ INSTANTIATE_TEST_SUITE_P (Table, StateChunkReading,
         ChunkCase { "Written", chunkOf ("<vornalis_brolk/>"), true }),
     brolk::test::RowName());
 // clang-format on
+
+TEST (VDQStateChunk, ATextBeyondTheXmlSizeLimitIsRefused)
+{
+    const auto limit = (int) VDQ::XmlLimits::maximumBytes;
+    const auto atTheLimit = "<a>" + juce::String::repeatedString (" ", limit - 7) + "</a>";
+    ASSERT_EQ (atTheLimit.length(), limit);
+
+    const auto fits = header (0x21324356, (juce::uint32) limit, atTheLimit.toRawUTF8());
+    EXPECT_NE (VDQ::StateChunk::read (fits.getData(), (int) fits.getSize()), nullptr);
+
+    const auto tooLong = header (0x21324356, (juce::uint32) limit + 1, (atTheLimit + " ").toRawUTF8());
+    EXPECT_EQ (VDQ::StateChunk::read (tooLong.getData(), (int) tooLong.getSize()), nullptr);
+}
 
 TEST (VDQStateChunk, RandomBytesNeverCrashTheReader)
 {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/**
+    Checks for files that users and hosts name. Presets, samples, live sets and mappings come
+    from projects and downloads, and the User folders are shared by every local user (they are
+    world-writable, with the sticky bit), so a name may lead to a pipe, a device, a huge file or
+    through a planted symbolic link to somewhere else. Any thread.
+*/
+namespace VDQ
+{
+
+/** A regular file (symbolic links followed), per std::filesystem. False for folders, FIFOs,
+    devices, sockets, dangling links and anything that cannot be examined. */
+bool isRegularFile (const juce::File& file);
+
+/** The whole content of a regular file of at most maximumBytes, else nothing. The file is opened
+    without blocking and checked again once open, so a file that is swapped for a FIFO after
+    an earlier check cannot block the reader either; at most maximumBytes + 1 bytes are read. */
+std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maximumBytes);
+
+/** A regular file that is not itself a symbolic link (the link is not followed). */
+bool isRegularFileNotALink (const juce::File& file);
+
+/** Whether anything is at that name, a dangling symbolic link included. */
+bool existsOrIsALink (const juce::File& file);
+
+/** Copies a regular file to a name that must be free: the target is created exclusively and
+    never through a symbolic link, so a name planted in a shared folder (before the check or
+    after it) cannot send the copy elsewhere or overwrite anything. False, leaving no partial
+    target behind, when the source is not a regular file, the name is taken or the copy fails. */
+bool copyToNewFile (const juce::File& source, const juce::File& target);
+
+/** The file's absolute path with every symbolic link resolved, as far as the path exists
+    (std::filesystem::weakly_canonical); File() when it cannot be worked out. */
+juce::File resolvedFile (const juce::File& file);
+
+/** Whether the file, once every link in its path is resolved, lies below the folder (also
+    resolved): the containment test for anything written or read below a shared folder. */
+bool resolvesInside (const juce::File& file, const juce::File& folder);
+
+} // namespace VDQ

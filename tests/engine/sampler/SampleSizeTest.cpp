@@ -1,0 +1,102 @@
+// What one sample may take: its copies (as read, at the engine's rate, and its renderings)
+// must stay below a stated limit, which on Linux is the difference between a refusal with a
+// reason and the out-of-memory killer ending the host.
+
+#include "SampleFixtures.h"
+#include "engine/sampler/SampleFile.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace brolk::test;
+
+namespace
+{
+// A file at 1 kHz grows 192 times at 192 kHz: 120000 frames (240 KB on disk) take about
+// 128 MiB at 44.1 kHz and about 530 MiB at 192 kHz.
+constexpr int lowRateFrames = 120000;
+constexpr double lowRate = 1000.0;
+
+juce::File lowRateFile()
+{
+    static const auto file = [] {
+        const auto f = fixtureFolder().getChildFile ("one-kilohertz.wav");
+        writeWav (f, sine (1, lowRateFrames, 50.0, lowRate, 0.5f), lowRate, 16);
+        return f;
+    }();
+    return file;
+}
+} // namespace
+
+TEST (SampleSize, TheHeldCopiesAreTheFileTheFullSampleAndTwoRenderings)
+{
+    // Stereo at the file's own rate: 8 bytes a frame as read, 8 for the full sample, 16 for two renderings.
+    EXPECT_EQ (halvorand::heldSampleBytes (1000, 2, 48000.0, 48000.0), 32000);
+    // Mono read, stereo from then on.
+    EXPECT_EQ (halvorand::heldSampleBytes (1000, 1, 48000.0, 48000.0), 28000);
+    // Six channels: only two are kept.
+    EXPECT_EQ (halvorand::heldSampleBytes (1000, 6, 48000.0, 48000.0), 32000);
+    // Twice the rate, twice the copies at the engine's rate.
+    EXPECT_EQ (halvorand::heldSampleBytes (1000, 2, 24000.0, 48000.0), 8000 + 3 * 16000);
+    // Beyond any machine: no overflow.
+    EXPECT_GT (halvorand::heldSampleBytes (std::numeric_limits<int>::max() - 1, 2, 1.0, 384000.0), halvorand::maximumHeldSampleBytes);
+
+    EXPECT_TRUE (halvorand::tooLongRefusal (lowRateFrames, 1, lowRate, 44100.0).isEmpty());
+    EXPECT_EQ (halvorand::tooLongRefusal (lowRateFrames, 1, lowRate, 192000.0),
+               "The sample is too long: at 192000 Hz it would take 528 MiB of memory, more than the 512 MiB that one sample may take.");
+}
+
+TEST (SampleSize, ASampleTooLongForTheEngineRateIsRefusedWithItsReason)
+{
+    const auto sound = loadedSound (writeFixture ("short-before.wav", ramp (1, 700), 192000.0), 192000.0);
+    const auto before = sound->getRendered();
+
+    EXPECT_FALSE (sound->loadFile (lowRateFile(), 192000.0));
+
+    EXPECT_EQ (sound->getRendered(), before);
+    EXPECT_TRUE (sound->getLastRefusal().startsWith ("The sample is too long")) << sound->getLastRefusal();
+
+    // The same file fits at 44.1 kHz.
+    EXPECT_TRUE (sound->loadFile (lowRateFile(), 44100.0));
+    EXPECT_EQ (sound->getRendered()->buffer.getNumSamples(), lowRateFrames * 441 / 10);
+    EXPECT_TRUE (sound->getLastRefusal().isEmpty());
+}
+
+TEST (SampleSize, ARateAtWhichTheSampleNoLongerFitsSilencesItUntilOneFitsAgain)
+{
+    const auto sound = loadedSound (lowRateFile(), 48000.0);
+    ASSERT_EQ (sound->getRendered()->buffer.getNumSamples(), lowRateFrames * 48);
+
+    // Not the old rate's samples at the new rate's speed (the wrong pitch): silence and a reason.
+    EXPECT_FALSE (sound->setEngineSampleRate (192000.0));
+    EXPECT_EQ (sound->getRendered()->buffer.getNumSamples(), 0);
+    EXPECT_DOUBLE_EQ (sound->getSampleRate(), 192000.0);
+    EXPECT_TRUE (sound->getLastRefusal().startsWith ("The sample is too long"));
+
+    EXPECT_TRUE (sound->setEngineSampleRate (44100.0));
+    EXPECT_EQ (sound->getRendered()->buffer.getNumSamples(), lowRateFrames * 441 / 10);
+    EXPECT_TRUE (sound->getLastRefusal().isEmpty());
+}
+
+TEST (SampleSize, SamplesThatAreNotFiniteOrFarTooLoudAreMadeSafe)
+{
+    juce::AudioBuffer<float> content (2, 6);
+    const float left[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                         1.0e30f, -1.0e30f, 0.5f };
+    const float right[] { -0.25f, 2.0f, -15.0f, 16.5f, 0.0f, std::numeric_limits<float>::denorm_min() };
+    content.copyFrom (0, 0, left, 6);
+    content.copyFrom (1, 0, right, 6);
+
+    const auto read = halvorand::readSampleFile (writeFixture ("poisoned.wav", content, 48000.0));
+    ASSERT_TRUE (read.has_value());
+
+    const float expectedLeft[] { 0.0f, 0.0f, 0.0f, 16.0f, -16.0f, 0.5f };
+    const float expectedRight[] { -0.25f, 2.0f, -15.0f, 16.0f, 0.0f, std::numeric_limits<float>::denorm_min() };
+
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (read->buffer.getSample (0, i), expectedLeft[i]) << i;
+        EXPECT_EQ (read->buffer.getSample (1, i), expectedRight[i]) << i;
+    }
+}

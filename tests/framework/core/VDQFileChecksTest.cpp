@@ -1,0 +1,230 @@
+#include "framework/core/VDQFileChecks.h"
+#include "framework/core/VDQStateChunk.h"
+#include "framework/core/VDQXmlReading.h"
+#include "support/PresetTestProcessor.h"
+#include "support/ScopedDataRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using brolk::test::PresetTestProcessor;
+using brolk::test::ScopedDataRoot;
+
+namespace
+{
+juce::File makeFifo (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    EXPECT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    return file;
+}
+
+juce::File makeLink (const juce::File& link, const juce::File& target)
+{
+    link.getParentDirectory().createDirectory();
+    EXPECT_EQ (symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    return link;
+}
+
+/**
+    Runs the call on a thread of its own and says whether it came back within a few seconds.
+    A call that hangs in a FIFO is set free by opening the FIFO's other end, so that a failing
+    test fails rather than hanging the suite.
+*/
+bool returnsInTime (std::function<void()> call, const juce::File& fifoToRelease = {})
+{
+    auto done = std::async (std::launch::async, std::move (call));
+
+    if (done.wait_for (std::chrono::seconds (5)) == std::future_status::ready)
+        return true;
+
+    if (fifoToRelease != juce::File())
+        ::close (::open (fifoToRelease.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+
+    done.wait();
+    return false;
+}
+
+juce::String presetText (float level)
+{
+    return "<vornalis_brolk><PARAM id=\"paramLevel\" value=\"" + juce::String (level) + "\"/></vornalis_brolk>";
+}
+} // namespace
+
+class HostileFiles : public ::testing::Test
+{
+protected:
+    HostileFiles()
+    {
+        model.setFileExtension ("vornalis");
+    }
+
+    juce::File userFile (const juce::String& name) const { return root.presetsFolder().getChildFile ("User").getChildFile (name); }
+
+    ScopedDataRoot root;
+    PresetTestProcessor processor;
+    juce::PresetManagerModel& model = processor.getPresetManager();
+};
+
+TEST_F (HostileFiles, APresetNamedFifoIsNotOpened)
+{
+    const auto fifo = makeFifo (userFile ("Pipe.vornalis"));
+
+    bool valid = true;
+    EXPECT_TRUE (returnsInTime ([&] { valid = model.isValidPresetFile (fifo); }, fifo));
+    EXPECT_FALSE (valid);
+
+    EXPECT_TRUE (returnsInTime ([&] { model.loadPreset (fifo, true); }, fifo));
+    EXPECT_NE (model.getCurrentPresetFile(), fifo);
+}
+
+TEST_F (HostileFiles, AStateWhosePresetPathNamesAFifoRestoresWithoutWaiting)
+{
+    const auto current = ScopedDataRoot::writeText (userFile ("Current.vornalis"), presetText (2.0f));
+    model.loadPreset (current, false);
+
+    const auto fifo = makeFifo (userFile ("Pipe.vornalis"));
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    auto xml = VDQ::StateChunk::read (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->getChildByAttribute ("id", "additional_data")->setAttribute ("preset_path", fifo.getFullPathName());
+
+    juce::MemoryBlock chunk;
+    VDQ::StateChunk::write (*xml, chunk);
+
+    EXPECT_TRUE (returnsInTime ([&] { processor.setStateInformation (chunk.getData(), (int) chunk.getSize()); }, fifo));
+    EXPECT_EQ (model.getCurrentPresetFile(), current);
+}
+
+TEST_F (HostileFiles, APresetThatLinksToAnEndlessDeviceIsNotRead)
+{
+    const auto link = makeLink (userFile ("Zero.vornalis"), juce::File ("/dev/zero"));
+
+    bool valid = true;
+    EXPECT_TRUE (returnsInTime ([&] { valid = model.isValidPresetFile (link); }));
+    EXPECT_FALSE (valid);
+}
+
+TEST_F (HostileFiles, APresetPaddedBeyondTheSizeLimitIsNotRead)
+{
+    const auto document = presetText (1.0f);
+    const auto fits = ScopedDataRoot::writeText (userFile ("Fits.vornalis"), document);
+    const auto huge = ScopedDataRoot::writeText (userFile ("Huge.vornalis"),
+                                                 document + juce::String::repeatedString ("\n", (int) VDQ::XmlLimits::maximumBytes));
+
+    EXPECT_TRUE (model.isValidPresetFile (fits));
+    EXPECT_FALSE (model.isValidPresetFile (huge));
+}
+
+TEST_F (HostileFiles, APresetThatLinksToAPresetIsRead)
+{
+    const auto real = ScopedDataRoot::writeText (userFile ("Real.vornalis"), presetText (5.0f));
+    const auto link = makeLink (userFile ("Alias.vornalis"), real);
+
+    EXPECT_TRUE (model.isValidPresetFile (link));
+}
+
+//==============================================================================
+struct KindOfFile
+{
+    const char* name;
+    std::function<juce::File (const juce::File& folder)> make;
+    bool regular;
+};
+
+class FileKinds : public ::testing::TestWithParam<KindOfFile>
+{};
+
+TEST_P (FileKinds, OnlyRegularFilesAreRead)
+{
+    ScopedDataRoot root;
+    const auto folder = root.commonFolder().getChildFile ("kinds");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = GetParam().make (folder);
+
+    EXPECT_EQ (VDQ::isRegularFile (file), GetParam().regular);
+
+    std::optional<juce::MemoryBlock> content;
+    EXPECT_TRUE (returnsInTime ([&] { content = VDQ::readRegularFile (file, 1024); }, file));
+    EXPECT_EQ (content.has_value(), GetParam().regular);
+
+    if (content.has_value())
+    {
+        EXPECT_EQ (content->toString(), "content");
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, FileKinds,
+    ::testing::Values (
+        KindOfFile { "Regular", [] (const auto& f) { return ScopedDataRoot::writeText (f.getChildFile ("a.txt"), "content"); }, true },
+        KindOfFile { "LinkToARegularFile", [] (const auto& f) {
+            return makeLink (f.getChildFile ("link.txt"), ScopedDataRoot::writeText (f.getChildFile ("b.txt"), "content")); }, true },
+        KindOfFile { "Fifo", [] (const auto& f) { return makeFifo (f.getChildFile ("fifo")); }, false },
+        KindOfFile { "LinkToAFifo", [] (const auto& f) { return makeLink (f.getChildFile ("to-fifo"), makeFifo (f.getChildFile ("fifo2"))); }, false },
+        KindOfFile { "Device", [] (const auto&) { return juce::File ("/dev/zero"); }, false },
+        KindOfFile { "Folder", [] (const auto& f) { return f; }, false },
+        KindOfFile { "DanglingLink", [] (const auto& f) { return makeLink (f.getChildFile ("dangling"), f.getChildFile ("nothing")); }, false },
+        KindOfFile { "Missing", [] (const auto& f) { return f.getChildFile ("missing"); }, false }),
+    [] (const ::testing::TestParamInfo<KindOfFile>& row) { return std::string (row.param.name); });
+// clang-format on
+
+TEST (FileChecks, AFileLargerThanTheLimitIsNotRead)
+{
+    ScopedDataRoot root;
+    const auto file = ScopedDataRoot::writeText (root.commonFolder().getChildFile ("sized.txt"), "0123456789");
+
+    EXPECT_TRUE (VDQ::readRegularFile (file, 10).has_value());
+    EXPECT_FALSE (VDQ::readRegularFile (file, 9).has_value());
+}
+
+TEST (FileChecks, ContainmentIsDecidedWithEveryLinkResolved)
+{
+    ScopedDataRoot root;
+    const auto shared = root.commonFolder().getChildFile ("shared");
+    const auto elsewhere = root.commonFolder().getChildFile ("elsewhere");
+    ASSERT_TRUE (shared.createDirectory() && elsewhere.createDirectory());
+    makeLink (shared.getChildFile ("out"), elsewhere);
+    makeLink (shared.getChildFile ("in"), shared.getChildFile ("real"));
+    ASSERT_TRUE (shared.getChildFile ("real").createDirectory());
+
+    EXPECT_TRUE (VDQ::resolvesInside (shared.getChildFile ("real/x"), shared));
+    EXPECT_TRUE (VDQ::resolvesInside (shared.getChildFile ("in/x"), shared));
+    EXPECT_TRUE (VDQ::resolvesInside (shared.getChildFile ("not-yet/x"), shared));
+    EXPECT_FALSE (VDQ::resolvesInside (shared.getChildFile ("out/x"), shared));
+    EXPECT_FALSE (VDQ::resolvesInside (shared.getChildFile ("out"), shared));
+
+    // The folder itself may be a link: what lies below it is measured against its target.
+    const auto linkedFolder = makeLink (root.commonFolder().getChildFile ("alias"), shared);
+    EXPECT_TRUE (VDQ::resolvesInside (linkedFolder.getChildFile ("real/x"), linkedFolder));
+    EXPECT_FALSE (VDQ::resolvesInside (linkedFolder.getChildFile ("out/x"), linkedFolder));
+}
+
+TEST (FileChecks, ACopyGoesOnlyToAFreeNameAndNeverThroughALink)
+{
+    ScopedDataRoot root;
+    const auto folder = root.commonFolder();
+    const auto source = ScopedDataRoot::writeText (folder.getChildFile ("source.wav"), "sample bytes");
+    const auto victim = ScopedDataRoot::writeText (folder.getChildFile ("victim.txt"), "precious");
+
+    const auto planted = makeLink (folder.getChildFile ("User/planted.wav"), victim);
+    const auto dangling = makeLink (folder.getChildFile ("User/dangling.wav"), folder.getChildFile ("created-by-the-copy.txt"));
+    const auto taken = ScopedDataRoot::writeText (folder.getChildFile ("User/taken.wav"), "someone else's");
+
+    EXPECT_FALSE (VDQ::copyToNewFile (source, planted));
+    EXPECT_FALSE (VDQ::copyToNewFile (source, dangling));
+    EXPECT_FALSE (VDQ::copyToNewFile (source, taken));
+    EXPECT_EQ (victim.loadFileAsString(), "precious");
+    EXPECT_FALSE (folder.getChildFile ("created-by-the-copy.txt").exists());
+    EXPECT_EQ (taken.loadFileAsString(), "someone else's");
+
+    const auto fresh = folder.getChildFile ("User/fresh.wav");
+    EXPECT_TRUE (VDQ::copyToNewFile (source, fresh));
+    EXPECT_TRUE (fresh.hasIdenticalContentTo (source));
+}

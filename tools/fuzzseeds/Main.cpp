@@ -1,0 +1,200 @@
+// Writes the seed corpora of the fuzz targets (tests/fuzz/corpus):
+//
+//     brolk-make-fuzz-seeds <corpus folder>      (e.g. tests/fuzz/corpus)
+//
+// The seeds are small valid inputs of every kind the targets read (host state chunks, preset
+// files, WAV, AIFF, FLAC and Ogg Vorbis samples) and the crafted inputs that once crashed or
+// hung the instrument. Run it again when the state layout changes, and commit the result.
+
+#include "engine/VornalisHalvorandAudioProcessor.h"
+#include "framework/core/VDQStateChunk.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+
+namespace
+{
+void write (const juce::File& file, const void* data, size_t size)
+{
+    file.getParentDirectory().createDirectory();
+
+    if (! file.replaceWithData (data, size))
+    {
+        std::cerr << "Cannot write " << file.getFullPathName() << "\n";
+        std::exit (1);
+    }
+}
+
+void writeText (const juce::File& file, const juce::String& text)
+{
+    write (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::String nested (int depth)
+{
+    juce::String text;
+
+    for (int i = 0; i < depth; ++i)
+        text << "<a>";
+
+    for (int i = 0; i < depth; ++i)
+        text << "</a>";
+
+    return text;
+}
+
+/** The XML documents that both the state and the preset targets start from. */
+std::vector<std::pair<juce::String, juce::String>> documents (VornalisHalvorandAudioProcessor& processor)
+{
+    const auto preset = processor.createPresetXml()->toString();
+
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    const auto state = VDQ::StateChunk::read (chunk.getData(), (int) chunk.getSize())->toString (juce::XmlElement::TextFormat().singleLine());
+
+    auto withValue = [&preset] (const juce::String& id, const juce::String& value) {
+        auto xml = juce::parseXML (preset);
+        xml->getChildByAttribute ("id", id)->setAttribute ("value", value);
+        return xml->toString();
+    };
+
+    auto withAdditional = [&state] (const juce::String& key, const juce::String& value) {
+        auto xml = juce::parseXML (state);
+        xml->getChildByAttribute ("id", "additional_data")->setAttribute (key, value);
+        return xml->toString (juce::XmlElement::TextFormat().singleLine());
+    };
+
+    return {
+        { "preset.xml", preset },
+        { "state.xml", state },
+        { "minimal.xml", "<vornalis_brolk/>" },
+        { "self-referencing-entity.xml", "<?xml version=\"1.0\"?><!DOCTYPE vornalis_brolk [<!ENTITY a \"x&a;\">]><vornalis_brolk v=\"&a;\"/>" },
+        { "entity-in-text.xml", "<!DOCTYPE vornalis_brolk [<!ENTITY a \"&a;&a;\">]><vornalis_brolk>&a;</vornalis_brolk>" },
+        { "nested-30000.xml", nested (30000) },
+        { "root-in-capitals.xml", state.replace ("vornalis_brolk", "VORNALIS_BROLK") },
+        { "values-not-finite.xml", withValue ("paramDrive", "nan").replace ("\"0.0\"", "\"1e99\"") },
+        { "values-out-of-range.xml", withValue ("paramFilterCutoff", "-5000").replace ("value=\"100.0\"", "value=\"1e6\"") },
+        { "keytrack-raw.xml", withValue ("paramFilterKeytrack", "0.47") },
+        { "sample-path-climbing.xml", withAdditional ("SAMPLE_PATH_TAG", "../../../../../../etc/passwd.wav") },
+        { "sample-path-device.xml", withAdditional ("SAMPLE_PATH_TAG", "/dev/zero.wav") },
+        { "preset-path-device.xml", withAdditional ("preset_path", "/dev/zero") },
+        { "comments-and-cdata.xml", "<?xml version=\"1.0\"?><!-- x --><vornalis_brolk><![CDATA[<PARAM/>]]><!-- y -->&amp;&#65;</vornalis_brolk>" },
+        { "instruction-before-text.xml", "<vornalis_brolk><?pi?>x</vornalis_brolk>" },
+    };
+}
+
+void writeXmlSeeds (const juce::File& corpus, VornalisHalvorandAudioProcessor& processor)
+{
+    for (const auto& [name, text] : documents (processor))
+    {
+        // The preset target takes files as they are; the state target takes the XML text of a
+        // chunk (its input is wrapped unless it starts with the chunk's magic).
+        writeText (corpus.getChildFile ("preset").getChildFile (name), text);
+        writeText (corpus.getChildFile ("state").getChildFile (name), text);
+    }
+
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    write (corpus.getChildFile ("state/state.chunk"), chunk.getData(), chunk.getSize());
+
+    auto longer = chunk;
+    const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x7ffffff0);
+    longer.copyFrom (&huge, 4, 4);
+    write (corpus.getChildFile ("state/length-beyond-the-chunk.chunk"), longer.getData(), longer.getSize());
+}
+
+juce::AudioBuffer<float> tone (int channels, int frames, double rate)
+{
+    juce::AudioBuffer<float> buffer (channels, frames);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * (c + 1) * i / rate));
+
+    return buffer;
+}
+
+void writeSample (const juce::File& corpus, const juce::String& name, juce::uint8 selector, juce::AudioFormat& format,
+                  const juce::AudioBuffer<float>& content, double rate, int bits)
+{
+    juce::MemoryBlock block;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (block, false),
+                                                                                 rate, (unsigned int) content.getNumChannels(), bits, {}, 0));
+        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (content, 0, content.getNumSamples()))
+        {
+            std::cerr << "Cannot encode " << name << "\n";
+            std::exit (1);
+        }
+    }
+
+    // The target's first byte picks the extension: wav, aif, aiff, flac, ogg.
+    juce::MemoryBlock seed (&selector, 1);
+    seed.append (block.getData(), block.getSize());
+    write (corpus.getChildFile ("sample").getChildFile (name), seed.getData(), seed.getSize());
+}
+
+void writeSampleSeeds (const juce::File& corpus)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+    juce::OggVorbisAudioFormat ogg;
+
+    writeSample (corpus, "mono-16.wav", 0, wav, tone (1, 400, 44100.0), 44100.0, 16);
+    writeSample (corpus, "stereo-24.wav", 0x40, wav, tone (2, 300, 48000.0), 48000.0, 24);
+    writeSample (corpus, "stereo-8.wav", 0x80, wav, tone (2, 200, 22050.0), 22050.0, 8);
+    writeSample (corpus, "stereo-16.aif", 1, aiff, tone (2, 300, 44100.0), 44100.0, 16);
+    writeSample (corpus, "mono-24.aiff", 0x42, aiff, tone (1, 300, 96000.0), 96000.0, 24);
+    writeSample (corpus, "stereo-16.flac", 3, flac, tone (2, 500, 44100.0), 44100.0, 16);
+    writeSample (corpus, "mono-24.flac", 0xc3, flac, tone (1, 500, 48000.0), 48000.0, 24);
+    writeSample (corpus, "stereo.ogg", 4, ogg, tone (2, 2000, 44100.0), 44100.0, 16);
+
+    auto poisoned = tone (2, 64, 48000.0);
+    poisoned.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+    poisoned.setSample (1, 5, std::numeric_limits<float>::infinity());
+    poisoned.setSample (0, 9, 1.0e30f);
+    writeSample (corpus, "float-not-finite.wav", 0x40, wav, poisoned, 48000.0, 32);
+
+    // A header that promises an hour of data.
+    juce::MemoryBlock block;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (block, false), 8000.0, 2, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (tone (2, 16, 8000.0), 0, 16);
+    }
+    const auto promised = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (8000 * 3600 * 4));
+    block.copyFrom (&promised, 40, 4);
+    juce::MemoryBlock seed ("\0", 1);
+    seed.append (block.getData(), block.getSize());
+    write (corpus.getChildFile ("sample/header-promises-an-hour.wav"), seed.getData(), seed.getSize());
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: brolk-make-fuzz-seeds <corpus folder>\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto corpus = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+
+    // Over an empty, temporary data folder: nothing installed colours the state.
+    const auto sandbox = juce::File::createTempFile ("brolk-seeds");
+    setenv ("VDQ_DATA_ROOT", sandbox.getFullPathName().toRawUTF8(), 1);
+
+    {
+        VornalisHalvorandAudioProcessor processor;
+        processor.setSamplePath ("808s - Long/Vornalis - 808 Halves (C).wav");
+        writeXmlSeeds (corpus, processor);
+    }
+
+    writeSampleSeeds (corpus);
+    sandbox.deleteRecursively();
+
+    std::cout << "Wrote the seed corpora in " << corpus.getFullPathName() << "\n";
+    return 0;
+}
