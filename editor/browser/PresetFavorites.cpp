@@ -1,5 +1,6 @@
 #include "PresetFavorites.h"
 
+#include "framework/core/VDQFileChecks.h"
 #include "framework/core/VDQXmlReading.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -46,7 +47,7 @@ bool PresetFavorites::readFile (const juce::File& fileToRead, juce::StringArray&
 
     // Only a regular file of a sensible size is read (a FIFO would block the editor), and the
     // text must be whole and free of anything the parser cannot be trusted with.
-    if (! VDQ::isReadableRegularFile (fileToRead) || fileToRead.getSize() > maximumFileSize)
+    if (! VDQ::isRegularFile (fileToRead) || fileToRead.getSize() > maximumFileSize)
         return false;
 
     const auto xml = VDQ::parseCompleteXml (fileToRead);
