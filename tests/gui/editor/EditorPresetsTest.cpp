@@ -200,3 +200,49 @@ TEST_F (EditorFixture, TheFrameworksPresetDialogsTakeTheProductsLook)
 
     EXPECT_NE (dynamic_cast<RemakeDefaultLookAndFeel*> (&juce::Desktop::getInstance().getDefaultLookAndFeel()), nullptr);
 }
+
+TEST_F (EditorFixture, TheFactoryDefaultPresetLeadsTheMenuAndIsWhatResetAndADeleteFallBackTo)
+{
+    auto& editor = open();
+    auto& model = processor->getPresetManager();
+    auto& menu = editor.presetMenu;
+    const auto init = model.getDefaultPresetFile();
+
+    ASSERT_EQ (init, model.getPresetsFolder().getChildFile ("Init.vornalis"));
+    ASSERT_TRUE (model.isValidPresetFile (init));
+    EXPECT_TRUE (model.isFactoryPreset (init));
+
+    menu.rebuildMenu();
+    ASSERT_FALSE (menu.getPresetItems().isEmpty());
+    EXPECT_EQ (menu.getPresetItems().getFirst().itemId, 1);
+    EXPECT_EQ (menu.getPresetItems().getFirst().path, init.getFullPathName());
+
+    // "Reset All Parameters" brings every parameter back to its default.
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+
+    menu.handleMainMenuResult (menu.resetItemId, menu.getPresetItems());
+    EXPECT_EQ (model.getCurrentPresetFile(), init);
+
+    for (auto* parameter : processor->getParameters())
+        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1.0e-4f) << parameter->getName (64);
+
+    // A deleted user preset gives way to the default preset, not to a neighbour.
+    model.getUserFolder().createDirectory();
+    const auto mine = model.getUserFolder().getChildFile ("Mine.vornalis");
+    processor->getParameters().getFirst()->setValueNotifyingHost (0.9f);
+    ASSERT_TRUE (model.savePreset (mine, {}));
+    model.loadPreset (mine, false);
+    menu.rebuildMenu();
+
+    menu.deleteCurrentPreset();
+    ASSERT_TRUE (dialogs.answerAlert (1));
+    EXPECT_FALSE (mine.exists());
+    EXPECT_EQ (model.getCurrentPresetFile(), init);
+
+    // The default preset itself is factory content and stays.
+    menu.deleteCurrentPreset();
+    ASSERT_FALSE (dialogs.messages.empty());
+    EXPECT_EQ (dialogs.messages.back().message, "You can't delete factory presets");
+    EXPECT_TRUE (init.existsAsFile());
+}
