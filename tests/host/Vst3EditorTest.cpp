@@ -1,12 +1,15 @@
 // The built module's editor as a DAW uses it: opened and closed again and again while the
-// instrument plays, the host automates its parameters from another thread, and the project's
-// state is saved and restored. It needs an X display (run under xvfb-run -a).
+// instrument plays, the host automates its parameters from another thread (the sample region's
+// among them, so that the sample is rendered again and again), and the project's state is saved
+// and restored; the host's message thread never stalls. It needs an X display (run under
+// xvfb-run -a).
 
 #include "tools/vst3host/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <dlfcn.h>
@@ -27,6 +30,41 @@ bool hasDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
+/** The sample region's parameters: each change renders the sample again on the module's
+    worker, and the render is handed to the open editor's waveforms. */
+const juce::StringArray renderingParameters { "Sample - Start", "Sample - Length", "Sample - In", "Sample - Out", "Sample - Loop" };
+
+/** The longest time the message thread went without serving a 5 ms timer, while the host's
+    dispatch loop runs (the module's events, repaints and hand-overs are served in that loop). */
+class StallWatch : private juce::Timer
+{
+public:
+    StallWatch() { startTimer (5); }
+    ~StallWatch() override { stopTimer(); }
+
+    /** Runs the host's dispatch loop for a while; returns the longest gap between ticks. */
+    double dispatchFor (int milliseconds)
+    {
+        longest = 0.0;
+        last = juce::Time::getMillisecondCounterHiRes();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        tick();
+        return longest;
+    }
+
+private:
+    void timerCallback() override { tick(); }
+
+    void tick()
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        longest = juce::jmax (longest, now - last);
+        last = now;
+    }
+
+    double last = 0.0, longest = 0.0;
+};
+
 /** What a DAW does first: its own Xlib error handler. JUCE installs one only in its own
     applications, so without this Xlib's default handler would end the process on the first
     harmless error of an X server without a window manager (a window property that no window
@@ -42,7 +80,7 @@ void installHostXErrorHandler()
 }
 } // namespace
 
-TEST (Vst3Editor, OpensAndClosesFiftyTimesWhilePlayingUnderAutomationWithTheStateSavedAndRestored)
+TEST (Vst3Editor, OpensAndCloses200TimesWhilePlayingRenderingAndAutomatedWithoutStallingTheMessageThread)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs an X display: run the host tests under xvfb-run -a";
@@ -55,11 +93,20 @@ TEST (Vst3Editor, OpensAndClosesFiftyTimesWhilePlayingUnderAutomationWithTheStat
     ASSERT_TRUE (instance->hasEditor());
     ASSERT_GT (instance->getParameters().size(), productParameters);
 
+    const auto parameters = instance->getParameters();
+    juce::Array<juce::AudioProcessorParameter*> sampleRegion;
+
+    for (int i = 0; i < productParameters; ++i)
+        if (renderingParameters.contains (parameters[i]->getName (64)))
+            sampleRegion.add (parameters[i]);
+
+    ASSERT_EQ (sampleRegion.size(), renderingParameters.size());
+
     instance->setRateAndBufferSizeDetails (rate, blockSize);
     instance->prepareToPlay (rate, blockSize);
 
     std::atomic<bool> running { true };
-    std::atomic<int> blocksPlayed { 0 };
+    std::atomic<int> blocksPlayed { 0 }, regionChanges { 0 };
     std::atomic<float> loudest { 0.0f };
     std::atomic<bool> finite { true };
 
@@ -91,29 +138,49 @@ TEST (Vst3Editor, OpensAndClosesFiftyTimesWhilePlayingUnderAutomationWithTheStat
         }
     });
 
-    // The host's automation: random values to random parameters of the instrument.
+    // The host's automation: random values to random parameters of the instrument, and every
+    // few milliseconds a move of the sample region, which renders the sample again. Start and
+    // length stay where the sample still sounds.
     std::thread automation ([&] {
         juce::Random random (20);
-        const auto parameters = instance->getParameters();
 
-        while (running)
+        for (int n = 0; running; ++n)
         {
             parameters[random.nextInt (productParameters)]->setValue (random.nextFloat());
+
+            if (n % 10 == 0)
+            {
+                auto* region = sampleRegion[random.nextInt (sampleRegion.size())];
+                const auto isStartOrLength = region->getName (64) == "Sample - Start" || region->getName (64) == "Sample - Length";
+                region->setValue (isStartOrLength ? 0.2f + 0.6f * random.nextFloat() : random.nextFloat());
+                ++regionChanges;
+            }
+
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
     const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    StallWatch watch;
+    double longestStall = 0.0;
+    int cycleOfLongestStall = -1;
 
-    for (int cycle = 0; cycle < 50; ++cycle)
+    for (int cycle = 0; cycle < 200; ++cycle)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr) << "cycle " << cycle;
 
-        // On screen, so that the module attaches its view to a window of the host.
+        // On screen, so that the module attaches its view to a window of the host. Every tenth
+        // cycle stays open long enough for renders, timers and repaints to reach it.
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (cycle % 5 == 0 ? 120 : 15);
+        const auto stall = watch.dispatchFor (cycle % 10 == 0 ? 100 : 10);
+
+        if (stall > longestStall)
+        {
+            longestStall = stall;
+            cycleOfLongestStall = cycle;
+        }
 
         // The editor opens at its first-start size: expanded, "Medium".
         EXPECT_EQ (editor->getWidth(), 960) << "cycle " << cycle;
@@ -125,15 +192,17 @@ TEST (Vst3Editor, OpensAndClosesFiftyTimesWhilePlayingUnderAutomationWithTheStat
         instance->getStateInformation (state);
         ASSERT_GT (state.getSize(), 0u);
         instance->setStateInformation (state.getData(), (int) state.getSize());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        watch.dispatchFor (2);
     }
 
     running = false;
     audio.join();
     automation.join();
 
+    EXPECT_LT (longestStall, 100.0) << "the message thread stalled in cycle " << cycleOfLongestStall;
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "no window is left behind";
     EXPECT_GT (blocksPlayed.load(), 100);
+    EXPECT_GT (regionChanges.load(), 100) << "the sample was rendered again and again";
     EXPECT_TRUE (finite.load());
     EXPECT_GT (loudest.load(), 0.01f) << "it kept playing";
 
