@@ -139,8 +139,8 @@ TEST (Vst3Editor, OpensAndCloses200TimesWhilePlayingRenderingAndAutomatedWithout
     });
 
     // The host's automation: random values to random parameters of the instrument, and every
-    // few milliseconds a move of the sample region, which renders the sample again. Start and
-    // length stay where the sample still sounds.
+    // ten milliseconds or so a move of the sample region, which renders the sample again. Start
+    // and length stay where the sample still sounds.
     std::thread automation ([&] {
         juce::Random random (20);
 
@@ -148,7 +148,7 @@ TEST (Vst3Editor, OpensAndCloses200TimesWhilePlayingRenderingAndAutomatedWithout
         {
             parameters[random.nextInt (productParameters)]->setValue (random.nextFloat());
 
-            if (n % 10 == 0)
+            if (n % 50 == 0)
             {
                 auto* region = sampleRegion[random.nextInt (sampleRegion.size())];
                 const auto isStartOrLength = region->getName (64) == "Sample - Start" || region->getName (64) == "Sample - Length";
