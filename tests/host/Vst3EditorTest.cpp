@@ -30,6 +30,14 @@ bool hasDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
+/** A sanitizer makes the module several times slower: there the test looks for leaks and
+    faults, and the message thread's waits are not measured. */
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool waitsAreMeasured = false;
+#else
+constexpr bool waitsAreMeasured = true;
+#endif
+
 /** The sample region's parameters: each change renders the sample again on the module's
     worker, and the render is handed to the open editor's waveforms. */
 const juce::StringArray renderingParameters { "Sample - Start", "Sample - Length", "Sample - In", "Sample - Out", "Sample - Loop" };
@@ -199,7 +207,8 @@ TEST (Vst3Editor, OpensAndCloses200TimesWhilePlayingRenderingAndAutomatedWithout
     audio.join();
     automation.join();
 
-    EXPECT_LT (longestStall, 100.0) << "the message thread stalled in cycle " << cycleOfLongestStall;
+    if (waitsAreMeasured)
+        EXPECT_LT (longestStall, 100.0) << "the message thread stalled in cycle " << cycleOfLongestStall;
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "no window is left behind";
     EXPECT_GT (blocksPlayed.load(), 100);
     EXPECT_GT (regionChanges.load(), 100) << "the sample was rendered again and again";
