@@ -208,7 +208,9 @@ TEST (Vst3Editor, OpensAndCloses200TimesWhilePlayingRenderingAndAutomatedWithout
     automation.join();
 
     if (waitsAreMeasured)
+    {
         EXPECT_LT (longestStall, 100.0) << "the message thread stalled in cycle " << cycleOfLongestStall;
+    }
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "no window is left behind";
     EXPECT_GT (blocksPlayed.load(), 100);
     EXPECT_GT (regionChanges.load(), 100) << "the sample was rendered again and again";
