@@ -63,6 +63,11 @@ VornalisHalvorandAudioProcessorEditor::VornalisHalvorandAudioProcessorEditor (Vo
 
     defaultLookAndFeel = std::make_unique<RemakeDefaultLookAndFeel>();
 
+    // The framework's preset dialogs (load, delete, import from the options menu) would
+    // otherwise bring looks of their own in JUCE's colours: without one they take the
+    // desktop's, which is the product's while the editor is open.
+    presetMenu.useDefaultLookAndFeel = true;
+
     root.onSampleChosen = [this] (juce::String path) { loadChosenSample (path); };
     root.onInfoButtonClicked = [this] (VDQImageButton* button) { showInfoMenu (button); };
     root.onResizeButtonClicked = [this] { toggleSizeList(); };

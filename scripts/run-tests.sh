@@ -7,6 +7,9 @@
 #
 #   BROLK_FUZZ_SECONDS=300 scripts/run-tests.sh   fuzz each target for 300 s (default 60)
 #   BROLK_JOBS=2 scripts/run-tests.sh             build with two jobs (default: one per core)
+#   BROLK_HOST_LEAK_CHECK=1 scripts/run-tests.sh  also open and close the module's editor 200 times
+#                                                 under AddressSanitizer's leak check (the module
+#                                                 and the host built again: some minutes more)
 #
 # Each build has a folder of its own: build (Release, shared with scripts/install.sh), build-asan,
 # build-tsan and build-fuzz.
@@ -71,6 +74,21 @@ run_address_sanitizer_tests() {
     unset ASAN_OPTIONS UBSAN_OPTIONS
 }
 
+# The module itself under AddressSanitizer, loaded by the host-level test that opens and closes
+# its editor 200 times: no leak, no fault. Left out unless asked for, as it builds the module,
+# the host and JUCE's hosting once more.
+run_host_leak_check() {
+    local build="$BROLK_ROOT/build-asan"
+
+    step "AddressSanitizer build of the module and the host-level tests ($build)"
+    configure_sanitizer_build "$build" address,undefined -DBROLK_UNINSTRUMENTED_JUCE_MODULES=ALL
+    cmake --build "$build" -j "$jobs" --target brolk_host_tests
+
+    step "The editor opened and closed 200 times under AddressSanitizer's leak check"
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$build/tests/brolk_host_tests" --gtest_filter='Vst3Editor.*'
+}
+
 # The tests that run the instrument from more than one thread: the state from several threads,
 # the processor torture, the render worker and its hand-over, offline bounces, the callbacks.
 threaded_tests="ConcurrentState.*:*ProcessorTorture.*:RenderWorker.*:OfflineBounce.*:SamplerEngine.Concurrent*"
@@ -127,6 +145,9 @@ ensure_packages clang libclang-rt-dev
 run_release_tests
 run_format_check
 run_address_sanitizer_tests
+if [ "${BROLK_HOST_LEAK_CHECK:-0}" = 1 ]; then
+    run_host_leak_check
+fi
 run_thread_sanitizer_tests
 run_fuzzers
 

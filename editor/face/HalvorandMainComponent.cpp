@@ -38,6 +38,7 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
       processor (processorToUse),
       keyboardState (processorToUse.keyboardState),
       font (ProductResources::createTextFont (17.08f)),
+      presetBar (processorToUse.getPresetManager()),
       sampleSelector (processorToUse)
 {
     for (auto* look : std::initializer_list<VDQLookAndFeel*> { &knobLookAndFeel, &arcLookAndFeel1, &arcLookAndFeel2, &arcLookAndFeel3,
@@ -157,10 +158,10 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
     showPictureOnClearBackground (saveButton);
     saveButton.addMouseListener (this, false);
     saveButton.setDescription ("...");
+    saveButton.onClick = [this] { presetBar.showSaveMenu (&saveButton, (float) VornalisPresetMenuComponent::saveMenuMinimumWidth); };
     addAndMakeVisible (saveButton);
 
-    presetBarSlot.setInterceptsMouseClicks (false, true);
-    addAndMakeVisible (presetBarSlot);
+    setUpPresetBar();
 
     namespace ID = ParameterIDs;
     metalAttachment = attachSlider (parameters, ID::metal, metalKnob);
@@ -219,6 +220,39 @@ void HalvorandMainComponent::setUpArcKnob (VDQSlider& knob, RemakeArcSliderLookA
     knob.setColour (juce::TooltipWindow::textColourId, juce::Colour (0xff6a6d78));
     knob.doubleClickEditsValue = false;
     knob.doubleClickResets = true;
+}
+
+void HalvorandMainComponent::setUpPresetBar()
+{
+    // The arrows at their own size in the middle of their 75 x 34 ends of the bar, on a clear
+    // background.
+    const auto setArrow = [] (juce::DrawableButton& button, const juce::String& picture) {
+        const auto drawable = ProductResources::getDrawable (picture);
+
+        if (drawable == nullptr)
+            return;
+
+        drawable->setTransformToFit ({ 0.0f, 0.0f, 75.0f, 34.0f }, juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize);
+        button.setImages (drawable.get(), drawable.get(), drawable.get());
+        showPictureOnClearBackground (button);
+    };
+
+    setArrow (presetBar.previousPresetButton, "preset_previous.svg");
+    setArrow (presetBar.nextPresetButton, "preset_next.svg");
+
+    // A changed preset looks like an unchanged one.
+    presetBar.presetNameFont = font.withHeight (19.52f);
+    presetBar.modifiedPresetNameFont = font.withHeight (19.52f);
+    presetBar.nameLabel.setFont (presetBar.presetNameFont);
+    presetBar.resized();
+    presetBar.nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xffdbdcde));
+
+    presetBar.onPresetNameClicked = [this] {
+        if (onToggleExpanded != nullptr)
+            onToggleExpanded();
+    };
+
+    addAndMakeVisible (presetBar);
 }
 
 void HalvorandMainComponent::handleNoteOn (juce::MidiKeyboardState*, int, int, float)
@@ -297,7 +331,8 @@ void HalvorandMainComponent::resized()
     }
 
     setScaledBounds (editButton, 765.0f, 627.0f, 130.0f, 59.5f);
-    setScaledBounds (presetBarSlot, (float) ((getWidth() - 350) / 2), 640.0f, 350.0f, 35.0f);
+    setScaledBounds (presetBar, (float) ((getWidth() - RemakePresetMenuComponent::designWidth) / 2), 640.0f,
+                     (float) RemakePresetMenuComponent::designWidth, (float) RemakePresetMenuComponent::designHeight);
 }
 
 } // namespace halvorand::gui

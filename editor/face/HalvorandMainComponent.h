@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/face/RemakePresetMenuComponent.h"
 #include "editor/look/ProductImageComponent.h"
 #include "editor/look/RemakeLookAndFeel.h"
 #include "editor/pages/EditPageControls.h"
@@ -82,15 +83,15 @@ public:
     std::unique_ptr<VDQSlider::SliderAttachment> metalAttachment, heatAttachment, pushAttachment, gainAttachment, shapeAttachment,
         widthAttachment, filterAttachment, noiseAttachment;
 
-    /** Where the preset bar sits (350 x 35 under the small knobs); the save menu opened by
-        saveButton belongs to that bar. */
-    juce::Component presetBarSlot;
+    /** The preset bar under the small knobs; saveButton opens its save menu. */
+    RemakePresetMenuComponent presetBar;
 
     RemakeAudioVisualizerComponent outputView;
     RemakeSampleSelectorComponent sampleSelector;
 
 private:
     void setUpArcKnob (VDQSlider& knob, RemakeArcSliderLookAndFeel& look, const juce::String& suffix);
+    void setUpPresetBar();
 
     std::vector<KnobLabelPair> knobLabels;
 

@@ -4,6 +4,10 @@
 
 #include "framework/gui/VDQLookAndFeel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace halvorand::gui
 {
 
@@ -84,12 +88,83 @@ juce::Image ProductResources::getImageForScale (const juce::String& fileName, fl
     return getImage (fileName);
 }
 
+namespace
+{
+/** Pictures already resampled to the device pixels they cover, by name and size. */
+struct ResampledPicture
+{
+    juce::String fileName;
+    juce::Image source, resampled;
+};
+
+std::vector<ResampledPicture>& resampledPictures()
+{
+    static std::vector<ResampledPicture> pictures;
+    return pictures;
+}
+
+/** The picture resampled in high quality to a size, made once and kept: the large panels are
+    painted again with every frame of the speaker's animation, and resampling them each time
+    would cost that frame most of its time. A few sizes of each picture are kept (several
+    editors may be open at different sizes); a picture's older sizes go first. */
+juce::Image resampledTo (const juce::String& fileName, const juce::Image& source, int width, int height)
+{
+    constexpr size_t sizesKept = 4;
+    auto& pictures = resampledPictures();
+    size_t sizesOfThisPicture = 0;
+
+    for (auto it = pictures.begin(); it != pictures.end(); ++it)
+    {
+        if (it->fileName != fileName)
+            continue;
+
+        if (it->source == source && it->resampled.getWidth() == width && it->resampled.getHeight() == height)
+        {
+            // The most recently used last.
+            auto found = std::move (*it);
+            pictures.erase (it);
+            pictures.push_back (std::move (found));
+            return pictures.back().resampled;
+        }
+
+        ++sizesOfThisPicture;
+    }
+
+    if (sizesOfThisPicture >= sizesKept)
+        pictures.erase (std::find_if (pictures.begin(), pictures.end(), [&] (const ResampledPicture& p) { return p.fileName == fileName; }));
+
+    pictures.push_back ({ fileName, source, source.rescaled (width, height, juce::Graphics::highResamplingQuality) });
+    return pictures.back().resampled;
+}
+} // namespace
+
 void ProductResources::drawImage (juce::Graphics& g, const juce::String& fileName, juce::Rectangle<float> area)
 {
-    const auto image = getImageForScale (fileName, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto image = getImageForScale (fileName, scale);
 
-    if (image.isValid())
+    if (! image.isValid() || area.isEmpty())
+        return;
+
+    // Where the area covers whole device pixels closely enough for JUCE to blit a picture of
+    // that many pixels without resampling it again (within 0.002 of a pixel per pixel), the
+    // picture is resampled once to that size. Small pictures at odd sizes are resampled as
+    // they are drawn.
+    const auto deviceWidth = area.getWidth() * scale, deviceHeight = area.getHeight() * scale;
+    const auto width = juce::roundToInt (deviceWidth), height = juce::roundToInt (deviceHeight);
+    const auto whole = [] (float exact, int rounded) { return rounded > 0 && std::abs (exact / (float) rounded - 1.0f) < 0.001f; };
+
+    if (! whole (deviceWidth, width) || ! whole (deviceHeight, height))
+    {
         VDQ::drawImageWithin (g, image, area);
+        return;
+    }
+
+    const auto picture = width == image.getWidth() && height == image.getHeight() ? image : resampledTo (fileName, image, width, height);
+    juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (picture, juce::AffineTransform::scale (area.getWidth() / (float) width, area.getHeight() / (float) height)
+                                         .translated (area.getX(), area.getY()));
 }
 
 juce::String ProductResources::getText (const juce::String& fileName)

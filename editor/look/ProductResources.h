@@ -48,7 +48,8 @@ juce::Image getImageForScale (const juce::String& fileName, float pixelScale);
 
 /** Draws a picture stretched over an area, picking the version for the context's physical
     pixel scale and resampling it in high quality, so that it is sharp at every window size
-    and on high-density displays. Draws nothing when the picture is not compiled in. */
+    and on high-density displays. Draws nothing when the picture is not compiled in. The
+    resampled pictures are kept for the next paint. Message thread only. */
 void drawImage (juce::Graphics& g, const juce::String& fileName, juce::Rectangle<float> area);
 
 /** An embedded text file (an SVG drawing), or an empty text. */

@@ -42,7 +42,10 @@ RemakeDefaultLookAndFeel::RemakeDefaultLookAndFeel()
     setColour (juce::Label::textColourId, juce::Colour (0xff747d81));
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xa6000000));
     setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0x406a6d78));
-    setColour (juce::PopupMenu::textColourId, juce::Colour (0xff535660));
+    // Items are read on a near-black menu: the palette's grey 0xff777b80 lifted 40 % of the way
+    // to its light text (the darker 0xff535660 could hardly be read there). The highlighted and
+    // the ticked item stay the brighter light text.
+    setColour (juce::PopupMenu::textColourId, juce::Colour (0xff9ea1a5));
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffdbdcde));
     setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0x00ffffff));
     setColour (juce::TooltipWindow::textColourId, juce::Colour (0xff2b2d34));
@@ -196,31 +199,31 @@ juce::PopupMenu::Options RemakeDefaultLookAndFeel::getOptionsForComboBoxPopupMen
 void RemakeDefaultLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                                              juce::TextLayout& textLayout)
 {
-    const auto width = (float) alert.getWidth();
-    const auto height = (float) alert.getHeight();
+    juce::ignoreUnused (textArea);
+    const auto bounds = alert.getLocalBounds().toFloat();
 
-    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
-    g.drawRoundedRectangle (4.0f, 4.0f, width - 8.0f, height - 8.0f, 4.0f, 2.0f);
-
-    const auto b = alert.getLocalBounds().reduced (1);
-    g.reduceClipRegion (b);
+    // The panel covers the whole window, so that nothing is left unpainted around it: an
+    // opaque window (JUCE's message boxes) or a desktop without a compositor shows unpainted
+    // pixels black. The translucent body lies on black where the window is opaque.
+    if (alert.isOpaque())
+        g.fillAll (juce::Colours::black);
 
     g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
-    g.fillRoundedRectangle (5.0f, 5.0f, (float) b.getWidth() - 8.0f, (float) b.getHeight() - 8.0f, 4.0f);
+    g.fillRect (bounds);
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (1.0f), 4.0f, 2.0f);
 
-    auto iconSize = juce::jmin (130, b.getHeight() + 20);
-
-    if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
-        iconSize = juce::jmin (iconSize, textArea.getHeight() + 50);
-
-    // The icon sticks out over the top left corner by a tenth of its size (whole pixels).
-    const auto overhang = iconSize / 10;
-    const juce::Rectangle<float> iconArea { (float) -overhang, (float) -overhang, (float) iconSize, (float) iconSize };
+    const auto b = alert.getLocalBounds().reduced (1);
     const auto type = alert.getAlertType();
     auto textLeft = b.getX();
 
     if (type != juce::MessageBoxIconType::NoIcon)
     {
+        // The icon stands in the column that the window keeps free for it left of the text,
+        // level with the title, so that it never runs into the text.
+        const auto iconArea = juce::Rectangle<float> ((float) iconSize, (float) iconSize)
+                                  .withCentre ({ (float) b.getX() + (float) iconColumnWidth * 0.5f, (float) iconTop + (float) iconSize * 0.5f });
+
         juce::Path icon;
         juce::Colour iconColour;
         juce::String character;
@@ -228,8 +231,8 @@ void RemakeDefaultLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindo
         if (type == juce::MessageBoxIconType::WarningIcon)
         {
             juce::Path triangle;
-            triangle.addTriangle (iconArea.getCentreX(), iconArea.getY(), iconArea.getRight(), iconArea.getBottom(),
-                                  iconArea.getX(), iconArea.getBottom());
+            triangle.addTriangle (iconArea.getCentreX(), iconArea.getY(), iconArea.getRight(), iconArea.getBottom(), iconArea.getX(),
+                                  iconArea.getBottom());
             icon = triangle.createPathWithRoundedCorners (5.0f);
             iconColour = juce::Colour (0x66ff2a00);
             character = "!";
@@ -242,15 +245,17 @@ void RemakeDefaultLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindo
         }
 
         // The character is cut out of the shape: with the even-odd rule its outline is a hole.
+        // A triangle's character sits in its wider lower part.
+        const auto characterArea = type == juce::MessageBoxIconType::WarningIcon ? iconArea.withTrimmedTop (iconArea.getHeight() * 0.25f) : iconArea;
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText (boldFont.withHeight ((float) iconSize * 0.9f), character, iconArea.getX(), iconArea.getY(),
-                              iconArea.getWidth(), iconArea.getHeight(), juce::Justification::centred, 1);
+        glyphs.addFittedText (boldFont.withHeight (characterArea.getHeight() * 0.7f), character, characterArea.getX(), characterArea.getY(),
+                              characterArea.getWidth(), characterArea.getHeight(), juce::Justification::centred, 1);
         glyphs.createPath (icon);
         icon.setUsingNonZeroWinding (false);
 
         g.setColour (iconColour);
         g.fillPath (icon);
-        textLeft += 80;
+        textLeft += iconColumnWidth;
     }
 
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));

@@ -38,6 +38,8 @@ public:
 
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
+    /** The panel fills the window to its edges with the outline along them (no corner is
+        left unpainted); an alert's icon stands left of the text, level with the title. */
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
     int getAlertWindowButtonHeight() override { return 30; }
@@ -47,6 +49,12 @@ public:
 
     //==============================================================================
     static constexpr float popupMenuFontHeight = 21.96f;
+
+    /** An alert's icon: its side, the top of it, and the column left of the text that holds
+        it (JUCE's alert window keeps 80 pixels free there). */
+    static constexpr int iconSize = 48;
+    static constexpr int iconTop = 26;
+    static constexpr int iconColumnWidth = 80;
 
 private:
     juce::Font font;

@@ -1,6 +1,7 @@
 #include "RemakeAudioVisualizerComponent.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace halvorand::gui
 {
@@ -181,8 +182,30 @@ void RemakeAudioVisualizerComponent::paintOverChildren (juce::Graphics& g)
 
     if (squareStyle)
     {
+        // The square frames the waveform as a display set into the speaker: a faint line with
+        // brighter corner marks, so that it reads as a frame rather than as a stray box where
+        // the speaker's rings cross it.
+        const juce::Rectangle<float> frame (4.0f, 4.0f, width - 8.0f, height - 8.0f);
         g.setColour (juce::Colour (accentColour).withAlpha ((juce::uint8) 0x33));
-        g.drawRect (juce::Rectangle<float> (4.0f, 4.0f, width - 8.0f, height - 8.0f), 1.0f);
+        g.drawRect (frame, 1.0f);
+
+        const auto mark = juce::jmin (cornerMarkLength, frame.getWidth() * 0.5f, frame.getHeight() * 0.5f);
+        juce::Path corners;
+
+        for (const auto& [corner, dx, dy] : { std::tuple { frame.getTopLeft(), 1.0f, 1.0f },
+                                              std::tuple { frame.getTopRight(), -1.0f, 1.0f },
+                                              std::tuple { frame.getBottomLeft(), 1.0f, -1.0f },
+                                              std::tuple { frame.getBottomRight(), -1.0f, -1.0f } })
+        {
+            // Each mark lies inside the frame's line, on its pixels: an L of two bars 1 wide.
+            const auto x = dx > 0.0f ? corner.x : corner.x - 1.0f;
+            const auto y = dy > 0.0f ? corner.y : corner.y - 1.0f;
+            corners.addRectangle (dx > 0.0f ? x : x - mark + 1.0f, y, mark, 1.0f);
+            corners.addRectangle (x, dy > 0.0f ? y : y - mark + 1.0f, 1.0f, mark);
+        }
+
+        g.setColour (juce::Colour (accentColour).withAlpha ((juce::uint8) 0x99));
+        g.fillPath (corners);
     }
 }
 

@@ -88,6 +88,9 @@ public:
     bool showBackground = false;
     bool dragHover = false;
 
+    /** The square style's corner marks: the length of each arm, in the view's pixels. */
+    static constexpr float cornerMarkLength = 14.0f;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemakeAudioVisualizerComponent)
 };

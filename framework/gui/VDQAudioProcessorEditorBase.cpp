@@ -302,10 +302,10 @@ void VDQAudioProcessorEditorBase::buildOptionsMenu()
     if (showPresetsMenu)
     {
         optionsMenu->addSectionHeader ("Presets");
-        // Answered by item id: the load, delete and import dialogs are the preset dialogs'.
-        add (loadPresetItemId, "Load preset...", nullptr);
-        add (deletePresetItemId, "Delete current preset...", nullptr);
-        add (importPresetsItemId, "Import presets from folder...", nullptr);
+        // The preset menu's own dialogs, which answer later and only while it exists.
+        add (loadPresetItemId, "Load preset...", [this] { presetMenu.showLoadDialog(); });
+        add (deletePresetItemId, "Delete current preset...", [this] { presetMenu.deleteCurrentPreset(); });
+        add (importPresetsItemId, "Import presets from folder...", [this] { presetMenu.showImportFolderDialog(); });
         add (openPresetFolderItemId, "Open preset folder", [this] { presetMenu.openPresetFolder(); });
     }
 

@@ -44,12 +44,15 @@ void changeEveryParameter (juce::AudioProcessor& processor)
 }
 } // namespace
 
-TEST (FactoryContent, TheCommittedPresetIsAFactoryPresetThatNamesTheDefaultSample)
+class CommittedPresets : public ::testing::TestWithParam<const char*>
+{};
+
+TEST_P (CommittedPresets, AreFactoryPresetsOfTheParameterDefaultsAndTheDefaultSample)
 {
     brolk::test::ScopedDataRoot root;
     VornalisHalvorandAudioProcessor processor;
     auto& model = processor.getPresetManager();
-    const auto file = committedFactoryPreset();
+    const auto file = juce::File (BROLK_FACTORY_CONTENT).getChildFile ("Presets").getChildFile (GetParam());
 
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_TRUE (model.isValidPresetFile (file));
@@ -73,6 +76,23 @@ TEST (FactoryContent, TheCommittedPresetIsAFactoryPresetThatNamesTheDefaultSampl
         EXPECT_FLOAT_EQ ((float) element->getDoubleAttribute ("value"), ranged->convertFrom0to1 (ranged->getDefaultValue())) << ranged->paramID;
     }
 }
+
+TEST (FactoryContent, TheDefaultPresetIsInitDirectlyInThePresetsFolder)
+{
+    brolk::test::ScopedDataRoot root;
+    VornalisHalvorandAudioProcessor processor;
+    const auto& model = processor.getPresetManager();
+
+    EXPECT_EQ (model.getDefaultPresetFile(), model.getPresetsFolder().getChildFile ("Init.vornalis"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, CommittedPresets,
+    ::testing::Values (
+        "Factory/808 - Halves.vornalis",
+        "Init.vornalis"),
+    brolk::test::TextName());
+// clang-format on
 
 TEST (ProductPresets, StartUpLoadsTheFactoryPresetAndItsSample)
 {

@@ -1,4 +1,7 @@
-// Writes the factory preset "808 - Halves.vornalis" from the instrument's parameter defaults:
+// Writes the factory presets from the instrument's parameter defaults: "808 - Halves.vornalis"
+// in the Factory folder, the preset the instrument starts with, and "Init.vornalis" directly in
+// the presets folder, the default preset that "Reset All Parameters" loads and a deleted preset
+// falls back to:
 //
 //     brolk-make-factory-presets <Presets folder>      (e.g. resources/factory/Presets)
 //
@@ -35,29 +38,40 @@ std::unique_ptr<juce::XmlElement> asFactoryPreset (juce::XmlElement& state)
     return preset;
 }
 
-int writeFactoryPreset (const juce::File& presetsFolder)
+bool writePreset (VornalisHalvorandAudioProcessor& processor, const juce::File& file)
 {
-    VornalisHalvorandAudioProcessor processor;
-    processor.setSamplePath (halvorand::SampleFolders::defaultSample);
-
     const auto state = processor.createPresetXml();
 
     if (state == nullptr || ! state->hasTagName (processor.getPresetIdentifier()))
     {
         std::cerr << "The processor has no parameter state to write.\n";
-        return 1;
+        return false;
     }
-
-    const auto file = presetsFolder.getChildFile ("Factory").getChildFile (presetName + "." + processor.getPresetManager().getFileExtension());
 
     if (! file.getParentDirectory().createDirectory() || ! asFactoryPreset (*state)->writeTo (file))
     {
         std::cerr << "Could not write " << file.getFullPathName() << "\n";
-        return 1;
+        return false;
     }
 
     std::cout << "Wrote " << file.getFullPathName() << " (" << processor.getParameters().size() << " parameters)\n";
-    return 0;
+    return true;
+}
+
+int writeFactoryPresets (const juce::File& presetsFolder)
+{
+    VornalisHalvorandAudioProcessor processor;
+    processor.setSamplePath (halvorand::SampleFolders::defaultSample);
+
+    const auto& manager = processor.getPresetManager();
+    const auto extension = "." + manager.getFileExtension();
+
+    // Both are the defaults with the default sample: the default preset is marked as factory
+    // content as well, so that the delete command leaves it alone.
+    const auto startPreset = presetsFolder.getChildFile ("Factory").getChildFile (presetName + extension);
+    const auto defaultPreset = presetsFolder.getChildFile (manager.getDefaultPresetName() + extension);
+
+    return writePreset (processor, startPreset) && writePreset (processor, defaultPreset) ? 0 : 1;
 }
 } // namespace
 
@@ -77,7 +91,7 @@ int main (int argc, char* argv[])
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        result = writeFactoryPreset (presetsFolder);
+        result = writeFactoryPresets (presetsFolder);
     }
 
     dataRoot.deleteRecursively();

@@ -35,7 +35,7 @@ struct ToolDataFolder
 };
 } // namespace
 
-void useToolDataFolder()
+bool useToolDataFolder()
 {
     static ToolDataFolder folder;
 
@@ -47,21 +47,71 @@ void useToolDataFolder()
         common.createDirectory();
         juce::File (BROLK_FACTORY_CONTENT).copyDirectoryTo (common);
     }
+
+    return folder.root != juce::File() && juce::File (std::getenv (VDQ::DataFolders::rootVariable)) == folder.root;
 }
+
+const juce::StringArray EditorSample::pageNames { "sample", "envelopes", "width", "noise", "filter" };
+const juce::StringArray EditorSample::browserModeNames { "all", "type", "genre", "favorites" };
+
+namespace
+{
+/** A few user presets of a producer's, with types and genres, for the browser to list. */
+void addExampleUserPresets (juce::PresetManagerModel& model)
+{
+    struct Example
+    {
+        const char* path;
+        const char* type;
+        const char* genre;
+    };
+
+    const Example examples[] = {
+        { "Sub Boom", "Bass", "Trap" },
+        { "Knock", "Kick", "Hip Hop, Trap" },
+        { "Glide Lead", "Lead, Bass", "Drill" },
+        { "Drafts/Long Tail", "", "" },
+    };
+
+    const auto user = model.getUserFolder();
+
+    for (const auto& example : examples)
+    {
+        const auto file = user.getChildFile (juce::String (example.path) + "." + model.getFileExtension());
+
+        if (file.existsAsFile())
+            continue;
+
+        std::map<juce::String, juce::String> attributes;
+
+        if (*example.type != 0)
+            attributes["tag"] = example.type;
+
+        if (*example.genre != 0)
+            attributes["genre"] = example.genre;
+
+        file.getParentDirectory().createDirectory();
+        model.savePreset (file, attributes);
+    }
+}
+} // namespace
 
 EditorSample::EditorSample (bool expanded, int sizeId, const juce::String& page)
 {
-    useToolDataFolder();
+    const auto ownFolder = useToolDataFolder();
 
     processor = std::make_unique<VornalisHalvorandAudioProcessor>();
+
+    if (ownFolder)
+        addExampleUserPresets (processor->getPresetManager());
+
     editor = std::make_unique<VornalisHalvorandAudioProcessorEditor> (*processor, processor->getParameterTree());
 
     editor->scaleBox.setSelectedId (juce::jlimit (1, 5, sizeId), juce::dontSendNotification);
     editor->setExpanded (expanded);
 
     using Panel = halvorand::gui::RemakeEditComponent;
-    const juce::StringArray pages { "sample", "envelopes", "width", "noise", "filter" };
-    const auto tab = (Panel::Tab) juce::jmax (0, pages.indexOf (page));
+    const auto tab = (Panel::Tab) juce::jmax (0, pageNames.indexOf (page));
     editor->root.editPanel.selectTab (tab);
 
     if (tab == Panel::widthTab)
@@ -116,6 +166,80 @@ EditorSample::~EditorSample()
 {
     editor.reset();
     processor.reset();
+}
+
+bool EditorSample::showBrowserMode (const juce::String& name)
+{
+    using Browser = halvorand::gui::RemakePresetManagerComponent;
+    auto& browser = editor->root.presetBrowser;
+    const auto index = browserModeNames.indexOf (name);
+
+    if (index < 0)
+        return false;
+
+    if (index == Browser::favoritesMode && browser.getFavorites().isEmpty() && useToolDataFolder())
+    {
+        // Stars on the first and the third preset listed (in the tool's own folder only: the
+        // favourites are written at once).
+        browser.showAllPresets();
+        auto starred = 0;
+
+        for (int row = 0; row < (int) browser.getRows().size(); ++row)
+            if (! browser.getRows()[(size_t) row].isHeader && (starred++ % 2) == 0)
+                browser.toggleFavorite (row);
+    }
+
+    switch (index)
+    {
+        case Browser::typeMode:
+            browser.showTypeCategories();
+            break;
+        case Browser::genreMode:
+            browser.showGenreCategories();
+            break;
+        case Browser::favoritesMode:
+            browser.showFavorites();
+            break;
+        default:
+            browser.showAllPresets();
+            break;
+    }
+
+    // As a click on the mode's button and then on the first category would leave it.
+    juce::TextButton* const buttons[] = { &browser.allButton, &browser.typeButton, &browser.genreButton, &browser.favoritesButton };
+    buttons[index]->setToggleState (true, juce::dontSendNotification);
+
+    if ((index == Browser::typeMode || index == Browser::genreMode) && ! browser.getCategories().empty())
+    {
+        const auto first = browser.getCategories().front();
+        browser.categoryList.selectRow (0);
+
+        if (index == Browser::typeMode)
+            browser.showPresetsOfType (first.type);
+        else
+            browser.showPresetsOfGenre (first.genre);
+    }
+
+    return true;
+}
+
+juce::Rectangle<int> EditorSample::getBrowserArea() const
+{
+    const auto& browser = editor->root.presetBrowser;
+    return getLocalArea (&browser, browser.getLocalBounds());
+}
+
+//==============================================================================
+BrowserSample::BrowserSample (const juce::String& mode)
+{
+    editorSample.showBrowserMode (mode);
+
+    // The editor lies under this component so that only the browser's part of it shows.
+    const auto area = editorSample.getBrowserArea();
+    addAndMakeVisible (editorSample);
+    editorSample.setTopLeftPosition (-area.getPosition());
+    setSize (area.getWidth(), area.getHeight());
+    setOpaque (true);
 }
 
 } // namespace brolk::screenshot

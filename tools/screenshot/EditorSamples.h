@@ -33,6 +33,17 @@ public:
 
     VornalisHalvorandAudioProcessorEditor& getEditor() noexcept { return *editor; }
 
+    /** Shows the preset browser in a mode: "all", "type", "genre" or "favorites"; Type and
+        Genre with their first category chosen. False for any other name. */
+    bool showBrowserMode (const juce::String& name);
+
+    /** Where the preset browser lies, in this component's pixels. */
+    juce::Rectangle<int> getBrowserArea() const;
+
+    /** The page names the constructor takes and the modes showBrowserMode takes, in the editor's order. */
+    static const juce::StringArray pageNames;
+    static const juce::StringArray browserModeNames;
+
 private:
     void playIntoTheScope();
 
@@ -40,8 +51,23 @@ private:
     std::unique_ptr<VornalisHalvorandAudioProcessorEditor> editor;
 };
 
+/** The preset browser of an expanded editor at design size, alone, in one of its modes (see
+    EditorSample::showBrowserMode). */
+class BrowserSample : public juce::Component
+{
+public:
+    explicit BrowserSample (const juce::String& mode);
+
+    EditorSample& getEditorSample() noexcept { return editorSample; }
+
+private:
+    EditorSample editorSample { true, 5 };
+};
+
 /** Points the plug-in's data folders at a folder of the tool's own when none is set, and puts
-    the factory content into the data folder in use when it lacks the samples. */
-void useToolDataFolder();
+    the factory content into the data folder in use when it lacks the samples. Returns whether
+    the folder is the tool's own: only then are example user presets and favourites added, so
+    that the browser has something to show (a folder that the caller named is left as it is). */
+bool useToolDataFolder();
 
 } // namespace brolk::screenshot

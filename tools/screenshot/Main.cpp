@@ -5,12 +5,16 @@
 //     brolk-screenshot <subject> [--scale S] [--set key=value ...] [--crop x,y,w,h] --out picture.png
 //     brolk-screenshot <subject> --standard-scales --out-dir folder
 //     brolk-screenshot --all --out-dir folder
+//     brolk-screenshot --editor-pictures --out-dir folder
 //
 // The scale multiplies the subject's design pixels (0.6 to 1.0 are the editor's five sizes, 2
 // a full-size window on a 2x display). --standard-scales and --all write
 // <subject>@<scale>.png for each of 0.6, 0.7, 0.8, 0.9, 1.0 and 2. Subjects are listed in
 // ScreenshotSubjects.cpp; --set passes settings that a subject reads (view, size, ...). --crop
 // keeps a part of the picture (in its pixels), for looking closely at a detail.
+// --editor-pictures writes the editor's set: compact and expanded at the five GUI sizes, each
+// edit page and the browser in each mode (getEditorPictures); the test command runs it into the
+// build folder.
 
 #include "ScreenshotSubjects.h"
 
@@ -27,7 +31,8 @@ int usage (int result)
     std::cerr << "usage: brolk-screenshot --list\n"
                  "       brolk-screenshot <subject> [--scale S] [--set key=value ...] [--crop x,y,w,h] --out picture.png\n"
                  "       brolk-screenshot <subject> --standard-scales --out-dir folder\n"
-                 "       brolk-screenshot --all --out-dir folder\n";
+                 "       brolk-screenshot --all --out-dir folder\n"
+                 "       brolk-screenshot --editor-pictures --out-dir folder\n";
     return result;
 }
 
@@ -75,6 +80,20 @@ int run (const juce::StringArray& args)
 {
     if (args.isEmpty())
         return usage (1);
+
+    if (args[0] == "--editor-pictures")
+    {
+        if (args.size() != 3 || args[1] != "--out-dir")
+            return usage (1);
+
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[2]);
+        auto ok = true;
+
+        for (const auto& picture : getEditorPictures())
+            ok = render (picture.subject, 1.0f, picture.options, folder.getChildFile (picture.fileName)) && ok;
+
+        return ok ? 0 : 1;
+    }
 
     if (args[0] == "--list")
     {

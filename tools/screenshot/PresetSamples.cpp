@@ -224,6 +224,7 @@ PresetDialogSamples::PresetDialogSamples()
     look.installAsDesktopDefault();
 
     frameworkMenu = std::make_unique<PresetMenuComponent> (processor.get(), *model);
+    frameworkMenu->useDefaultLookAndFeel = true; // as in the product's editor
     makersBar = std::make_unique<VornalisPresetMenuComponent> (*model);
     makersBar->showBankSelector = false;
     makersBar->showTypeAndGenre = true;
@@ -252,7 +253,7 @@ PresetDialogSamples::PresetDialogSamples()
     frameworkMenu->deleteCurrentPreset();
     frameworkMenu->showSaveAsDialog();
     frameworkMenu->importPresetFiles ({ model->getCurrentPresetFile() });
-    addRow ("The framework's preset menu",
+    addRow ("The framework's preset menu, in the product's editor",
             { { dialogs.alerts.at (0), "delete" },
               { dialogs.alerts.at (1), "save as, with a bank" },
               { dialogs.alerts.at (2), "import" },

@@ -47,10 +47,29 @@ const std::vector<Subject>& getSubjects()
         { "preset-bar", "the maker's preset bar, unchanged and changed, with its preset menu and save menu", make<PresetBarSamples>() },
         { "preset-dialogs", "the maker's and the framework's preset dialogs, as the system's dialog service builds them (needs a display)",
           make<PresetDialogSamples>(), true },
-        { "editor", "the whole editor, expanded (view=compact for the compact view; size=1..5 for the window at a GUI size, default 5: design pixels; page=sample|envelopes|width|noise|filter for the edit panel's page)",
-          [] (const SubjectOptions& options) {
-              return std::make_unique<EditorSample> (options["view"] != "compact", options.containsKey ("size") ? options["size"].getIntValue() : 5,
-                                                     options["page"]);
+        { "editor",
+          "the whole editor, expanded (view=compact for the compact view; size=1..5 for the window at a GUI size, default 5: design pixels; "
+          "page=sample|envelopes|width|noise|filter; browser=all|type|genre|favorites)",
+          [] (const SubjectOptions& options) -> std::unique_ptr<juce::Component> {
+              if (options.containsKey ("page") && ! EditorSample::pageNames.contains (options["page"]))
+                  return {};
+
+              auto editor = std::make_unique<EditorSample> (options["view"] != "compact", options.containsKey ("size") ? options["size"].getIntValue() : 5,
+                                                            options["page"]);
+
+              if (options.containsKey ("browser") && ! editor->showBrowserMode (options["browser"]))
+                  return {};
+
+              return editor;
+          } },
+        { "browser", "the preset browser alone, as the expanded editor shows it (mode=all|type|genre|favorites)",
+          [] (const SubjectOptions& options) -> std::unique_ptr<juce::Component> {
+              const auto mode = options.containsKey ("mode") ? options["mode"] : juce::String ("all");
+
+              if (! EditorSample::browserModeNames.contains (mode))
+                  return {};
+
+              return std::make_unique<BrowserSample> (mode);
           } },
         { "filter-page", "the expanded editor on the FILTER page (size=1..5; mouse=over or dragging on the node; paramFilterType=1 and the like)",
           [] (const SubjectOptions& options) { return EditPageSample::create ("filter", options); } },
@@ -108,6 +127,34 @@ const std::vector<float>& getStandardScales()
 {
     static const std::vector<float> scales { 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 2.0f };
     return scales;
+}
+
+std::vector<EditorPicture> getEditorPictures()
+{
+    auto options = [] (std::initializer_list<std::pair<const char*, juce::String>> pairs) {
+        SubjectOptions result;
+
+        for (const auto& [key, value] : pairs)
+            result.set (key, value);
+
+        return result;
+    };
+
+    std::vector<EditorPicture> pictures;
+
+    for (int size = 1; size <= 5; ++size)
+    {
+        pictures.push_back ({ "editor-compact-size" + juce::String (size) + ".png", "editor", options ({ { "view", "compact" }, { "size", juce::String (size) } }) });
+        pictures.push_back ({ "editor-expanded-size" + juce::String (size) + ".png", "editor", options ({ { "size", juce::String (size) } }) });
+    }
+
+    for (const auto& page : EditorSample::pageNames)
+        pictures.push_back ({ "editor-page-" + page + ".png", "editor", options ({ { "page", page } }) });
+
+    for (const auto& mode : EditorSample::browserModeNames)
+        pictures.push_back ({ "browser-" + mode + ".png", "browser", options ({ { "mode", mode } }) });
+
+    return pictures;
 }
 
 } // namespace brolk::screenshot

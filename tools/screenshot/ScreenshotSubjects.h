@@ -50,4 +50,17 @@ juce::Image renderSubject (const juce::String& name, float scale, const SubjectO
 /** The scales the editor offers (0.6 to 1.0) and a 2x display at full size. */
 const std::vector<float>& getStandardScales();
 
+/** A picture of the editor set: the file it goes to, its subject and options, drawn at scale 1. */
+struct EditorPicture
+{
+    juce::String fileName;
+    juce::String subject;
+    SubjectOptions options;
+};
+
+/** Every picture of the editor, as a producer sees it: the compact and the expanded view at
+    each of the five GUI sizes (the window's own pixels), each edit page and the browser in
+    each mode (design size). */
+std::vector<EditorPicture> getEditorPictures();
+
 } // namespace brolk::screenshot

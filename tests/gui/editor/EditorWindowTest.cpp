@@ -87,7 +87,7 @@ TEST_P (WindowSize, IsTheDesignSizeTimesTheScaleWithThePanelsInDesignPixels)
     EXPECT_EQ (face.heatKnob.getBounds(), juce::Rectangle<int> (422, 549, 61, 60));
     EXPECT_EQ (face.metalKnob.getX(), 352);
     EXPECT_EQ (face.pushKnob.getX(), 493);
-    EXPECT_EQ (face.presetBarSlot.getBounds(), juce::Rectangle<int> (277, 640, 350, 35));
+    EXPECT_EQ (face.presetBar.getBounds(), juce::Rectangle<int> (277, 640, 350, 35));
 
     // The window shows the content area, to the fraction of a pixel that its truncated size
     // leaves off.

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P (Table, DefaultLookColours,
         ColourCase { "LabelText", juce::Label::textColourId, 0xff747d81 },
         ColourCase { "MenuBackground", juce::PopupMenu::backgroundColourId, 0xa6000000 },
         ColourCase { "MenuHighlight", juce::PopupMenu::highlightedBackgroundColourId, 0x406a6d78 },
-        ColourCase { "MenuText", juce::PopupMenu::textColourId, 0xff535660 },
+        ColourCase { "MenuTextIsTheGreyLiftedTowardsTheLightText", juce::PopupMenu::textColourId, 0xff9ea1a5 },
         ColourCase { "MenuHighlightedText", juce::PopupMenu::highlightedTextColourId, 0xffdbdcde },
         ColourCase { "TooltipBackground", juce::TooltipWindow::backgroundColourId, 0x00ffffff },
         ColourCase { "TooltipText", juce::TooltipWindow::textColourId, 0xff2b2d34 },
@@ -672,7 +672,7 @@ TEST (ProductMenus, ATickedItemShowsNoTickMarkOnlyTheHighlightedTextColour)
     };
 
     EXPECT_TRUE (looksLike (strongest (ticked), 0xffdbdcde));
-    EXPECT_TRUE (looksLike (strongest (plain), 0xff535660));
+    EXPECT_TRUE (looksLike (strongest (plain), 0xff9ea1a5));
 }
 
 TEST (ProductMenus, TheBackgroundIsInsetByFourWithAGreyRoundedOutline)
@@ -721,25 +721,88 @@ TEST (ProductScrollBars, DrawANarrowTrackAndARoundedThumb)
     EXPECT_EQ (canvas.at (4, 50), juce::Colour (0xffc0c0c0)) << "the thumb is wider than the track";
 }
 
-TEST (ProductAlerts, AWarningShowsItsIconAndTextInsideTheOutlinedPanel)
+namespace
+{
+struct AlertCase
+{
+    const char* name;
+    juce::MessageBoxIconType icon;
+    bool opaque;
+    int buttons;
+    bool withField;
+};
+
+std::ostream& operator<< (std::ostream& out, const AlertCase& c) { return out << c.name; }
+
+class ProductAlert : public ::testing::TestWithParam<AlertCase>
+{};
+
+/** Pixels of an alert's icon colours: the warning's orange-red or the blue-green circle. */
+bool isIconColour (juce::Colour c)
+{
+    const auto warm = c.getRed() > c.getBlue() + 40 && c.getRed() > c.getGreen() + 20;
+    const auto teal = c.getGreen() > c.getRed() + 30 && c.getBlue() > c.getRed() + 30;
+    return warm || teal;
+}
+} // namespace
+
+TEST_P (ProductAlert, FillsItsWindowToTheEdgesAndKeepsItsIconLeftOfTheText)
 {
     BROLK_REQUIRE_DISPLAY(); // an alert window places itself on a screen
 
+    const auto& c = GetParam();
     RemakeDefaultLookAndFeel look;
-    juce::AlertWindow alert ("Warning", "Help file does not exist!", juce::MessageBoxIconType::WarningIcon);
+    juce::AlertWindow alert ("Help file does not exist!", "The manual could not be opened.", c.icon);
     alert.setLookAndFeel (&look);
-    alert.addButton ("OK", 1);
-    alert.setSize (400, 200);
+    alert.setOpaque (c.opaque);
+
+    if (c.withField)
+        alert.addTextEditor ("preset_name", "New Preset", "New preset name:");
+
+    for (int i = 0; i < c.buttons; ++i)
+        alert.addButton ("Button " + juce::String (i + 1), i);
 
     const auto image = brolk::test::snapshot (alert);
-    brolk::test::keepImageIfAsked (image, "alert-warning");
+    brolk::test::keepImageIfAsked (image, juce::String ("alert-") + c.name);
+    const auto w = image.getWidth(), h = image.getHeight();
 
-    EXPECT_TRUE (looksLike (image.getPixelAt (395, 100), 0xff6a6d78)) << "the outline on the right: " << image.getPixelAt (395, 100).toDisplayString (true);
-    EXPECT_GE (image.getPixelAt (300, 150).getAlpha(), 0xcc) << "the black panel";
-    EXPECT_EQ (image.getPixelAt (300, 150).getRed(), 0);
-    EXPECT_GT (brolk::test::countPixels (image, { 0, 0, 100, 100 }, [] (juce::Colour c) { return c.getRed() > c.getBlue() + 40 && c.getRed() > c.getGreen(); }),
-               200)
-        << "the orange warning triangle at the top left";
+    // No pixel is left unpainted: not the corners, not the edges.
+    EXPECT_EQ (brolk::test::countPixels (image, image.getBounds(), [] (juce::Colour p) { return p.getAlpha() < 0xcc; }), 0);
+
+    // The outline runs along the window's edges, and the body is black inside it.
+    EXPECT_TRUE (looksLike (image.getPixelAt (w - 2, h / 2), 0xff6a6d78)) << image.getPixelAt (w - 2, h / 2).toDisplayString (true);
+    EXPECT_TRUE (looksLike (image.getPixelAt (w / 2, 1), 0xff6a6d78));
+    EXPECT_EQ (image.getPixelAt (w - 20, h - 10).getRed(), 0);
+
+    // The icon, when there is one, lies in the column left of the text; the title (its first
+    // line, at y 30) starts right of it.
+    const auto iconPixels = brolk::test::countPixels (image, { 0, 0, 81, h }, isIconColour);
+    EXPECT_EQ (brolk::test::countPixels (image, { 81, 0, w - 81, h }, isIconColour), 0);
+    const auto textLeft = c.icon == juce::MessageBoxIconType::NoIcon ? 0 : 81;
+    const auto light = [] (juce::Colour p) { return p.getBrightness() > 0.5f; };
+
+    if (c.icon == juce::MessageBoxIconType::NoIcon)
+    {
+        EXPECT_EQ (iconPixels, 0);
+    }
+    else
+    {
+        EXPECT_GT (iconPixels, 600);
+        EXPECT_EQ (brolk::test::countPixels (image, { 0, 28, textLeft, 22 }, light), 0) << "no text beside the icon";
+    }
+
+    EXPECT_GT (brolk::test::countPixels (image, { textLeft, 28, w - textLeft, 22 }, light), 50) << "the title";
 
     alert.setLookAndFeel (nullptr);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, ProductAlert,
+    ::testing::Values (
+        AlertCase { "OpaqueWarning",            juce::MessageBoxIconType::WarningIcon,  true,  1, false },
+        AlertCase { "TranslucentQuestion",      juce::MessageBoxIconType::QuestionIcon, false, 2, false },
+        AlertCase { "InfoWithThreeButtons",     juce::MessageBoxIconType::InfoIcon,     true,  3, false },
+        AlertCase { "QuestionWithAField",       juce::MessageBoxIconType::QuestionIcon, false, 2, true },
+        AlertCase { "NoIcon",                   juce::MessageBoxIconType::NoIcon,       true,  2, true }),
+    brolk::test::CaseName());
+// clang-format on

@@ -1,4 +1,5 @@
 #include "editor/look/ProductResources.h"
+#include "framework/gui/VDQLookAndFeel.h"
 #include "support/GuiTestSupport.h"
 
 #include "BinaryData.h"
@@ -94,5 +95,31 @@ TEST (ProductResources, DrawThePictureForTheContextsScalePixelForPixel)
                 largestDifference = juce::jmax (largestDifference, std::abs ((int) canvas.at (x, y).getAlpha() - (int) picture.getPixelAt (x, y).getAlpha()));
 
         EXPECT_LE (largestDifference, 2) << "at " << scale;
+    }
+}
+
+TEST (ProductResources, APanelAtAGuiSizeIsTheSameAsThePictureResampledWhereItIsDrawnTheSecondTimeToo)
+{
+    // The panel at "Medium" (0.8): resampled once and kept, it must look as the picture
+    // resampled in the drawing itself does, on the first paint and on the next one.
+    constexpr float scale = 0.8f;
+    const juce::Rectangle<float> area { 0.0f, 0.0f, 905.0f, 700.0f };
+    brolk::test::Canvas direct (905, 700, scale);
+    VDQ::drawImageWithin (*direct.graphics, ProductResources::getImageForScale ("bg_main.png", scale), area);
+
+    for (int paint = 0; paint < 2; ++paint)
+    {
+        brolk::test::Canvas kept (905, 700, scale);
+        ProductResources::drawImage (*kept.graphics, "bg_main.png", area);
+        ASSERT_EQ (kept.image.getBounds(), direct.image.getBounds());
+
+        auto largestDifference = 0;
+
+        for (int y = 0; y < kept.image.getHeight(); y += 3)
+            for (int x = 0; x < kept.image.getWidth(); x += 3)
+                for (const auto channel : { &juce::Colour::getRed, &juce::Colour::getGreen, &juce::Colour::getBlue, &juce::Colour::getAlpha })
+                    largestDifference = juce::jmax (largestDifference, std::abs ((int) (kept.at (x, y).*channel)() - (int) (direct.at (x, y).*channel)()));
+
+        EXPECT_LE (largestDifference, 3) << "paint " << paint;
     }
 }

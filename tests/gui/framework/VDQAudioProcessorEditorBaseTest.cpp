@@ -336,3 +336,46 @@ TEST_F (EditorBase, TheOptionsMenuHoldsThePresetCommandsAndTheSectionsThatAreSwi
     ASSERT_EQ (opener.revealed.size(), 1);
     EXPECT_EQ (opener.revealed[0], processor.getPresetManager().getPresetsFolder());
 }
+
+TEST_F (EditorBase, ThePresetCommandsOfTheOptionsMenuOpenThePresetMenusDialogs)
+{
+    brolk::test::RecordingDialogService dialogs;
+    auto& model = processor.getPresetManager();
+    const auto mine = brolk::test::ScopedDataRoot::writeText (model.getUserFolder().getChildFile ("Mine.vdqpreset"),
+                                                              processor.createPresetXml()->toString());
+    const auto defaultPreset = brolk::test::ScopedDataRoot::writeText (model.getDefaultPresetFile(), processor.createPresetXml()->toString());
+    model.loadPreset (mine, false);
+    ASSERT_TRUE (model.isCurrentPreset (mine));
+
+    std::map<int, std::function<void()>> actions;
+    const auto menu = VDQ::DialogService::withoutActions (*editor.optionsMenu, actions);
+    const auto run = [&] (const juce::String& text) {
+        const auto id = brolk::test::RecordingDialogService::findItemId (menu, text);
+        ASSERT_EQ (actions.count (id), 1u) << text;
+        actions[id]();
+    };
+
+    // "Load preset...": a chooser of preset files in the presets folder; the chosen one loads.
+    run ("Load preset...");
+    ASSERT_EQ (dialogs.openChoosers.size(), 1u);
+    EXPECT_EQ (dialogs.openChoosers.front().request.title, "Load preset");
+    EXPECT_EQ (dialogs.openChoosers.front().request.initialLocation, model.getPresetsFolder());
+    EXPECT_TRUE (dialogs.answerChooser ({}));
+
+    // "Import presets from folder...": a chooser of folders.
+    run ("Import presets from folder...");
+    ASSERT_EQ (dialogs.openChoosers.size(), 1u);
+    EXPECT_EQ (dialogs.openChoosers.front().request.title, "Import presets");
+    EXPECT_NE (dialogs.openChoosers.front().request.flags & juce::FileBrowserComponent::canSelectDirectories, 0);
+    EXPECT_TRUE (dialogs.answerChooser ({}));
+
+    // "Delete current preset...": the question first; "Yes" deletes the user preset and loads
+    // the default one in its place.
+    run ("Delete current preset...");
+    ASSERT_EQ (dialogs.openAlerts.size(), 1u);
+    EXPECT_EQ (dialogs.openAlerts.front().request.title, "Delete preset");
+    EXPECT_TRUE (mine.existsAsFile()) << "nothing is deleted before the answer";
+    EXPECT_TRUE (dialogs.answerAlert (1));
+    EXPECT_FALSE (mine.existsAsFile());
+    EXPECT_TRUE (model.isCurrentPreset (defaultPreset));
+}

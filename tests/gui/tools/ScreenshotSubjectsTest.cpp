@@ -1,6 +1,10 @@
+#include "EditorSamples.h"
 #include "ResponseSamples.h"
 #include "ScreenshotSubjects.h"
+#include "editor/VornalisHalvorandAudioProcessorEditor.h"
 #include "support/GuiTestSupport.h"
+
+#include <set>
 
 using namespace brolk::screenshot;
 
@@ -23,9 +27,10 @@ TEST (ScreenshotSubjects, EachDrawsAtEveryStandardScaleAtItsDesignSizeTimesTheSc
             EXPECT_NEAR (image.getWidth(), (float) design.getWidth() * scale, 1.0f) << subject.name << " at " << scale;
             EXPECT_NEAR (image.getHeight(), (float) design.getHeight() * scale, 1.0f) << subject.name << " at " << scale;
 
-            // The sheets are opaque dark panels with light text and controls drawn on them.
+            // The sheets are opaque dark panels with light text and controls drawn on them (the
+            // browser's rows in the palette's grey 0xff777b80, of brightness 0.5).
             EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 2).getAlpha(), 255) << subject.name;
-            EXPECT_GT (brolk::test::countPixels (image, image.getBounds(), [] (juce::Colour c) { return c.getBrightness() > 0.6f; }), 50)
+            EXPECT_GT (brolk::test::countPixels (image, image.getBounds(), [] (juce::Colour c) { return c.getBrightness() > 0.45f; }), 50)
                 << subject.name << " at " << scale;
         }
     }
@@ -110,4 +115,43 @@ TEST (ScreenshotSubjects, TheEditorIsDrawnAsTheWindowOpensAtAGuiSizeInEitherView
     // The factory 808 in the face's waveform: accent bars in the middle of the window.
     const auto accent = [] (juce::Colour c) { return brolk::test::isNear (c, juce::Colour (0xffff8080), 30); };
     EXPECT_GT (brolk::test::countPixels (compact, { 190, 110, 160, 120 }, accent), 200);
+}
+
+TEST (ScreenshotSubjects, TheEditorSetHasBothViewsAtEverySizeEachPageAndEachBrowserMode)
+{
+    const auto pictures = getEditorPictures();
+    std::set<juce::String> files;
+
+    for (const auto& picture : pictures)
+    {
+        EXPECT_TRUE (files.insert (picture.fileName).second) << picture.fileName;
+        EXPECT_NE (findSubject (picture.subject), nullptr) << picture.fileName;
+    }
+
+    EXPECT_EQ (pictures.size(), 2u * 5u + (size_t) EditorSample::pageNames.size() + (size_t) EditorSample::browserModeNames.size());
+    EXPECT_EQ (files.count ("editor-expanded-size3.png"), 1u);
+    EXPECT_EQ (files.count ("editor-page-filter.png"), 1u);
+    EXPECT_EQ (files.count ("browser-favorites.png"), 1u);
+}
+
+TEST (ScreenshotSubjects, TheBrowserSubjectShowsItsModeWithItsButtonOn)
+{
+    for (const auto& mode : EditorSample::browserModeNames)
+    {
+        BrowserSample sample (mode);
+        auto& browser = sample.getEditorSample().getEditor().root.presetBrowser;
+
+        EXPECT_EQ (browser.getMode(), EditorSample::browserModeNames.indexOf (mode)) << mode;
+        const juce::TextButton* buttons[] = { &browser.allButton, &browser.typeButton, &browser.genreButton, &browser.favoritesButton };
+        EXPECT_TRUE (buttons[browser.getMode()]->getToggleState()) << mode;
+        EXPECT_EQ (sample.getWidth(), 300) << mode;
+        EXPECT_EQ (sample.getHeight(), 700) << mode;
+    }
+
+    // Names that are not a mode or a page draw nothing.
+    SubjectOptions wrongMode, wrongPage;
+    wrongMode.set ("mode", "recent");
+    wrongPage.set ("page", "lfo");
+    EXPECT_FALSE (renderSubject ("browser", 1.0f, wrongMode).isValid());
+    EXPECT_FALSE (renderSubject ("editor", 1.0f, wrongPage).isValid());
 }

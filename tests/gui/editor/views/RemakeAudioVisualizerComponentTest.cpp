@@ -2,6 +2,7 @@
 #include "support/GuiTestSupport.h"
 
 #include <cmath>
+#include <tuple>
 
 using halvorand::gui::RemakeAudioVisualizerComponent;
 
@@ -166,6 +167,39 @@ TEST (WaveformPicture, ShowsGlowingAccentBarsAndTheLoopMarkerWhereTheLoopStarts)
     EXPECT_TRUE (brolk::test::isReddish (image.getPixelAt ((int) firstBar.getCentreX(), (int) firstBar.getY() - 3)));
     EXPECT_GT (image.getPixelAt (300, 112).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (2, 60).getAlpha(), 0) << "outside the plate";
+}
+
+TEST (WaveformPicture, TheSquareStyleFramesTheViewWithAFaintLineAndBrighterCornerMarks)
+{
+    RemakeAudioVisualizerComponent view;
+    view.setSize (260, 260);
+    view.showLoopMarker = false;
+    view.squareStyle = true;
+
+    const auto image = brolk::test::snapshot (view);
+    brolk::test::keepImageIfAsked (image, "waveform-square");
+    const auto alpha = [&image] (int x, int y) { return (int) image.getPixelAt (x, y).getAlpha(); };
+
+    // The line one pixel wide, 4 pixels in; nothing outside it.
+    EXPECT_EQ (alpha (130, 4), 0x33);
+    EXPECT_EQ (alpha (4, 130), 0x33);
+    EXPECT_EQ (alpha (255, 130), 0x33);
+    EXPECT_EQ (alpha (130, 255), 0x33);
+    EXPECT_EQ (alpha (130, 3), 0);
+    EXPECT_EQ (alpha (130, 5), 0);
+
+    // Each corner's mark runs along both sides for its length, on the line's own pixels (the
+    // mark's 0x99 over the line's 0x33).
+    const auto arm = (int) RemakeAudioVisualizerComponent::cornerMarkLength;
+
+    for (const auto& [x, y, dx, dy] : { std::tuple { 4, 4, 1, 1 }, std::tuple { 255, 4, -1, 1 }, std::tuple { 4, 255, 1, -1 }, std::tuple { 255, 255, -1, -1 } })
+    {
+        EXPECT_GE (alpha (x, y), 0x99) << x << ", " << y;
+        EXPECT_GE (alpha (x + dx * (arm - 1), y), 0x99) << x << ", " << y;
+        EXPECT_GE (alpha (x, y + dy * (arm - 1)), 0x99) << x << ", " << y;
+        EXPECT_EQ (alpha (x + dx * arm, y), 0x33) << x << ", " << y;
+        EXPECT_EQ (alpha (x + dx, y + dy), 0) << "the mark is one pixel wide";
+    }
 }
 
 //==============================================================================
