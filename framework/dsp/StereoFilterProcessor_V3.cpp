@@ -448,35 +448,76 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
             walks[s].store (stages[s].values);
     };
 
+    // The settings that move from frame to frame, held in locals for the run: kept as
+    // members, each would be written and read back around every frame written (a float
+    // written could be one of them). They are the members again around each design.
+    const auto dynamic = parameters.dynamic;
+    auto target = parameters.frequency;
+    auto smoothedFrequencies = frequency, smoothedGains = gain, smoothedQs = q;
+    auto stepsLeft = interpolationLeft;
+    auto before = previousSmoothed;
+
+    const auto storeSettings = [&] {
+        parameters.frequency = target;
+        frequency = smoothedFrequencies;
+        gain = smoothedGains;
+        q = smoothedQs;
+        interpolationLeft = stepsLeft;
+        previousSmoothed = before;
+    };
+
+    const auto loadSettings = [&] {
+        target = parameters.frequency;
+        smoothedFrequencies = frequency;
+        smoothedGains = gain;
+        smoothedQs = q;
+        stepsLeft = interpolationLeft;
+        before = previousSmoothed;
+    };
+
     loadWalks();
     int n = 0;
 
     for (; n < numSamples; ++n)
     {
-        setFrequencyTarget (frequencies[n]);
+        // setFrequencyTarget() on the locals.
+        if (const auto hertz = frequencies[n]; hertz != target)
+        {
+            target = hertz;
+            smoothedFrequencies.setTargetValue (hertz);
 
-        // Nothing moves any more: the fixed path takes over from this frame.
-        if (! needsCoefficientUpdate())
+            if (dynamic)
+            {
+                dynamicEQ.setFrequency (hertz);
+                dynamicEQ.setDirty();
+            }
+        }
+
+        // Nothing moves any more: the fixed path takes over from this frame (no setting
+        // waits: a walk starts only once the filter is not dirty, and nothing here makes it so).
+        if (! (stepsLeft > 0 || smoothedFrequencies.isSmoothing() || smoothedGains.isSmoothing() || smoothedQs.isSmoothing()))
             break;
 
-        const auto smoothedFrequency = frequency.getNextValue();
-        const auto smoothedGain = gain.getNextValue();
-        const auto smoothedQ = q.getNextValue();
+        const auto smoothedFrequency = smoothedFrequencies.getNextValue();
+        const auto smoothedGain = smoothedGains.getNextValue();
+        const auto smoothedQ = smoothedQs.getNextValue();
 
-        if (interpolationLeft > 1)
+        if (stepsLeft > 1)
         {
-            --interpolationLeft;
+            --stepsLeft;
 
             for (auto& walk : walks)
                 walk.advance();
 
-            previousSmoothed = { smoothedFrequency, smoothedGain, smoothedQ };
+            before = { smoothedFrequency, smoothedGain, smoothedQ };
         }
         else
         {
             // A walk of the same type and order keeps the stages' orders.
             storeWalks();
+            storeSettings();
             advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
+            loadSettings();
             loadWalks();
             jassert (stages[0].sectionOrder[0] == stages[0].designOrder);
         }
@@ -490,6 +531,7 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
     }
 
     storeWalks();
+    storeSettings();
     return n;
 }
 
