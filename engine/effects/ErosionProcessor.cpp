@@ -261,22 +261,15 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
     float* history[] { delayBuffer.getWritePointer (0), delayBuffer.getWritePointer (1) };
     auto written = 0u;
 
-    // The noise, its filter and the write index run on copies in locals (the same arithmetic),
-    // handed back at the end: as members they would be written and read back around every
-    // sample written.
-    juce::Random noiseSource (random.getSeed());
-    auto filter = bandPass;
-    auto writeAt = writeIndex;
-
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto noise = noiseSource.nextFloat() * 2.0f - 1.0f;
-        auto modulation = filter.process (noise);
+        const auto noise = random.nextFloat() * 2.0f - 1.0f;
+        auto modulation = bandPass.process (noise);
 
         if (! std::isfinite (modulation))
         {
             modulation = 0.0f;
-            filter.resetState();
+            bandPass.resetState();
         }
 
         auto delay = fixedDelay + (double) modulation * modulationScale;
@@ -285,7 +278,7 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
             delay = fixedDelay;
 
         // One sample more than the delay: the sample written last lies one behind the write index.
-        auto readPosition = (double) writeAt - 1.0 - juce::jlimit (0.0, longestDelay, delay);
+        auto readPosition = (double) writeIndex - 1.0 - juce::jlimit (0.0, longestDelay, delay);
 
         if (readPosition < 0.0)
             readPosition += (double) length;
@@ -304,17 +297,14 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
             const auto x = output[c][i];
             const auto out = buffer[k] + (buffer[next] - buffer[k]) * fraction;
             output[c][i] = out;
-            buffer[writeAt] = out * share + x;
-            written |= bitsOf (buffer[writeAt]);
+            buffer[writeIndex] = out * share + x;
+            written |= bitsOf (buffer[writeIndex]);
         }
 
-        if (++writeAt >= length)
-            writeAt = 0;
+        if (++writeIndex >= length)
+            writeIndex = 0;
     }
 
-    random.setSeed (noiseSource.getSeed());
-    bandPass = filter;
-    writeIndex = writeAt;
     zeroRun = written == 0 ? juce::jmin (length, zeroRun + numSamples) : 0;
 }
 
