@@ -2,7 +2,10 @@
 
 #include "framework/dsp/VDQSampleGuard.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace halvorand
 {
@@ -135,11 +138,27 @@ float BrazovHeatProcessor::shapeSample (float x, float amount) const noexcept
 template <typename Curve>
 void BrazovHeatProcessor::shapeChannels (juce::dsp::AudioBlock<float>& upsampled, Curve&& curve) noexcept
 {
+    // A channel that holds the same samples as the first (a mono source through the stereo
+    // chain) takes the first's shaped samples instead of going through the curve again.
+    // Decided before the first is shaped in place.
+    const auto numChannels = juce::jmin (upsampled.getNumChannels(), (size_t) maximumChannels);
+    const auto numSamples = upsampled.getNumSamples();
+    std::array<bool, maximumChannels> likeFirst {};
+
+    for (size_t c = 1; c < numChannels; ++c)
+        likeFirst[c] = std::memcmp (upsampled.getChannelPointer (c), upsampled.getChannelPointer (0), sizeof (float) * numSamples) == 0;
+
     for (size_t c = 0; c < upsampled.getNumChannels(); ++c)
     {
         auto* data = upsampled.getChannelPointer (c);
 
-        for (size_t i = 0; i < upsampled.getNumSamples(); ++i)
+        if (c < numChannels && likeFirst[c])
+        {
+            std::copy_n (upsampled.getChannelPointer (0), numSamples, data);
+            continue;
+        }
+
+        for (size_t i = 0; i < numSamples; ++i)
             data[i] = curve (data[i]);
     }
 }

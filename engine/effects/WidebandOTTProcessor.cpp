@@ -3,7 +3,9 @@
 #include "framework/dsp/VDQSampleGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace halvorand::dsp
@@ -186,12 +188,37 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
         settled = envelopes.first < settledEnvelope && envelopes.second < settledEnvelope;
     }
 
+    // A channel that would go exactly the way of the first (the same samples in, the same
+    // follower state, both amounts standing at the same value: a mono source through a stereo
+    // chain) takes the first's output and ends where it does, instead of working out the same
+    // lift again. Decided before the first channel runs (in place, its output overwrites it).
+    std::array<bool, 8> followsFirst {};
+    const auto firstEnvelopeBefore = follower.states[0];
+
+    for (int c = 1; c < (pairLiftsNothing ? 0 : juce::jmin (channels, (int) followsFirst.size())); ++c)
+    {
+        const auto& a = amounts[(size_t) c];
+        followsFirst[(size_t) c] = steady && follower.states[(size_t) c] == firstEnvelopeBefore
+                                   && a.getTargetValue() == amounts[0].getTargetValue() && a.getCurrentValue() == amounts[0].getCurrentValue()
+                                   && std::memcmp (input[c], input[0], sizeof (float) * (size_t) numSamples) == 0;
+    }
+
     for (int c = 0; c < (pairLiftsNothing ? 0 : channels); ++c)
     {
         auto& amount = amounts[(size_t) c];
         const auto* in = input[c];
         auto* out = output[c];
         auto envelope = 0.0f;
+
+        if (c < (int) followsFirst.size() && followsFirst[(size_t) c])
+        {
+            if (out != output[0])
+                juce::FloatVectorOperations::copy (out, output[0], numSamples);
+
+            follower.states[(size_t) c] = follower.states[0];
+            settled = settled && follower.states[0] < settledEnvelope;
+            continue;
+        }
 
         if (steady && amount.getTargetValue() == 1.0f)
         {

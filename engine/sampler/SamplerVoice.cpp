@@ -380,7 +380,11 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     auto jumped = loopHasJumped;
     auto pitchShape = pitchEnvelope, volumeShape = volumeEnvelope, filterShape = filterEnvelope;
 
-    const auto makeFrames = [&] (auto pitchMoves, auto filterMoves, auto&& finishFrame) {
+    // Inlined into each call, so that the state the loop carries stays in registers: called
+    // out of line, the captured locals are reached through the closure and read back from
+    // memory after every frame written (a float written could be one of them).
+    const auto makeFrames = [&](auto pitchMoves, auto filterMoves, auto&& finishFrame) __attribute__ ((always_inline))
+    {
         for (int i = 0; i < numFrames; ++i)
         {
             if (glide)

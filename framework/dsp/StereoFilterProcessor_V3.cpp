@@ -3,6 +3,7 @@
 #include "framework/dsp/VDQFilterDesign.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace VDQ
 {
@@ -425,7 +426,21 @@ void StereoFilterProcessor_V3::runFixedCoefficients (float* left, float* right, 
     }
 }
 
-template <bool twoStages>
+bool StereoFilterProcessor_V3::stagesAlike() const noexcept
+{
+    // The designs that run one section twice give both stages the same values, and a walk
+    // moves both the same way from the same values: they stay alike until a new setting.
+    const auto type = parameters.type;
+    const auto sameSectionTwice = (type == highPass || type == lowPass || type == bandPass) && parameters.order == 3;
+    const auto& a = stages[0];
+    const auto& b = stages[1];
+    const auto sameFloats = [] (const float* x, const float* y) { return std::memcmp (x, y, 5 * sizeof (float)) == 0; };
+
+    return sameSectionTwice && a.designOrder == b.designOrder && a.targetOrder == b.targetOrder
+           && sameFloats (a.values, b.values) && sameFloats (a.step.data(), b.step.data()) && sameFloats (a.target.data(), b.target.data());
+}
+
+template <bool twoStages, bool alike>
 int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept
 {
     // setFrequencyTarget() and updateCoefficients() per frame as the sample-by-sample path
@@ -434,18 +449,48 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
         for (int channel = 0; channel < 2; ++channel)
             syncSectionOrder (stages[s], channel);
 
+    // Both stages walk (as stepInterpolation() moves them), the second also where it does not
+    // run. Alike stages (see stagesAlike()) share one walk: the same additions on the same values.
     using Run = StereoSection;
     Run first (stages[0].sections), second (stages[1].sections);
-    std::array<Run::Walk, 2> walks;
+    constexpr size_t numWalks = alike ? 1 : 2;
+    std::array<Run::Walk, numWalks> walks;
 
     const auto loadWalks = [this, &walks] {
-        for (size_t s = 0; s < 2; ++s)
+        for (size_t s = 0; s < numWalks; ++s)
             walks[s].load (stages[s].values, stages[s].step.data());
     };
 
     const auto storeWalks = [this, &walks] {
         for (size_t s = 0; s < 2; ++s)
-            walks[s].store (stages[s].values);
+            walks[std::min (s, numWalks - 1)].store (stages[s].values);
+    };
+
+    // The settings that move from frame to frame, held in locals for the run: kept as
+    // members, each would be written and read back around every frame written (a float
+    // written could be one of them). They are the members again around each design.
+    const auto dynamic = parameters.dynamic;
+    auto target = parameters.frequency;
+    auto smoothedFrequencies = frequency, smoothedGains = gain, smoothedQs = q;
+    auto stepsLeft = interpolationLeft;
+    auto before = previousSmoothed;
+
+    const auto storeSettings = [&] {
+        parameters.frequency = target;
+        frequency = smoothedFrequencies;
+        gain = smoothedGains;
+        q = smoothedQs;
+        interpolationLeft = stepsLeft;
+        previousSmoothed = before;
+    };
+
+    const auto loadSettings = [&] {
+        target = parameters.frequency;
+        smoothedFrequencies = frequency;
+        smoothedGains = gain;
+        smoothedQs = q;
+        stepsLeft = interpolationLeft;
+        before = previousSmoothed;
     };
 
     loadWalks();
@@ -453,43 +498,62 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
 
     for (; n < numSamples; ++n)
     {
-        setFrequencyTarget (frequencies[n]);
+        // setFrequencyTarget() on the locals.
+        if (const auto hertz = frequencies[n]; hertz != target)
+        {
+            target = hertz;
+            smoothedFrequencies.setTargetValue (hertz);
 
-        // Nothing moves any more: the fixed path takes over from this frame.
-        if (! needsCoefficientUpdate())
+            if (dynamic)
+            {
+                dynamicEQ.setFrequency (hertz);
+                dynamicEQ.setDirty();
+            }
+        }
+
+        // Nothing moves any more: the fixed path takes over from this frame (no setting
+        // waits: a walk starts only once the filter is not dirty, and nothing here makes it so).
+        if (! (stepsLeft > 0 || smoothedFrequencies.isSmoothing() || smoothedGains.isSmoothing() || smoothedQs.isSmoothing()))
             break;
 
-        const auto smoothedFrequency = frequency.getNextValue();
-        const auto smoothedGain = gain.getNextValue();
-        const auto smoothedQ = q.getNextValue();
+        const auto smoothedFrequency = smoothedFrequencies.getNextValue();
+        const auto smoothedGain = smoothedGains.getNextValue();
+        const auto smoothedQ = smoothedQs.getNextValue();
 
-        if (interpolationLeft > 1)
+        if (stepsLeft > 1)
         {
-            --interpolationLeft;
+            --stepsLeft;
 
             for (auto& walk : walks)
                 walk.advance();
 
-            previousSmoothed = { smoothedFrequency, smoothedGain, smoothedQ };
+            before = { smoothedFrequency, smoothedGain, smoothedQ };
         }
         else
         {
             // A walk of the same type and order keeps the stages' orders.
             storeWalks();
+            storeSettings();
             advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
+            loadSettings();
             loadWalks();
             jassert (stages[0].sectionOrder[0] == stages[0].designOrder);
+            jassert (! alike || stagesAlike());
         }
 
-        auto y = first.process (walks[0].coefficients(), Run::widen (left[n], right[n]));
+        const auto c0 = walks[0].coefficients();
+        auto y = first.process (c0, Run::widen (left[n], right[n]));
 
-        if constexpr (twoStages)
+        if constexpr (twoStages && alike)
+            y = second.process (c0, Run::widen (y));
+        else if constexpr (twoStages)
             y = second.process (walks[1].coefficients(), Run::widen (y));
 
         Run::write (y, left[n], right[n]);
     }
 
     storeWalks();
+    storeSettings();
     return n;
 }
 
@@ -520,8 +584,11 @@ void StereoFilterProcessor_V3::processVoiceSamples (const float* frequencies, fl
         // Moving between designs: a walk of frames (once any new setting has been designed).
         if (! dirty && designInterval > 1)
         {
-            const auto walked = runsSecondStage() ? walkVoiceFrames<true> (frequencies + i, left + i, right + i, numSamples - i)
-                                                  : walkVoiceFrames<false> (frequencies + i, left + i, right + i, numSamples - i);
+            const auto walked = ! runsSecondStage() ? walkVoiceFrames<false, false> (frequencies + i, left + i, right + i, numSamples - i)
+                                // clang-format off
+                                : stagesAlike()         ? walkVoiceFrames<true, true> (frequencies + i, left + i, right + i, numSamples - i)
+                                                        : walkVoiceFrames<true, false> (frequencies + i, left + i, right + i, numSamples - i);
+            // clang-format on
             i += walked;
 
             if (walked > 0)

@@ -230,7 +230,9 @@ private:
 
     template <bool twoStages>
     void runFixedCoefficients (float* left, float* right, int numSamples) noexcept;
-    template <bool twoStages>
+    /** True when both stages hold the same design and walk the same way. */
+    bool stagesAlike() const noexcept;
+    template <bool twoStages, bool alike>
     int walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept;
     void advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept;
     void runVoiceFrame (float& left, float& right) noexcept;

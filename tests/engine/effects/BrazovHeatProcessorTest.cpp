@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 using halvorand::BrazovHeatProcessor;
@@ -369,5 +370,49 @@ TEST (BrazovHeatProcessor, OnceItsTailHasDiedTheNextNoteComesOutAsFromAFreshStag
         brolk::test::runInBlocks (fresh, first, { 256 });
         brolk::test::runInBlocks (played, second, { 256 });
         EXPECT_TRUE (brolk::test::identical (first, second)) << drive;
+    }
+}
+
+//==============================================================================
+// A mono source through the stereo chain: while both channels carry the same samples the
+// second takes the first's shaped samples. Swapping the channels of the input swaps those of
+// the output, bit for bit, before and after the channels part.
+
+TEST (BrazovHeatProcessor, SwappedChannelsComeOutSwappedAlsoAfterAStretchOfMono)
+{
+    const auto the808 = brolk::test::factory808();
+    const auto loop = brolk::test::drumLoop (rate);
+    const auto monoPart = (int) (0.4 * rate), length = (int) rate;
+    juce::AudioBuffer<float> monoThenApart (2, length), swapped (2, length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto x = 2.0f * the808.getSample (0, i % the808.getNumSamples());
+        const auto z = i < monoPart ? x : loop.getSample (0, i);
+        monoThenApart.setSample (0, i, x);
+        monoThenApart.setSample (1, i, z);
+        swapped.setSample (0, i, z);
+        swapped.setSample (1, i, x);
+    }
+
+    for (const auto drive : { 0.0f, 60.0f, 100.0f })
+    {
+        BrazovHeatProcessor a, b;
+
+        for (auto* heat : { &a, &b })
+        {
+            heat->setDrive (drive);
+            heat->prepare (spec (256));
+        }
+
+        auto out = monoThenApart, outSwapped = swapped;
+        brolk::test::runInBlocks (a, out, { 256, 97 });
+        brolk::test::runInBlocks (b, outSwapped, { 256, 97 });
+
+        const auto bytes = sizeof (float) * (size_t) length;
+        EXPECT_GT (brolk::test::peakOf (out), 0.0f) << drive;
+        EXPECT_EQ (std::memcmp (out.getReadPointer (0), outSwapped.getReadPointer (1), bytes), 0) << drive;
+        EXPECT_EQ (std::memcmp (out.getReadPointer (1), outSwapped.getReadPointer (0), bytes), 0) << drive;
+        EXPECT_EQ (std::memcmp (out.getReadPointer (0), out.getReadPointer (1), sizeof (float) * (size_t) monoPart), 0) << drive;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 using halvorand::dsp::DigitalProcessor;
@@ -301,5 +302,44 @@ TEST (DigitalProcessor, OnceItsTailHasDiedTheNextNoteComesOutAsFromAFreshStage)
 
         const auto the808 = brolk::test::factory808();
         EXPECT_TRUE (brolk::test::identical (fresh.run (the808, { 256 }), played.run (the808, { 256 }))) << push;
+    }
+}
+
+//==============================================================================
+// A mono source through the stereo chain: the second channel, while it is the same as the
+// first, comes out as the first's output without being worked out again. Swapping the channels
+// of the input swaps those of the output, bit for bit, also once the channels part: what the
+// second channel carries on from is what it would have reached on its own.
+
+TEST (DigitalProcessor, SwappedChannelsComeOutSwappedAlsoAfterAStretchOfMono)
+{
+    const auto the808 = brolk::test::factory808();
+    const auto loop = brolk::test::drumLoop (rate);
+    const auto monoPart = (int) (0.4 * rate), length = (int) rate;
+
+    // Both channels the 808 (the factory file is mono), then the left goes on with it and
+    // the right plays the loop.
+    juce::AudioBuffer<float> monoThenApart (2, length), swapped (2, length);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto x = the808.getSample (0, i % the808.getNumSamples());
+        const auto z = i < monoPart ? x : loop.getSample (0, i);
+        monoThenApart.setSample (0, i, x);
+        monoThenApart.setSample (1, i, z);
+        swapped.setSample (0, i, z);
+        swapped.setSample (1, i, x);
+    }
+
+    for (const auto push : { 30.0f, 50.0f, 100.0f })
+    {
+        PushStage a (push, 256), b (push, 256);
+        const auto out = a.run (monoThenApart, { 256, 97 });
+        const auto outSwapped = b.run (swapped, { 256, 97 });
+
+        EXPECT_GT (brolk::test::peakOf (out), 0.0f) << push;
+        EXPECT_EQ (std::memcmp (out.getReadPointer (0), outSwapped.getReadPointer (1), sizeof (float) * (size_t) length), 0) << push;
+        EXPECT_EQ (std::memcmp (out.getReadPointer (1), outSwapped.getReadPointer (0), sizeof (float) * (size_t) length), 0) << push;
+        EXPECT_EQ (std::memcmp (out.getReadPointer (0), out.getReadPointer (1), sizeof (float) * (size_t) monoPart), 0) << push;
     }
 }
