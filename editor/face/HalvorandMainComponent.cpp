@@ -10,17 +10,6 @@ namespace halvorand::gui
 
 namespace
 {
-/** The value bubbles of the face's knobs show their text only. */
-void showBubbleTextOnly (VDQLookAndFeel& look)
-{
-    look.bubbleOutlineColour = juce::Colour (0x00ffffff);
-    look.bubbleFillColour = juce::Colour (0x00ffffff);
-    look.bubbleOpacity = 0.0f;
-    look.bubbleOutlineThickness = 0.0f;
-    look.bubbleCornerRadius = 10;
-    look.popupFontHeight = 17.08f;
-}
-
 struct ArcHitArea
 {
     int left, right, top, bottom;
@@ -43,7 +32,7 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
 {
     for (auto* look : std::initializer_list<VDQLookAndFeel*> { &knobLookAndFeel, &arcLookAndFeel1, &arcLookAndFeel2, &arcLookAndFeel3,
                                                                &arcLookAndFeel4 })
-        showBubbleTextOnly (*look);
+        setBubbleToTextOnly (*look);
 
     knobLookAndFeel.applyColourPreset();
     arcLookAndFeel1.orientation = 0;

@@ -34,8 +34,8 @@ void setUpFader (VDQSlider& slider, juce::LookAndFeel* look, juce::Component& pa
 std::unique_ptr<VDQSlider::SliderAttachment> attachSlider (juce::AudioProcessorValueTreeState& parameters,
                                                            const juce::String& parameterID, VDQSlider& slider);
 
-/** The value bubble of a page's knobs and faders: its text only (17.08 high), no outline, no
-    fill. */
+/** The value bubble of the knobs and faders of the pages and the face: its text only (17.08
+    high), no outline, no fill. */
 void setBubbleToTextOnly (VDQLookAndFeel& look);
 
 /** A knob and the label under it. */

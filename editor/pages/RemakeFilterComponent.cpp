@@ -8,20 +8,6 @@
 namespace halvorand::gui
 {
 
-namespace
-{
-/** The value bubbles of the page's knobs show their text only. */
-void showBubbleTextOnly (VDQLookAndFeel& look)
-{
-    look.bubbleOutlineColour = juce::Colour (0x00ffffff);
-    look.bubbleFillColour = juce::Colour (0x00ffffff);
-    look.bubbleOpacity = 0.0f;
-    look.bubbleOutlineThickness = 0.0f;
-    look.bubbleCornerRadius = 10;
-    look.popupFontHeight = 17.08f;
-}
-} // namespace
-
 RemakeFilterComponent::RemakeFilterComponent (juce::AudioProcessorValueTreeState& parameterTree,
                                               VDQAudioProcessorEditorBase::ControlFactory& factory,
                                               VornalisHalvorandAudioProcessor& processorToUse)
@@ -33,7 +19,7 @@ RemakeFilterComponent::RemakeFilterComponent (juce::AudioProcessorValueTreeState
     namespace ID = ParameterIDs;
     parameters.addParameterListener (ID::filterType, this);
 
-    showBubbleTextOnly (lookAndFeel);
+    setBubbleToTextOnly (lookAndFeel);
     lookAndFeel.centredSliders = false;
     lookAndFeel.applyColourPreset();
 

@@ -8,20 +8,6 @@
 namespace halvorand::gui
 {
 
-namespace
-{
-/** The value bubbles of the page's knobs show their text only. */
-void showBubbleTextOnly (VDQLookAndFeel& look)
-{
-    look.bubbleOutlineColour = juce::Colour (0x00ffffff);
-    look.bubbleFillColour = juce::Colour (0x00ffffff);
-    look.bubbleOpacity = 0.0f;
-    look.bubbleOutlineThickness = 0.0f;
-    look.bubbleCornerRadius = 10;
-    look.popupFontHeight = 17.08f;
-}
-} // namespace
-
 bool RemakeNoiseComponent::DrawnSettings::operator== (const DrawnSettings& other) const noexcept
 {
     return bandFrequency == other.bandFrequency && bandQ == other.bandQ && frequency == other.frequency && width == other.width
@@ -38,7 +24,7 @@ RemakeNoiseComponent::RemakeNoiseComponent (juce::AudioProcessorValueTreeState& 
 {
     namespace ID = ParameterIDs;
 
-    showBubbleTextOnly (lookAndFeel);
+    setBubbleToTextOnly (lookAndFeel);
     lookAndFeel.applyColourPreset();
 
     setUpKnob (controlFactory, frequencyKnob, &lookAndFeel, *this, " Hz", { 0, -20 }, {});
