@@ -1,32 +1,22 @@
 #include "ControlSamples.h"
 
 #include "editor/look/ProductResources.h"
+#include "editor/pages/EditPageControls.h"
 
 namespace brolk::screenshot
 {
 namespace
 {
 constexpr int top = 48;
-
-/** The product's value bubbles: the text only, below the knob. */
-void useProductBubbles (VDQLookAndFeel& look)
-{
-    look.bubbleOutlineColour = juce::Colour (0x00ffffff);
-    look.bubbleFillColour = juce::Colour (0x00ffffff);
-    look.bubbleOpacity = 0.0f;
-    look.bubbleOutlineThickness = 0.0f;
-    look.bubbleCornerRadius = 10;
-    look.popupFontHeight = 17.08f;
-}
 } // namespace
 
 //==============================================================================
 ControlSamples::ControlSamples()
     : SampleSheet ("Framework controls", 760, 700)
 {
-    useProductBubbles (productLook);
+    halvorand::gui::setBubbleToTextOnly (productLook);
     productLook.applyColourPreset();
-    useProductBubbles (faderLook);
+    halvorand::gui::setBubbleToTextOnly (faderLook);
     faderLook.applyColourPreset();
     faderLook.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff32343b));
     faderLook.setColour (juce::Slider::trackColourId, juce::Colour (0xffff8080));

@@ -2,6 +2,7 @@
 
 #include "editor/look/ProductControls.h"
 #include "editor/look/ProductResources.h"
+#include "editor/pages/EditPageControls.h"
 
 #include <cmath>
 
@@ -18,17 +19,6 @@ const juce::Colour red { 0xffff0000 };
 const juce::Colour pink { 0xffff8080 };
 
 constexpr int titleHeight = 48;
-
-/** The product's value bubbles: the text only, below the knob (its look's bubble fields). */
-void useProductBubbles (VDQLookAndFeel& look)
-{
-    look.bubbleOutlineColour = juce::Colour (0x00ffffff);
-    look.bubbleFillColour = juce::Colour (0x00ffffff);
-    look.bubbleOpacity = 0.0f;
-    look.bubbleOutlineThickness = 0.0f;
-    look.bubbleCornerRadius = 10;
-    look.popupFontHeight = 17.08f;
-}
 
 std::unique_ptr<juce::Slider> makeSlider (juce::Component& parent, juce::LookAndFeel& look, juce::Slider::SliderStyle style,
                                           double value, juce::Rectangle<int> bounds)
@@ -126,7 +116,7 @@ KnobSamples::KnobSamples()
 {
     for (auto* look : { &knobLook, &centredLook, &greyLook })
     {
-        useProductBubbles (*look);
+        halvorand::gui::setBubbleToTextOnly (*look);
         look->applyColourPreset();
     }
 
@@ -167,7 +157,7 @@ ArcKnobSamples::ArcKnobSamples()
 
     for (int i = 0; i < 4; ++i)
     {
-        useProductBubbles (looks[i]);
+        halvorand::gui::setBubbleToTextOnly (looks[i]);
         looks[i].orientation = i;
         looks[i].centred = i < 2 ? 1.0f : 0.0f;
 
@@ -195,7 +185,7 @@ FaderSamples::FaderSamples()
 {
     for (auto* look : { &faderLook, &centredLook, &greyLook })
     {
-        useProductBubbles (*look);
+        halvorand::gui::setBubbleToTextOnly (*look);
         look->applyColourPreset();
         look->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff32343b));
         look->setColour (juce::Slider::trackColourId, pink);
@@ -328,7 +318,7 @@ BubbleSamples::BubbleSamples()
     : SampleSheet ("Bubbles", 760, 300),
       frameworkLook ({}, 60)
 {
-    useProductBubbles (knobLook);
+    halvorand::gui::setBubbleToTextOnly (knobLook);
     knobLook.applyColourPreset();
 
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
