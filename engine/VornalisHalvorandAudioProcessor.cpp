@@ -394,7 +394,10 @@ std::array<float, 2> VornalisHalvorandAudioProcessor::OutputMeter::measure (cons
         atRest[(size_t) c] = silent;
     }
 
-    const auto [b0, b1, b2, a1, a2] = coefficients;
+    // Plain copies, not a structured binding: C++17 lets no lambda capture one (GCC allows it,
+    // clang refuses it).
+    const auto b0 = coefficients[0], b1 = coefficients[1], b2 = coefficients[2];
+    const auto a1 = coefficients[3], a2 = coefficients[4];
 
     const auto run = [&] (auto numChannels, int first) {
         std::array<float, 2> lv1 {}, lv2 {}, peak {};

@@ -338,8 +338,10 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     const auto glideTarget = targetRatio;
     const auto stillPitchFactor = pitchFactorOf (pitchEnvelope.output);
     auto ratio = currentRatio;
-    auto [cosine, sine] = metalPhasor;
-    const auto [turnCosine, turnSine] = metalTurn;
+    // Plain copies, not structured bindings: C++17 lets no lambda capture those (GCC allows
+    // it, clang refuses it).
+    auto cosine = metalPhasor.first, sine = metalPhasor.second;
+    const auto turnCosine = metalTurn.first, turnSine = metalTurn.second;
     auto depthOfMetal = metalDepth;
 
     // Cutoffs: the filter follows its envelope and, with keytracking, the note (0 Hz offset at

@@ -232,6 +232,8 @@ TEST_P (FilterResponse, VoicePathEqualsARebuildOfJuceCoefficientsEverySample)
 INSTANTIATE_TEST_SUITE_P (Types, FilterResponse, ::testing::ValuesIn (responseCases),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
+namespace
+{
 struct RampCase
 {
     double rate;
@@ -241,6 +243,7 @@ struct RampCase
 
 class FilterSmoothing : public ::testing::TestWithParam<RampCase>
 {};
+} // namespace
 
 TEST_P (FilterSmoothing, AFrequencyChangeRampsOverTheFloorOfRampTimesRate)
 {

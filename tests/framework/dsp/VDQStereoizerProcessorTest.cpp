@@ -250,6 +250,8 @@ TEST (VDQStereoizerProcessor, ToneTradesSideLevelInTheMidsForReachIntoTheBass)
     EXPECT_LT (sideAt (150.0, 0.0f) / sideAt (150.0, 100.0f), 0.4f);
 }
 
+namespace
+{
 struct RampCase
 {
     const char* name;
@@ -261,6 +263,7 @@ std::ostream& operator<< (std::ostream& out, const RampCase& c) { return out << 
 
 class StereoizerAmountRamp : public ::testing::TestWithParam<RampCase>
 {};
+} // namespace
 
 TEST_P (StereoizerAmountRamp, LastsFiftyMilliseconds)
 {
