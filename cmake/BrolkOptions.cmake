@@ -34,8 +34,9 @@ endif()
 # address,undefined and -O2 -g). The modules named here are compiled without sanitizers or
 # fuzzing coverage and without debug information; the project's own code stays instrumented.
 # The sanitizers still see every allocation (their runtime replaces malloc) and every lock
-# (pthread calls are intercepted). scripts/run-tests.sh names all modules for the ASan and
-# TSan builds and keeps juce_core (XML) and juce_audio_formats (the readers) in the fuzz build.
+# (pthread calls are intercepted). scripts/run-tests.sh keeps juce_core (XML) and
+# juce_audio_formats (the readers) instrumented in its clang build, which runs the unit tests
+# under ASan and the fuzzers, and leaves most modules uninstrumented in the TSan build.
 set(BROLK_UNINSTRUMENTED_JUCE_MODULES "" CACHE STRING "JUCE modules built without sanitizers (a list, or ALL)")
 
 # Every folder of the project, so that a property set on JUCE's module sources reaches every

@@ -11,8 +11,9 @@
 #                                                 under AddressSanitizer's leak check (the module
 #                                                 and the host built again: some minutes more)
 #
-# Each build has a folder of its own: build (Release, shared with scripts/install.sh), build-asan,
-# build-tsan and build-fuzz.
+# Each build has a folder of its own: build (Release, shared with scripts/install.sh), build-fuzz
+# (clang: AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer), build-tsan, and build-asan
+# for the optional leak check of the module.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 jobs="${BROLK_JOBS:-$(build_jobs)}"
@@ -54,26 +55,6 @@ configure_sanitizer_build() {
           -DBROLK_SANITIZE="$sanitizers" -DBROLK_BUILD_BENCHMARKS=OFF "$@"
 }
 
-run_address_sanitizer_tests() {
-    local build="$BROLK_ROOT/build-asan"
-
-    step "AddressSanitizer + UndefinedBehaviorSanitizer build of the unit tests ($build)"
-    configure_sanitizer_build "$build" address,undefined -DBROLK_UNINSTRUMENTED_JUCE_MODULES=ALL
-    cmake --build "$build" -j "$jobs" --target brolk_tests brolk_fuzz_replay_state brolk_fuzz_replay_preset brolk_fuzz_replay_sample
-
-    step "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
-    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-    "$build/tests/brolk_tests"
-
-    step "Fuzz seed corpora under AddressSanitizer + UndefinedBehaviorSanitizer"
-    for target in state preset sample; do
-        "$build/tests/fuzz/brolk_fuzz_replay_$target" "$BROLK_ROOT/tests/fuzz/corpus/$target" > /dev/null
-    done
-
-    unset ASAN_OPTIONS UBSAN_OPTIONS
-}
-
 # The module itself under AddressSanitizer, loaded by the host-level test that opens and closes
 # its editor 200 times: no leak, no fault. Left out unless asked for, as it builds the module,
 # the host and JUCE's hosting once more.
@@ -109,19 +90,35 @@ run_thread_sanitizer_tests() {
 }
 
 #==============================================================================
-# libFuzzer: the host state chunk, preset files and sample files, each for a bounded time,
-# starting from the committed seeds. A crash, a hang (an input that takes longer than the
-# time-out), a sanitizer report or output that is not finite stops the fuzzer with an error;
-# the input that did it is kept in build-fuzz/artifacts.
-run_fuzzers() {
+# AddressSanitizer with UndefinedBehaviorSanitizer, and libFuzzer: one clang build serves both.
+# The unit tests and the fuzz targets' seed corpora run under the sanitizers; then the host
+# state chunk, preset files and sample files are fuzzed, each for a bounded time, starting from
+# the committed seeds. A crash, a hang (an input that takes longer than the time-out), a
+# sanitizer report or output that is not finite stops the fuzzer with an error; the input that
+# did it is kept in build-fuzz/artifacts.
+run_address_sanitizer_tests_and_fuzzers() {
     local build="$BROLK_ROOT/build-fuzz"
 
-    step "Fuzzing build with clang, AddressSanitizer and UndefinedBehaviorSanitizer ($build)"
-    # The modules whose code the inputs reach, JUCE's XML parser (juce_core) and audio readers
-    # (juce_audio_formats), stay instrumented so that the fuzzer can follow its coverage.
+    step "AddressSanitizer + UndefinedBehaviorSanitizer build with clang: unit tests and fuzz targets ($build)"
+    # The modules whose code the fuzz inputs reach, JUCE's XML parser (juce_core) and audio
+    # readers (juce_audio_formats), stay instrumented so that the fuzzer can follow its coverage.
     CC=clang CXX=clang++ configure_sanitizer_build "$build" address,undefined -DBROLK_FUZZ=ON \
         -DBROLK_UNINSTRUMENTED_JUCE_MODULES="juce_events;juce_data_structures;juce_graphics;juce_gui_basics;juce_gui_extra;juce_audio_basics;juce_audio_devices;juce_audio_processors;juce_audio_utils;juce_audio_plugin_client;juce_dsp"
-    cmake --build "$build" -j "$jobs" --target brolk_fuzz_state brolk_fuzz_preset brolk_fuzz_sample
+    cmake --build "$build" -j "$jobs" --target brolk_tests \
+        brolk_fuzz_replay_state brolk_fuzz_replay_preset brolk_fuzz_replay_sample \
+        brolk_fuzz_state brolk_fuzz_preset brolk_fuzz_sample
+
+    step "Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    "$build/tests/brolk_tests"
+
+    step "Fuzz seed corpora under AddressSanitizer + UndefinedBehaviorSanitizer"
+    for target in state preset sample; do
+        "$build/tests/fuzz/brolk_fuzz_replay_$target" "$BROLK_ROOT/tests/fuzz/corpus/$target" > /dev/null
+    done
+
+    unset ASAN_OPTIONS UBSAN_OPTIONS
 
     mkdir -p "$build/artifacts"
 
@@ -144,11 +141,10 @@ ensure_packages clang libclang-rt-dev
 
 run_release_tests
 run_format_check
-run_address_sanitizer_tests
+run_address_sanitizer_tests_and_fuzzers
 if [ "${BROLK_HOST_LEAK_CHECK:-0}" = 1 ]; then
     run_host_leak_check
 fi
 run_thread_sanitizer_tests
-run_fuzzers
 
 step "All tests passed"
