@@ -268,9 +268,11 @@ void VDQAudioProcessorBase::dropUnusableValues (juce::ValueTree newState)
 {
     // A value that is not a finite number ("nan", "inf", "1e99") would reach the parameter and
     // the engine as it is; without it the parameter tree falls back to the parameter's default.
+    // The tree takes a parameter's value from any child that carries its id, whatever the
+    // child's tag, so every such child is checked.
     for (auto child : newState)
     {
-        if (! child.hasType (VDQStateKeys::paramTag) || ! child.hasProperty (valueKey))
+        if (! child.hasProperty (VDQStateKeys::idAttribute) || ! child.hasProperty (valueKey))
             continue;
 
         if (! std::isfinite ((float) (double) child.getProperty (valueKey)))

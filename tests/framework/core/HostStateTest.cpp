@@ -391,3 +391,21 @@ TEST (HostState, ValuesThatAreNotFiniteNumbersRestoreAsTheDefault)
     EXPECT_FLOAT_EQ (target.getValue ("paramCutoff"), 1000.0f);
     EXPECT_EQ (paramValueIn (*stateXml (target), "paramLevel"), "0.0");
 }
+
+TEST (HostState, AnElementOfAnotherNameThatCarriesAParametersIdIsCheckedToo)
+{
+    // The parameter tree finds a parameter's value in any child with its id, whatever the
+    // child's tag: a crafted state that renames the element must not slip a "nan" past.
+    PresetTestProcessor source;
+    auto xml = stateXml (source);
+    auto* level = xml->getChildByAttribute ("id", "paramLevel");
+    level->setTagName ("PARAE");
+    level->setAttribute ("value", "nan");
+
+    PresetTestProcessor target;
+    target.setValue ("paramLevel", 3.0f);
+    restore (target, chunkOf (*xml));
+
+    EXPECT_EQ (target.getValue ("paramLevel"), 0.0f);
+    EXPECT_TRUE (std::isfinite (target.getValue ("paramLevel")));
+}
