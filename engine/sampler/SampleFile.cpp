@@ -9,23 +9,31 @@ namespace halvorand
 {
 namespace
 {
+bool isUncompressed (const juce::AudioFormatReader& reader)
+{
+    const auto& format = reader.getFormatName();
+    return format == "WAV file" || format == "AIFF file";
+}
+
 bool hasPlayableShape (const juce::AudioFormatReader& reader)
 {
     const auto rate = reader.sampleRate;
     const auto frames = reader.lengthInSamples;
 
+    // JUCE's WAV and AIFF readers step through the data in whole frames of
+    // channels x bits / 8 bytes: a header that claims fewer than 8 bits per sample makes that
+    // 0, and the AIFF reader divides by it (the host dies of a floating-point exception).
     return reader.numChannels > 0
            && std::isfinite (rate) && rate > 0.0
            && frames > 0
-           && frames < (juce::int64) std::numeric_limits<int>::max();
+           && frames < (juce::int64) std::numeric_limits<int>::max()
+           && (! isUncompressed (reader) || reader.bitsPerSample >= 8);
 }
 
 // JUCE's WAV and AIFF readers fill a truncated data chunk with silence; such a file is damaged.
 bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, const juce::File& file)
 {
-    const auto& format = reader.getFormatName();
-
-    if (format != "WAV file" && format != "AIFF file")
+    if (! isUncompressed (reader))
         return true;
 
     const auto dataBytes = reader.lengthInSamples * (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
