@@ -36,8 +36,9 @@ bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, const juce
     if (! isUncompressed (reader))
         return true;
 
-    const auto dataBytes = reader.lengthInSamples * (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-    return dataBytes <= file.getSize();
+    // In double: a crafted header's frame and channel counts overflow a 64-bit product.
+    const auto dataBytes = (double) reader.lengthInSamples * (double) reader.numChannels * (double) (reader.bitsPerSample / 8);
+    return dataBytes <= (double) file.getSize();
 }
 } // namespace
 
