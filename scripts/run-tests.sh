@@ -24,6 +24,16 @@ step() {
     printf '\n==> [%dm%02ds] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"
 }
 
+# Runs a command on a virtual X server of its own. The server's authority file lives in the build
+# folder: left to itself, xvfb-run keeps it in a temporary folder, and a failure to remove that
+# folder afterwards turns the command's result into its own error.
+with_virtual_display() {
+    local build="$1"
+    shift
+    rm -f "$build/xvfb-authority"
+    xvfb-run -a -f "$build/xvfb-authority" -e "$build/xvfb.log" -s "-screen 0 1920x1080x24" "$@"
+}
+
 #==============================================================================
 # The Release build and every test: unit tests, host-level tests through the VST3 module, and
 # the fuzz targets' seed corpora replayed.
@@ -35,7 +45,7 @@ run_release_tests() {
     # The GUI tests open windows (menus, alerts, bubbles on the desktop): the whole suite runs on
     # a virtual X server of its own, so it needs no screen and never touches the user's.
     step "Unit, GUI and host-level tests, and the fuzz seed corpora"
-    (cd "$BROLK_BUILD" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs")
+    (cd "$BROLK_BUILD" && with_virtual_display "$BROLK_BUILD" ctest --output-on-failure -j "$jobs")
 }
 
 run_format_check() {
@@ -67,7 +77,7 @@ run_host_leak_check() {
 
     step "The editor opened and closed 200 times under AddressSanitizer's leak check"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        xvfb-run -a -s "-screen 0 1920x1080x24" "$build/tests/brolk_host_tests" --gtest_filter='Vst3Editor.*'
+        with_virtual_display "$build" "$build/tests/brolk_host_tests" --gtest_filter='Vst3Editor.*'
 }
 
 # The tests that run the instrument from more than one thread: the state from several threads,
