@@ -1,6 +1,5 @@
 #include "LiveModel.h"
 #include "VDQDataFolders.h"
-#include "VDQXmlReading.h"
 
 namespace juce
 {
@@ -46,14 +45,12 @@ File LiveModel::getLiveSetsFolder() const
 
 File LiveModel::getDefaultFile() const
 {
-    const auto folder = getLiveSetsFolder();
-    return folder == File() ? File() : folder.getChildFile ("Default." + fileExtension);
+    return modelFile.getDefaultFileIn (getLiveSetsFolder());
 }
 
 File LiveModel::getCurrentFile() const
 {
-    const ScopedLock sl (lock);
-    return currentFile.getFileName().isNotEmpty() ? currentFile : getDefaultFile();
+    return modelFile.getCurrentFileOr (getDefaultFile());
 }
 
 //==============================================================================
@@ -121,50 +118,27 @@ void LiveModel::fromValueTree (const ValueTree& live)
     }
 }
 
-bool LiveModel::loadFromFile (const File& file)
+bool LiveModel::loadFromFile (const File& fileToLoad)
 {
-    if (! file.existsAsFile() || ! file.hasFileExtension (fileExtension))
-        return false;
-
-    const auto xml = VDQ::parseCompleteXml (file);
+    const auto xml = modelFile.read (fileToLoad);
 
     if (xml == nullptr)
         return false;
 
     fromValueTree (ValueTree::fromXml (*xml));
-
-    const ScopedLock sl (lock);
-    currentFile = file;
+    modelFile.setCurrentFile (fileToLoad);
     return true;
 }
 
 bool LiveModel::save()
 {
-    File target;
-
-    {
-        const ScopedLock sl (lock);
-
-        if (currentFile.getFileName().isEmpty())
-            currentFile = getDefaultFile();
-
-        target = currentFile;
-    }
-
-    return target.hasFileExtension (fileExtension) && saveToFile (target);
+    const auto target = modelFile.takeCurrentFileOr (getDefaultFile());
+    return target.hasFileExtension (modelFile.getExtension()) && saveToFile (target);
 }
 
-bool LiveModel::saveToFile (const File& file) const
+bool LiveModel::saveToFile (const File& target) const
 {
-    if (file.getFileName().isEmpty())
-        return false;
-
-    const auto xml = toValueTree().createXml();
-
-    if (xml == nullptr || ! file.getParentDirectory().createDirectory())
-        return false;
-
-    return xml->writeTo (file);
+    return VDQ::ModelFile::write (toValueTree(), target);
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VDQModelFile.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -62,8 +64,8 @@ public:
     File getLiveSetsFolder() const;
     File getDefaultFile() const;
     // clang-format off
-    String getFileWildcard() const                  { return "*." + fileExtension; }
-    String getFileExtension() const                 { return fileExtension; }
+    String getFileWildcard() const                  { return modelFile.getWildcard(); }
+    String getFileExtension() const                 { return modelFile.getExtension(); }
     // clang-format on
 
     /** The live-set file last loaded, or the default file when none was. */
@@ -129,8 +131,7 @@ public:
 
 private:
     String productName, makerName;
-    String fileExtension { "vdqliveset" };
-    File currentFile;
+    VDQ::ModelFile modelFile { "vdqliveset" };
     ListenerList<Listener> listeners;
     OwnedArray<LiveGroup> groups;
     CriticalSection lock;

@@ -1,6 +1,5 @@
 #include "VDQMidiMappingsModel.h"
 #include "VDQDataFolders.h"
-#include "VDQXmlReading.h"
 
 namespace juce
 {
@@ -155,56 +154,32 @@ void VDQMidiMappingsModel::fromValueTree (const ValueTree& midi)
     post (true);
 }
 
-bool VDQMidiMappingsModel::loadFromFile (const File& file)
+bool VDQMidiMappingsModel::loadFromFile (const File& fileToLoad)
 {
-    if (! file.existsAsFile() || ! file.hasFileExtension (fileExtension))
-        return false;
-
-    const auto xml = VDQ::parseCompleteXml (file);
+    const auto xml = modelFile.read (fileToLoad);
 
     if (xml == nullptr)
         return false;
 
     fromValueTree (ValueTree::fromXml (*xml));
-
-    const ScopedLock sl (lock);
-    currentFile = file;
+    modelFile.setCurrentFile (fileToLoad);
     return true;
 }
 
 bool VDQMidiMappingsModel::save()
 {
-    File target;
-
-    {
-        const ScopedLock sl (lock);
-
-        if (currentFile.getFileName().isEmpty())
-            currentFile = getDefaultFile();
-
-        target = currentFile;
-    }
-
-    return target.hasFileExtension (fileExtension) && saveToFile (target);
+    const auto target = modelFile.takeCurrentFileOr (getDefaultFile());
+    return target.hasFileExtension (modelFile.getExtension()) && saveToFile (target);
 }
 
-bool VDQMidiMappingsModel::saveToFile (const File& file) const
+bool VDQMidiMappingsModel::saveToFile (const File& target) const
 {
-    if (file.getFileName().isEmpty())
-        return false;
-
-    const auto xml = toValueTree().createXml();
-
-    if (xml == nullptr || ! file.getParentDirectory().createDirectory())
-        return false;
-
-    return xml->writeTo (file);
+    return VDQ::ModelFile::write (toValueTree(), target);
 }
 
 File VDQMidiMappingsModel::getCurrentFile() const
 {
-    const ScopedLock sl (lock);
-    return currentFile.getFileName().isNotEmpty() ? currentFile : getDefaultFile();
+    return modelFile.getCurrentFileOr (getDefaultFile());
 }
 
 File VDQMidiMappingsModel::getMappingsFolder() const
@@ -215,8 +190,7 @@ File VDQMidiMappingsModel::getMappingsFolder() const
 
 File VDQMidiMappingsModel::getDefaultFile() const
 {
-    const auto folder = getMappingsFolder();
-    return folder == File() ? File() : folder.getChildFile ("Default." + fileExtension);
+    return modelFile.getDefaultFileIn (getMappingsFolder());
 }
 
 //==============================================================================

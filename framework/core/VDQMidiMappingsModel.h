@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VDQAudioThreadHandOver.h"
+#include "VDQModelFile.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -114,8 +115,8 @@ public:
     File getMappingsFolder() const;
     File getDefaultFile() const;
     // clang-format off
-    String getFileWildcard() const                  { return "*." + fileExtension; }
-    String getFileExtension() const                 { return fileExtension; }
+    String getFileWildcard() const                  { return modelFile.getWildcard(); }
+    String getFileExtension() const                 { return modelFile.getExtension(); }
     // clang-format on
 
     //==============================================================================
@@ -148,8 +149,7 @@ private:
     void callListeners (bool loaded);
 
     String productName, makerName;
-    String fileExtension { "vdqmidi" };
-    File currentFile;
+    VDQ::ModelFile modelFile { "vdqmidi" };
     Mappings mappings;
     ListenerList<Listener> listeners;
     CriticalSection lock;
