@@ -1,5 +1,6 @@
 #include "PresetMenuComponent.h"
 
+#include "PresetFolderMenu.h"
 #include "PresetOrdering.h"
 #include "VDQDialogService.h"
 #include "VDQFileOpener.h"
@@ -210,28 +211,14 @@ void PresetMenuComponent::rebuildMenu()
 
 void PresetMenuComponent::addFolderToMenu (juce::File folder, juce::PopupMenu& menu)
 {
-    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    const auto sort = [this] (juce::Array<juce::File>& files) {
+        if (sortFoldersFirst)
+            sortPathsFoldersFirst (files, true);
+        else
+            sortPresetPaths (files);
+    };
 
-    if (sortFoldersFirst)
-        sortPathsFoldersFirst (children, true);
-    else
-        sortPresetPaths (children);
-
-    const auto current = model.getCurrentPresetFile();
-
-    for (const auto& child : children)
-    {
-        if (child.isDirectory())
-        {
-            juce::PopupMenu subMenu;
-            addFolderToMenu (child, subMenu);
-            menu.addSubMenu (stripOrderPrefix (child.getFileName()), subMenu, true, nullptr, current.isAChildOf (child));
-        }
-        else if (model.isValidPresetFile (child))
-        {
-            addPresetItem (child, menu);
-        }
-    }
+    addPresetFolderToMenu (folder, menu, model, sort, [this] (const juce::File& file, juce::PopupMenu& m) { addPresetItem (file, m); });
 }
 
 void PresetMenuComponent::addPresetItem (juce::File file, juce::PopupMenu& menu)

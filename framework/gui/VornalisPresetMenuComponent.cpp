@@ -1,5 +1,6 @@
 #include "VornalisPresetMenuComponent.h"
 
+#include "PresetFolderMenu.h"
 #include "PresetOrdering.h"
 #include "VDQDialogService.h"
 
@@ -149,24 +150,9 @@ void VornalisPresetMenuComponent::sortPresetFiles (juce::Array<juce::File>& file
 
 void VornalisPresetMenuComponent::addFolderToMenu (juce::File folder, juce::PopupMenu& menu)
 {
-    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-    sortPresetFiles (children);
-
-    const auto current = model.getCurrentPresetFile();
-
-    for (const auto& child : children)
-    {
-        if (child.isDirectory())
-        {
-            juce::PopupMenu subMenu;
-            addFolderToMenu (child, subMenu);
-            menu.addSubMenu (stripOrderPrefix (child.getFileName()), subMenu, true, nullptr, current.isAChildOf (child));
-        }
-        else if (model.isValidPresetFile (child))
-        {
-            addPresetItem (child, menu);
-        }
-    }
+    addPresetFolderToMenu (
+        folder, menu, model, [this] (juce::Array<juce::File>& files) { sortPresetFiles (files); },
+        [this] (const juce::File& file, juce::PopupMenu& m) { addPresetItem (file, m); });
 }
 
 void VornalisPresetMenuComponent::addPresetItem (juce::File file, juce::PopupMenu& menu)
