@@ -4,20 +4,11 @@
 #include "engine/ParameterLayout.h"
 
 using brolk::test::EditorFixture;
-using brolk::test::MouseDrag;
 
 namespace
 {
 using Editor = VornalisHalvorandAudioProcessorEditor;
 using Face = halvorand::gui::HalvorandMainComponent;
-
-struct GestureLog : public juce::AudioProcessorParameter::Listener
-{
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
-
-    std::vector<std::string> events;
-};
 } // namespace
 
 //==============================================================================
@@ -50,30 +41,7 @@ TEST_P (FaceKnob, FollowsTheHostAndADragWritesItsParameterInsideAGesture)
     ASSERT_NE (parameter, nullptr);
     EXPECT_EQ (knob.getParameter(), parameter);
 
-    // A stepped parameter (Gain in whole decibels) lands on a step.
-    const auto step = knob.getInterval() > 0.0 ? knob.getInterval() / (knob.getMaximum() - knob.getMinimum()) : 0.0;
-
-    // A host change moves the knob (to 30 % of its range, in the parameter's own mapping).
-    parameter->setValueNotifyingHost (0.3f);
-    EXPECT_NEAR (knob.valueToProportionOfLength (knob.getValue()), 0.3, 1e-3 + step);
-    EXPECT_NEAR (knob.getValue(), parameter->convertFrom0to1 (0.3f), 1e-3 * (knob.getMaximum() - knob.getMinimum()));
-
-    // 250 pixels sweep the whole range: 100 pixels up add 40 %.
-    GestureLog log;
-    parameter->addListener (&log);
-    {
-        const auto centre = knob.getLocalBounds().getCentre().toFloat();
-        MouseDrag drag (knob, centre);
-        drag.by (0.0f, -50.0f);
-        drag.by (0.0f, -50.0f);
-        drag.release();
-    }
-    parameter->removeListener (&log);
-
-    EXPECT_NEAR (parameter->getValue(), 0.7f, 0.01 + 2.0 * step);
-    ASSERT_FALSE (log.events.empty());
-    EXPECT_EQ (log.events.front(), "begin");
-    EXPECT_EQ (log.events.back(), "end");
+    brolk::test::expectBoundBothWays (knob, *parameter);
 }
 
 TEST_P (FaceKnob, ADoubleClickResetsItToTheParametersDefault)

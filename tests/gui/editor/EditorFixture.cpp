@@ -5,6 +5,44 @@
 namespace brolk::test
 {
 
+namespace
+{
+struct GestureLog : public juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
+
+    std::vector<std::string> events;
+};
+} // namespace
+
+void expectBoundBothWays (VDQSlider& control, juce::RangedAudioParameter& parameter)
+{
+    // A stepped parameter (whole percent, Gain in whole decibels) lands on a step.
+    const auto range = control.getMaximum() - control.getMinimum();
+    const auto step = control.getInterval() > 0.0 ? control.getInterval() / range : 0.0;
+
+    parameter.setValueNotifyingHost (0.3f);
+    EXPECT_NEAR (control.valueToProportionOfLength (control.getValue()), 0.3, 1e-3 + step);
+    EXPECT_NEAR (control.getValue(), parameter.convertFrom0to1 (0.3f), 1e-3 * range);
+
+    GestureLog log;
+    parameter.addListener (&log);
+    {
+        const auto centre = control.getLocalBounds().getCentre().toFloat();
+        MouseDrag drag (control, centre);
+        drag.by (0.0f, -50.0f);
+        drag.by (0.0f, -50.0f);
+        drag.release();
+    }
+    parameter.removeListener (&log);
+
+    EXPECT_NEAR (parameter.getValue(), 0.7f, 0.01 + 2.0 * step);
+    ASSERT_FALSE (log.events.empty());
+    EXPECT_EQ (log.events.front(), "begin");
+    EXPECT_EQ (log.events.back(), "end");
+}
+
 FactoryDataRoot::FactoryDataRoot()
 {
     const auto common = root.commonFolder();

@@ -39,6 +39,11 @@ private:
 /** Writes a mono 16-bit WAV file of a sine at 44.1 kHz. */
 juce::File writeSineWav (const juce::File& file, int numSamples, float amplitude = 0.5f);
 
+/** Expects a control of the editor bound to its parameter both ways: a host change moves it
+    (in the parameter's own mapping, skew included), and a drag of 100 pixels up (250 sweep the
+    whole range, knob or fader) adds 40 % inside one gesture. */
+void expectBoundBothWays (VDQSlider& control, juce::RangedAudioParameter& parameter);
+
 struct EditorFixture : public ::testing::Test
 {
     EditorFixture();

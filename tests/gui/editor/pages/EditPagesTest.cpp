@@ -9,21 +9,12 @@
 // What the sample, envelopes and width pages share: every control bound to its parameter both
 // ways, the label swap on hover, and parameter changes from any thread.
 using brolk::test::EditorFixture;
-using brolk::test::MouseDrag;
 
 namespace
 {
 using Editor = VornalisHalvorandAudioProcessorEditor;
 using Panel = halvorand::gui::RemakeEditComponent;
 using Envelopes = halvorand::gui::RemakeEnvelopesComponent;
-
-struct GestureLog : public juce::AudioProcessorParameter::Listener
-{
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
-
-    std::vector<std::string> events;
-};
 
 struct BindingCase
 {
@@ -67,31 +58,7 @@ TEST_P (PageControl, FollowsTheHostAndADragWritesItsParameterInsideAGesture)
     EXPECT_EQ (control.getParameter(), parameter);
     EXPECT_EQ (control.getTextValueSuffix(), c.suffix);
 
-    // A stepped parameter (whole percent, say) lands on a step.
-    const auto range = control.getMaximum() - control.getMinimum();
-    const auto step = control.getInterval() > 0.0 ? control.getInterval() / range : 0.0;
-
-    // A host change moves the control, in the parameter's own mapping (skew included).
-    parameter->setValueNotifyingHost (0.3f);
-    EXPECT_NEAR (control.valueToProportionOfLength (control.getValue()), 0.3, 1e-3 + step);
-    EXPECT_NEAR (control.getValue(), parameter->convertFrom0to1 (0.3f), 1e-3 * range);
-
-    // 250 pixels sweep the whole range, knob or fader: 100 pixels up add 40 %.
-    GestureLog log;
-    parameter->addListener (&log);
-    {
-        const auto centre = control.getLocalBounds().getCentre().toFloat();
-        MouseDrag drag (control, centre);
-        drag.by (0.0f, -50.0f);
-        drag.by (0.0f, -50.0f);
-        drag.release();
-    }
-    parameter->removeListener (&log);
-
-    EXPECT_NEAR (parameter->getValue(), 0.7f, 0.01 + 2.0 * step);
-    ASSERT_FALSE (log.events.empty());
-    EXPECT_EQ (log.events.front(), "begin");
-    EXPECT_EQ (log.events.back(), "end");
+    brolk::test::expectBoundBothWays (control, *parameter);
 }
 
 TEST_P (PageControl, ADoubleClickResetsItToTheParametersDefaultWithoutATextEditor)
