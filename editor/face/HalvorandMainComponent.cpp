@@ -315,8 +315,7 @@ void HalvorandMainComponent::resized()
 
     for (const auto& [knob, label] : { std::pair<VDQSlider*, VDQLabel*> { &pushKnob, &pushLabel }, { &heatKnob, &heatLabel }, { &metalKnob, &metalLabel } })
     {
-        const auto b = knob->getBounds();
-        setScaledBounds (*label, (float) b.getX() - 20.0f, (float) b.getBottom() - 10.0f, (float) b.getWidth() + 40.0f, 25.0f);
+        placeLabelUnder (*this, *knob, *label, 20.0f);
     }
 
     setScaledBounds (editButton, 765.0f, 627.0f, 130.0f, 59.5f);

@@ -76,6 +76,12 @@ void setBubbleToTextOnly (VDQLookAndFeel& look)
     look.popupFontHeight = 17.08f;
 }
 
+void placeLabelUnder (VDQComponentBase& owner, const juce::Component& knob, juce::Component& label, float overhang)
+{
+    const auto b = knob.getBounds().toFloat();
+    owner.setScaledBounds (label, b.getX() - overhang, b.getBottom() - 10.0f, b.getWidth() + 2.0f * overhang, 25.0f);
+}
+
 const KnobLabelPair* swapLabelOnHover (const std::vector<KnobLabelPair>& pairs, const juce::MouseEvent& e, bool entering)
 {
     for (const auto& pair : pairs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/VDQAudioProcessorEditorBase.h"
+#include "framework/gui/VDQComponentBase.h"
 #include "framework/gui/VDQLookAndFeel.h"
 #include "framework/gui/VDQSlider.h"
 
@@ -37,6 +38,10 @@ std::unique_ptr<VDQSlider::SliderAttachment> attachSlider (juce::AudioProcessorV
 /** The value bubble of the knobs and faders of the pages and the face: its text only (17.08
     high), no outline, no fill. */
 void setBubbleToTextOnly (VDQLookAndFeel& look);
+
+/** Places a knob's label under it: 25 high, over the knob's lowest 10, reaching overhang
+    beyond each of its sides (all in the owner's design coordinates). */
+void placeLabelUnder (VDQComponentBase& owner, const juce::Component& knob, juce::Component& label, float overhang);
 
 /** A knob and the label under it. */
 struct KnobLabelPair

@@ -441,8 +441,7 @@ void RemakeEnvelopesComponent::resized()
 
     for (int i = 0; i < amountControl; ++i)
     {
-        const auto b = volume[(size_t) i]->getBounds();
-        setScaledBounds (*labels[(size_t) i], (float) b.getX() - 20.0f, (float) b.getBottom() - 10.0f, (float) b.getWidth() + 40.0f, 25.0f);
+        placeLabelUnder (*this, *volume[(size_t) i], *labels[(size_t) i], 20.0f);
     }
 
     const auto fader = volume[amountControl]->getBounds();

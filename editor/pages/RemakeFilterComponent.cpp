@@ -128,8 +128,7 @@ void RemakeFilterComponent::mouseExit (const juce::MouseEvent& e)
 
 void RemakeFilterComponent::resized()
 {
-    setScaledBounds (container, 355.0f, 63.0f, 580.0f, 177.0f);
-    view.setBounds (container.getLocalBounds());
+    placeResponseView (*this, container, view);
 
     setScaledBounds (cutoffKnob, 982.0f, 40.0f, 60.0f, 60.0f);
     setScaledBounds (resonanceKnob, 1077.0f, 40.0f, 60.0f, 60.0f);
@@ -137,8 +136,7 @@ void RemakeFilterComponent::resized()
 
     for (const auto& [knob, label] : { std::pair<VDQSlider*, VDQLabel*> { &cutoffKnob, &cutoffLabel }, { &resonanceKnob, &resonanceLabel } })
     {
-        const auto b = knob->getBounds();
-        setScaledBounds (*label, (float) b.getX() - 30.0f, (float) b.getBottom() - 10.0f, (float) b.getWidth() + 60.0f, 25.0f);
+        placeLabelUnder (*this, *knob, *label, 30.0f);
     }
 
     const auto toggle = keyTrackingToggle.getBounds();

@@ -104,8 +104,7 @@ void RemakeNoiseComponent::mouseExit (const juce::MouseEvent& e)
 
 void RemakeNoiseComponent::resized()
 {
-    setScaledBounds (container, 355.0f, 63.0f, 580.0f, 177.0f);
-    view.setBounds (container.getLocalBounds());
+    placeResponseView (*this, container, view);
 
     setScaledBounds (frequencyKnob, 987.0f, 57.0f, 60.0f, 60.0f);
     setScaledBounds (amountKnob, 1030.0f, 162.0f, 60.0f, 60.0f);
@@ -116,8 +115,7 @@ void RemakeNoiseComponent::resized()
                                        { &amountKnob, &amountLabel } })
     // clang-format on
     {
-        const auto b = knob->getBounds();
-        setScaledBounds (*label, (float) b.getX() - 30.0f, (float) b.getBottom() - 10.0f, (float) b.getWidth() + 60.0f, 25.0f);
+        placeLabelUnder (*this, *knob, *label, 30.0f);
     }
 }
 

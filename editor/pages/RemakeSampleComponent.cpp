@@ -149,8 +149,7 @@ void RemakeSampleComponent::resized()
     for (const auto& [knob, label] : knobs)
     {
         setScaledBounds (*knob, x, 181.0f, 60.0f, 60.0f);
-        const auto b = knob->getBounds();
-        setScaledBounds (*label, (float) b.getX() - 20.0f, (float) b.getBottom() - 10.0f, (float) b.getWidth() + 40.0f, 25.0f);
+        placeLabelUnder (*this, *knob, *label, 20.0f);
         x += 100.0f;
     }
 

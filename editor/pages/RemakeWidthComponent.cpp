@@ -144,8 +144,7 @@ void RemakeWidthComponent::resized()
 
     for (const auto& [knob, label] : { std::pair<VDQSlider*, VDQLabel*> { &widthKnob, &widthLabel }, { &toneKnob, &toneLabel } })
     {
-        const auto b = knob->getBounds();
-        setScaledBounds (*label, (float) b.getX() - 10.0f, (float) b.getBottom() - 10.0f, (float) b.getWidth() + 20.0f, 25.0f);
+        placeLabelUnder (*this, *knob, *label, 10.0f);
     }
 }
 

@@ -128,4 +128,10 @@ void setUpResponseView (juce::Component& page, RemakeEQContainer& container, Rem
     view.updateResponse();
 }
 
+void placeResponseView (VDQComponentBase& page, RemakeEQContainer& container, RemakeEQComponent& view)
+{
+    page.setScaledBounds (container, 355.0f, 63.0f, 580.0f, 177.0f);
+    view.setBounds (container.getLocalBounds());
+}
+
 } // namespace halvorand::gui

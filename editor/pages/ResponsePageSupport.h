@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/views/RemakeEQComponent.h"
+#include "framework/gui/VDQComponentBase.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -63,5 +64,8 @@ private:
 */
 void setUpResponseView (juce::Component& page, RemakeEQContainer& container, RemakeEQComponent& view, std::function<void()> updateCurve,
                         bool heightShowsQ);
+
+/** The response view's place, the same on both pages; the view fills its container. */
+void placeResponseView (VDQComponentBase& page, RemakeEQContainer& container, RemakeEQComponent& view);
 
 } // namespace halvorand::gui
