@@ -3,8 +3,6 @@
 
 #include "framework/core/VDQFileChecks.h"
 
-#include <filesystem>
-
 namespace
 {
 bool isOpenableAudioFile (const juce::File& file)
@@ -13,10 +11,7 @@ bool isOpenableAudioFile (const juce::File& file)
         return false;
 
     // Devices and pipes exist and may carry any name: only a regular file is read.
-    std::error_code error;
-    const std::filesystem::path native (file.getFullPathName().toStdString());
-
-    return std::filesystem::is_regular_file (native, error) && file.hasReadAccess();
+    return VDQ::isRegularFile (file) && file.hasReadAccess();
 }
 
 /**
