@@ -25,11 +25,7 @@ bool liesInside (const juce::File& file, const juce::File& folder, const juce::F
     if (folder == juce::File() || ! file.isAChildOf (folder))
         return false;
 
-    for (const auto& installed : { sampleRoot.getChildFile ("Factory"), sampleRoot.getChildFile ("User") })
-        if (file.isAChildOf (installed))
-            return VDQ::resolvesInside (file, installed);
-
-    return VDQ::resolvesInside (file, folder);
+    return VDQ::resolvesInsideInstalled (file, folder, { sampleRoot.getChildFile ("Factory"), sampleRoot.getChildFile ("User") });
 }
 
 /** The file below folder that the text after marker names, when the path has that marker. */

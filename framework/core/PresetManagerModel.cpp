@@ -124,11 +124,7 @@ bool PresetManagerModel::staysInsidePresetsFolder (const File& file) const
     if (! file.isAChildOf (presetsFolder))
         return true;
 
-    for (const auto& installed : { getUserFolder(), getFactoryPresetsFolder() })
-        if (file.isAChildOf (installed))
-            return VDQ::resolvesInside (file, installed);
-
-    return VDQ::resolvesInside (file, presetsFolder);
+    return VDQ::resolvesInsideInstalled (file, presetsFolder, { getUserFolder(), getFactoryPresetsFolder() });
 }
 
 std::unique_ptr<XmlElement> PresetManagerModel::parseIfPresetFile (const File& file) const

@@ -216,4 +216,13 @@ bool resolvesInside (const juce::File& file, const juce::File& folder)
     return resolvedFolder != juce::File() && resolvedTarget != juce::File() && resolvedTarget.isAChildOf (resolvedFolder);
 }
 
+bool resolvesInsideInstalled (const juce::File& file, const juce::File& folder, std::initializer_list<juce::File> installedFolders)
+{
+    for (const auto& installed : installedFolders)
+        if (file.isAChildOf (installed))
+            return resolvesInside (file, installed);
+
+    return resolvesInside (file, folder);
+}
+
 } // namespace VDQ

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <initializer_list>
 #include <optional>
 
 /**
@@ -41,5 +42,10 @@ juce::File resolvedFile (const juce::File& file);
 /** Whether the file, once every link in its path is resolved, lies below the folder (also
     resolved): the containment test for anything written or read below a shared folder. */
 bool resolvesInside (const juce::File& file, const juce::File& folder);
+
+/** resolvesInside for a file below a shared folder whose installed sub-folders may themselves
+    be links (a folder on another disk): a file named below one of installedFolders is measured
+    against the first of them that it names, anything else against folder. */
+bool resolvesInsideInstalled (const juce::File& file, const juce::File& folder, std::initializer_list<juce::File> installedFolders);
 
 } // namespace VDQ
