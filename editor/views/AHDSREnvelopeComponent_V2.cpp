@@ -99,8 +99,9 @@ void AHDSREnvelopeComponent_V2::Handle::paint (juce::Graphics& g)
     juce::Path circle;
     circle.addEllipse (w * 0.5f - d * 0.5f, h * 0.5f - d * 0.5f, d, d);
 
+    highlightDrawn = isMouseOverOrDragging();
     glow.render (g, strokedOutline (circle));
-    g.setColour (isMouseOverOrDragging() ? fillColour.brighter (0.4f) : fillColour);
+    g.setColour (highlightDrawn ? fillColour.brighter (0.4f) : fillColour);
     g.fillPath (circle);
 }
 
@@ -125,9 +126,12 @@ AHDSREnvelopeComponent_V2::~AHDSREnvelopeComponent_V2()
 
 void AHDSREnvelopeComponent_V2::timerCallback()
 {
-    // The hover highlight follows the mouse.
+    // The hover highlight follows the mouse. A handle whose drawing already shows the mouse's
+    // state is left alone: its repaint would draw the editor's glowing curve beneath it again
+    // for nothing, 20 times a second.
     for (auto& handle : handles)
-        handle->repaint();
+        if (handle->isMouseOverOrDragging() != handle->highlightDrawn)
+            handle->repaint();
 }
 
 void AHDSREnvelopeComponent_V2::setHandlesFromValues()

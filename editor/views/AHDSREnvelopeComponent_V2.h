@@ -59,6 +59,10 @@ public:
         juce::Colour fillColour { 0xffff0000 };
         LayeredShadow glow;
 
+        /** Whether the last paint drew the hover highlight: the owner's timer repaints the
+            handle only when the mouse no longer matches it. */
+        bool highlightDrawn = false;
+
     private:
         AHDSREnvelopeComponent_V2& owner;
 
