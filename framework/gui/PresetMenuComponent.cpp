@@ -289,11 +289,7 @@ void PresetMenuComponent::handleMainMenuResult (int result, const juce::Array<Pr
 //==============================================================================
 int PresetMenuComponent::findItemIndex (const juce::String& path) const
 {
-    for (int i = presetItems.size(); --i >= 0;)
-        if (presetItems.getReference (i).path == path)
-            return i;
-
-    return -1;
+    return VDQ::findPresetEntryIndex (presetItems, path);
 }
 
 int PresetMenuComponent::findItemId (juce::String path) const

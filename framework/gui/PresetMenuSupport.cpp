@@ -9,18 +9,18 @@ const juce::String savePresetTitle ("Save preset");
 const juce::String saveFailedMessage ("An error occured while saving your preset");
 const juce::String firstBankName ("Bank 1");
 
+int findPresetEntryIndex (const juce::Array<PresetMenuEntry>& items, const juce::String& path)
+{
+    for (int i = items.size(); --i >= 0;)
+        if (items.getReference (i).path == path)
+            return i;
+
+    return -1;
+}
+
 juce::String getSteppedPresetPath (const juce::Array<PresetMenuEntry>& items, const juce::String& currentPath, int delta)
 {
-    int index = -1;
-
-    for (int i = items.size(); --i >= 0;)
-    {
-        if (items.getReference (i).path == currentPath)
-        {
-            index = i;
-            break;
-        }
-    }
+    const auto index = findPresetEntryIndex (items, currentPath);
 
     if (index < 0)
         return {};

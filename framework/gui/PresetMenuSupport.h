@@ -28,6 +28,9 @@ extern const juce::String saveFailedMessage;
 /** The text a bank box starts with when there are no banks yet. */
 extern const juce::String firstBankName;
 
+/** The index of the last entry whose path is exactly path; -1 when none. */
+int findPresetEntryIndex (const juce::Array<PresetMenuEntry>& items, const juce::String& path);
+
 /**
     The path of the entry delta places away from the last entry whose path is exactly
     currentPath, clamped to the list (no wrap-around: at either end it is the current preset's

@@ -164,11 +164,8 @@ void VornalisPresetMenuComponent::addPresetItem (juce::File file, juce::PopupMen
 
 int VornalisPresetMenuComponent::findItemId (juce::String path) const
 {
-    for (int i = presetItems.size(); --i >= 0;)
-        if (presetItems.getReference (i).path == path)
-            return presetItems.getReference (i).itemId;
-
-    return -1;
+    const auto index = VDQ::findPresetEntryIndex (presetItems, path);
+    return index >= 0 ? presetItems.getReference (index).itemId : -1;
 }
 
 void VornalisPresetMenuComponent::stepPreset (int delta)
