@@ -582,13 +582,7 @@ void PresetMenuComponent::deletePresetFile (const juce::File& file)
 
 void PresetMenuComponent::showLoadDialog()
 {
-    const VDQ::FileChooserRequest request { "Load preset", model.getPresetsFolder(), "*." + model.getFileExtension(),
-                                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, true };
-
-    dialogs().chooseFiles (*this, request, [this] (const juce::Array<juce::File>& chosen) {
-        // A cancelled chooser gives no file; the model loads nothing but a valid preset.
-        model.loadPreset (chosen.isEmpty() ? juce::File() : chosen.getFirst(), false);
-    });
+    VDQ::showPresetLoadDialog (*this, model);
 }
 
 void PresetMenuComponent::showExportDialog()

@@ -91,6 +91,17 @@ juce::String describeImportResult (int imported, int skipped, int refused)
     return text;
 }
 
+void showPresetLoadDialog (juce::Component& owner, juce::PresetManagerModel& model)
+{
+    const FileChooserRequest request { "Load preset", model.getPresetsFolder(), "*." + model.getFileExtension(),
+                                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, true };
+
+    DialogService::getDefault().chooseFiles (owner, request, [&model] (const juce::Array<juce::File>& chosen) {
+        // A cancelled chooser gives no file; the model loads nothing but a valid preset.
+        model.loadPreset (chosen.isEmpty() ? juce::File() : chosen.getFirst(), false);
+    });
+}
+
 AlertField makeBankField (const juce::PresetManagerModel& model, juce::LookAndFeel* look)
 {
     AlertField field;

@@ -70,6 +70,13 @@ juce::String getBankNameProblem (const juce::String& bankName);
 juce::String describeImportResult (int imported, int skipped, int refused);
 
 /**
+    The "Load preset" chooser of a preset menu, opened by owner in the presets folder: the
+    chosen file is loaded when it is a valid preset (a cancelled chooser loads nothing). The
+    answer comes only while owner exists.
+*/
+void showPresetLoadDialog (juce::Component& owner, juce::PresetManagerModel& model);
+
+/**
     The editable "Bank" box of the save and import dialogs: the user banks, the first of them
     chosen, or firstBankName when there are none. A look that is not null is lent to the box.
 */

@@ -295,13 +295,7 @@ void VornalisPresetMenuComponent::showSaveMenu (juce::Component* target, float m
 
 void VornalisPresetMenuComponent::showLoadDialog()
 {
-    const VDQ::FileChooserRequest request { "Load preset", model.getPresetsFolder(), "*." + model.getFileExtension(),
-                                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, true };
-
-    dialogs().chooseFiles (*this, request, [this] (const juce::Array<juce::File>& chosen) {
-        // A cancelled chooser gives no file; the model loads nothing but a valid preset.
-        model.loadPreset (chosen.isEmpty() ? juce::File() : chosen.getFirst(), false);
-    });
+    VDQ::showPresetLoadDialog (*this, model);
 }
 
 VDQ::AlertRequest VornalisPresetMenuComponent::makeQuestion (const juce::String& message) const
