@@ -289,11 +289,7 @@ void PresetMenuComponent::handleMainMenuResult (int result, const juce::Array<Pr
 //==============================================================================
 int PresetMenuComponent::findItemIndex (const juce::String& path) const
 {
-    for (int i = presetItems.size(); --i >= 0;)
-        if (presetItems.getReference (i).path == path)
-            return i;
-
-    return -1;
+    return VDQ::findPresetEntryIndex (presetItems, path);
 }
 
 int PresetMenuComponent::findItemId (juce::String path) const
@@ -586,13 +582,7 @@ void PresetMenuComponent::deletePresetFile (const juce::File& file)
 
 void PresetMenuComponent::showLoadDialog()
 {
-    const VDQ::FileChooserRequest request { "Load preset", model.getPresetsFolder(), "*." + model.getFileExtension(),
-                                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, true };
-
-    dialogs().chooseFiles (*this, request, [this] (const juce::Array<juce::File>& chosen) {
-        // A cancelled chooser gives no file; the model loads nothing but a valid preset.
-        model.loadPreset (chosen.isEmpty() ? juce::File() : chosen.getFirst(), false);
-    });
+    VDQ::showPresetLoadDialog (*this, model);
 }
 
 void PresetMenuComponent::showExportDialog()

@@ -9,18 +9,18 @@ const juce::String savePresetTitle ("Save preset");
 const juce::String saveFailedMessage ("An error occured while saving your preset");
 const juce::String firstBankName ("Bank 1");
 
+int findPresetEntryIndex (const juce::Array<PresetMenuEntry>& items, const juce::String& path)
+{
+    for (int i = items.size(); --i >= 0;)
+        if (items.getReference (i).path == path)
+            return i;
+
+    return -1;
+}
+
 juce::String getSteppedPresetPath (const juce::Array<PresetMenuEntry>& items, const juce::String& currentPath, int delta)
 {
-    int index = -1;
-
-    for (int i = items.size(); --i >= 0;)
-    {
-        if (items.getReference (i).path == currentPath)
-        {
-            index = i;
-            break;
-        }
-    }
+    const auto index = findPresetEntryIndex (items, currentPath);
 
     if (index < 0)
         return {};
@@ -89,6 +89,17 @@ juce::String describeImportResult (int imported, int skipped, int refused)
         text += "\n" + juce::String (refused) + " failed: not a preset of this product, or the copy failed";
 
     return text;
+}
+
+void showPresetLoadDialog (juce::Component& owner, juce::PresetManagerModel& model)
+{
+    const FileChooserRequest request { "Load preset", model.getPresetsFolder(), "*." + model.getFileExtension(),
+                                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, true };
+
+    DialogService::getDefault().chooseFiles (owner, request, [&model] (const juce::Array<juce::File>& chosen) {
+        // A cancelled chooser gives no file; the model loads nothing but a valid preset.
+        model.loadPreset (chosen.isEmpty() ? juce::File() : chosen.getFirst(), false);
+    });
 }
 
 AlertField makeBankField (const juce::PresetManagerModel& model, juce::LookAndFeel* look)

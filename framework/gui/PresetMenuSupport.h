@@ -28,6 +28,9 @@ extern const juce::String saveFailedMessage;
 /** The text a bank box starts with when there are no banks yet. */
 extern const juce::String firstBankName;
 
+/** The index of the last entry whose path is exactly path; -1 when none. */
+int findPresetEntryIndex (const juce::Array<PresetMenuEntry>& items, const juce::String& path);
+
 /**
     The path of the entry delta places away from the last entry whose path is exactly
     currentPath, clamped to the list (no wrap-around: at either end it is the current preset's
@@ -65,6 +68,13 @@ juce::String getBankNameProblem (const juce::String& bankName);
     any) how many were skipped because the bank has a preset of that name and how many failed
     (not a preset of this product, or the copy failed), one line each. */
 juce::String describeImportResult (int imported, int skipped, int refused);
+
+/**
+    The "Load preset" chooser of a preset menu, opened by owner in the presets folder: the
+    chosen file is loaded when it is a valid preset (a cancelled chooser loads nothing). The
+    answer comes only while owner exists.
+*/
+void showPresetLoadDialog (juce::Component& owner, juce::PresetManagerModel& model);
 
 /**
     The editable "Bank" box of the save and import dialogs: the user banks, the first of them

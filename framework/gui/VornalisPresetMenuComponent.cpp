@@ -164,11 +164,8 @@ void VornalisPresetMenuComponent::addPresetItem (juce::File file, juce::PopupMen
 
 int VornalisPresetMenuComponent::findItemId (juce::String path) const
 {
-    for (int i = presetItems.size(); --i >= 0;)
-        if (presetItems.getReference (i).path == path)
-            return presetItems.getReference (i).itemId;
-
-    return -1;
+    const auto index = VDQ::findPresetEntryIndex (presetItems, path);
+    return index >= 0 ? presetItems.getReference (index).itemId : -1;
 }
 
 void VornalisPresetMenuComponent::stepPreset (int delta)
@@ -298,13 +295,7 @@ void VornalisPresetMenuComponent::showSaveMenu (juce::Component* target, float m
 
 void VornalisPresetMenuComponent::showLoadDialog()
 {
-    const VDQ::FileChooserRequest request { "Load preset", model.getPresetsFolder(), "*." + model.getFileExtension(),
-                                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, true };
-
-    dialogs().chooseFiles (*this, request, [this] (const juce::Array<juce::File>& chosen) {
-        // A cancelled chooser gives no file; the model loads nothing but a valid preset.
-        model.loadPreset (chosen.isEmpty() ? juce::File() : chosen.getFirst(), false);
-    });
+    VDQ::showPresetLoadDialog (*this, model);
 }
 
 VDQ::AlertRequest VornalisPresetMenuComponent::makeQuestion (const juce::String& message) const
