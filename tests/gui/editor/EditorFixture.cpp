@@ -6,17 +6,6 @@
 namespace brolk::test
 {
 
-namespace
-{
-struct GestureLog : public juce::AudioProcessorParameter::Listener
-{
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
-
-    std::vector<std::string> events;
-};
-} // namespace
-
 void expectBoundBothWays (VDQSlider& control, juce::RangedAudioParameter& parameter)
 {
     // A stepped parameter (whole percent, Gain in whole decibels) lands on a step.
@@ -27,8 +16,7 @@ void expectBoundBothWays (VDQSlider& control, juce::RangedAudioParameter& parame
     EXPECT_NEAR (control.valueToProportionOfLength (control.getValue()), 0.3, 1e-3 + step);
     EXPECT_NEAR (control.getValue(), parameter.convertFrom0to1 (0.3f), 1e-3 * range);
 
-    GestureLog log;
-    parameter.addListener (&log);
+    ParameterLog log (parameter);
     {
         const auto centre = control.getLocalBounds().getCentre().toFloat();
         MouseDrag drag (control, centre);
@@ -36,12 +24,11 @@ void expectBoundBothWays (VDQSlider& control, juce::RangedAudioParameter& parame
         drag.by (0.0f, -50.0f);
         drag.release();
     }
-    parameter.removeListener (&log);
 
     EXPECT_NEAR (parameter.getValue(), 0.7f, 0.01 + 2.0 * step);
-    ASSERT_FALSE (log.events.empty());
-    EXPECT_EQ (log.events.front(), "begin");
-    EXPECT_EQ (log.events.back(), "end");
+    ASSERT_FALSE (log.gestures.empty());
+    EXPECT_EQ (log.gestures.front(), "begin");
+    EXPECT_EQ (log.gestures.back(), "end");
 }
 
 juce::File writeSineWav (const juce::File& file, int numSamples, float amplitude)
