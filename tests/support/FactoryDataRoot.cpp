@@ -11,4 +11,11 @@ FactoryDataRoot::FactoryDataRoot()
     presetsFolder().getChildFile ("User").createDirectory();
 }
 
+juce::File FactoryDataRoot::elsewhere() const
+{
+    auto folder = commonFolder().getParentDirectory().getParentDirectory().getChildFile ("elsewhere");
+    folder.createDirectory();
+    return folder;
+}
+
 } // namespace brolk::test

@@ -1,20 +1,10 @@
 #include "EditorFixture.h"
 
 #include "framework/gui/PluginSettings.h"
+#include "support/TestSignals.h"
 
 namespace brolk::test
 {
-
-namespace
-{
-struct GestureLog : public juce::AudioProcessorParameter::Listener
-{
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool starting) override { events.push_back (starting ? "begin" : "end"); }
-
-    std::vector<std::string> events;
-};
-} // namespace
 
 void expectBoundBothWays (VDQSlider& control, juce::RangedAudioParameter& parameter)
 {
@@ -26,8 +16,7 @@ void expectBoundBothWays (VDQSlider& control, juce::RangedAudioParameter& parame
     EXPECT_NEAR (control.valueToProportionOfLength (control.getValue()), 0.3, 1e-3 + step);
     EXPECT_NEAR (control.getValue(), parameter.convertFrom0to1 (0.3f), 1e-3 * range);
 
-    GestureLog log;
-    parameter.addListener (&log);
+    ParameterLog log (parameter);
     {
         const auto centre = control.getLocalBounds().getCentre().toFloat();
         MouseDrag drag (control, centre);
@@ -35,53 +24,16 @@ void expectBoundBothWays (VDQSlider& control, juce::RangedAudioParameter& parame
         drag.by (0.0f, -50.0f);
         drag.release();
     }
-    parameter.removeListener (&log);
 
     EXPECT_NEAR (parameter.getValue(), 0.7f, 0.01 + 2.0 * step);
-    ASSERT_FALSE (log.events.empty());
-    EXPECT_EQ (log.events.front(), "begin");
-    EXPECT_EQ (log.events.back(), "end");
-}
-
-FactoryDataRoot::FactoryDataRoot()
-{
-    const auto common = root.commonFolder();
-    common.createDirectory();
-    juce::File (BROLK_FACTORY_CONTENT).copyDirectoryTo (common);
-}
-
-juce::File FactoryDataRoot::the808() const
-{
-    return factorySamples().getChildFile ("808s - Long").getChildFile ("Vornalis - 808 Halves (C).wav");
-}
-
-juce::File FactoryDataRoot::elsewhere() const
-{
-    auto folder = root.commonFolder().getParentDirectory().getParentDirectory().getChildFile ("elsewhere");
-    folder.createDirectory();
-    return folder;
+    ASSERT_FALSE (log.gestures.empty());
+    EXPECT_EQ (log.gestures.front(), "begin");
+    EXPECT_EQ (log.gestures.back(), "end");
 }
 
 juce::File writeSineWav (const juce::File& file, int numSamples, float amplitude)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-
-    juce::AudioBuffer<float> buffer (1, numSamples);
-
-    for (int i = 0; i < numSamples; ++i)
-        buffer.setSample (0, i, amplitude * std::sin (juce::MathConstants<float>::twoPi * 220.0f * (float) i / 44100.0f));
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream());
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
-
-    if (writer != nullptr)
-    {
-        stream.release();
-        writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
-    }
-
+    writeWav (file, sine (1, numSamples, 220.0, 44100.0, amplitude), 44100.0, 16);
     return file;
 }
 

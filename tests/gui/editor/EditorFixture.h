@@ -2,9 +2,9 @@
 
 #include "editor/VornalisHalvorandAudioProcessorEditor.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "support/FactoryDataRoot.h"
 #include "support/GuiTestDoubles.h"
 #include "support/GuiTestSupport.h"
-#include "support/ScopedDataRoot.h"
 
 #include <memory>
 
@@ -13,28 +13,6 @@
 // file opener recorded instead of shown.
 namespace brolk::test
 {
-
-/** A fresh data folder with a copy of the factory presets and samples. */
-class FactoryDataRoot
-{
-public:
-    FactoryDataRoot();
-
-    // clang-format off
-    juce::File samplesFolder() const    { return root.samplesFolder(); }
-    juce::File factorySamples() const   { return root.samplesFolder().getChildFile ("Factory"); }
-    juce::File userSamples() const      { return root.samplesFolder().getChildFile ("User"); }
-    // clang-format on
-
-    /** The factory's default 808. */
-    juce::File the808() const;
-
-    /** A folder outside the sample folders, removed with the data folder. */
-    juce::File elsewhere() const;
-
-private:
-    ScopedDataRoot root;
-};
 
 /** Writes a mono 16-bit WAV file of a sine at 44.1 kHz. */
 juce::File writeSineWav (const juce::File& file, int numSamples, float amplitude = 0.5f);

@@ -3,6 +3,23 @@
 namespace brolk::test
 {
 
+ParameterLog::ParameterLog (juce::RangedAudioParameter& parameterToHear)
+    : parameter (parameterToHear)
+{
+    parameter.addListener (this);
+}
+
+ParameterLog::ParameterLog (juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterID)
+    : ParameterLog (*parameters.getParameter (parameterID))
+{
+}
+
+ParameterLog::~ParameterLog()
+{
+    parameter.removeListener (this);
+}
+
+//==============================================================================
 RecordingDialogService::RecordingDialogService()
     : installed (*this)
 {

@@ -3,9 +3,11 @@
 #include "framework/gui/VDQDialogService.h"
 #include "framework/gui/VDQFileOpener.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <deque>
+#include <string>
 #include <vector>
 
 // Stand-ins for the system's dialogs and file opener: they record what would have been shown
@@ -104,6 +106,23 @@ public:
 
 private:
     VDQ::FileOpener::ScopedDefault installed;
+};
+
+//==============================================================================
+/** Hears one parameter while it exists: its gestures in order ("begin", "end") and how many
+    values arrived. */
+struct ParameterLog : public juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterLog (juce::RangedAudioParameter& parameterToHear);
+    ParameterLog (juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterID);
+    ~ParameterLog() override;
+
+    void parameterValueChanged (int, float) override { ++values; }
+    void parameterGestureChanged (int, bool starting) override { gestures.push_back (starting ? "begin" : "end"); }
+
+    juce::RangedAudioParameter& parameter;
+    std::vector<std::string> gestures;
+    int values = 0;
 };
 
 //==============================================================================

@@ -7,25 +7,12 @@
 // drag writes five of them as one gesture, and the three buttons choose the envelope shown.
 using brolk::test::EditorFixture;
 using brolk::test::MouseDrag;
+using brolk::test::ParameterLog;
 
 namespace
 {
 using Page = halvorand::gui::RemakeEnvelopesComponent;
 using Editor = halvorand::gui::AHDSREnvelopeComponent_V2;
-
-/** Records the gestures and the values that reach a parameter's listeners. */
-struct ParameterLog : public juce::AudioProcessorParameter::Listener
-{
-    explicit ParameterLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~ParameterLog() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float) override { ++changes; }
-    void parameterGestureChanged (int, bool starting) override { gestures.push_back (starting ? "begin" : "end"); }
-
-    juce::AudioProcessorParameter& parameter;
-    std::vector<std::string> gestures;
-    int changes = 0;
-};
 
 struct EnvelopesPage : public EditorFixture
 {
@@ -148,9 +135,9 @@ TEST_F (EnvelopesPage, ADragWritesTheEnvelopesFiveParametersAsOneGesture)
     for (int stage = 0; stage < Page::numStages; ++stage)
     {
         EXPECT_EQ (logs[(size_t) stage]->gestures, (std::vector<std::string> { "begin", "end" })) << "stage " << stage;
-        EXPECT_GE (logs[(size_t) stage]->changes, 2) << "every step writes";
+        EXPECT_GE (logs[(size_t) stage]->values, 2) << "every step writes";
         EXPECT_TRUE (others[(size_t) stage]->gestures.empty());
-        EXPECT_EQ (others[(size_t) stage]->changes, 0);
+        EXPECT_EQ (others[(size_t) stage]->values, 0);
     }
 
     // 25 screen pixels across: decay + 0.1; 50 up: sustain + 0.2 (to a pixel, at the window's
@@ -177,7 +164,7 @@ TEST_F (EnvelopesPage, APressWithoutMovementWritesNothing)
     press.release();
 
     EXPECT_TRUE (log.gestures.empty());
-    EXPECT_EQ (log.changes, 0);
+    EXPECT_EQ (log.values, 0);
 }
 
 TEST_F (EnvelopesPage, ChangesFromElsewhereWaitForTheDragOfThatEnvelopeOnly)

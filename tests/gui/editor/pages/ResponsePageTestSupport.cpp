@@ -20,17 +20,6 @@ float realValue (juce::AudioProcessorValueTreeState& parameters, const juce::Str
     return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : std::nanf ("");
 }
 
-ParameterLog::ParameterLog (juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterID)
-    : parameter (*parameters.getParameter (parameterID))
-{
-    parameter.addListener (this);
-}
-
-ParameterLog::~ParameterLog()
-{
-    parameter.removeListener (this);
-}
-
 std::vector<VDQEQComponent::Coefficients::Ptr> voiceFilterStages (int filterType, float cutoff, float resonance)
 {
     using Filter = VDQ::StereoFilterProcessor_V3;

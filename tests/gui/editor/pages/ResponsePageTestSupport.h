@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/VDQEQComponent.h"
+#include "support/GuiTestDoubles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,20 +19,6 @@ void setRealValue (juce::AudioProcessorValueTreeState& parameters, const juce::S
 
 /** A parameter's real value. */
 float realValue (juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterID);
-
-/** Hears one parameter: its gestures in order ("begin", "end") and how many values arrived. */
-struct ParameterLog : public juce::AudioProcessorParameter::Listener
-{
-    ParameterLog (juce::AudioProcessorValueTreeState& parameters, const juce::String& parameterID);
-    ~ParameterLog() override;
-
-    void parameterValueChanged (int, float) override { ++values; }
-    void parameterGestureChanged (int, bool starting) override { gestures.push_back (starting ? "begin" : "end"); }
-
-    juce::RangedAudioParameter& parameter;
-    std::vector<std::string> gestures;
-    int values = 0;
-};
 
 /** The voice filter's stages for a filter type (0 LP12 ... 5 BP24), a cutoff and a resonance,
     designed by the stereo filter block itself at the display's rate, from the table of what
