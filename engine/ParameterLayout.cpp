@@ -1,5 +1,6 @@
 #include "ParameterLayout.h"
 
+#include "framework/core/VDQNumberText.h"
 #include "framework/core/VDQSnappedParameterBool.h"
 
 #include <cmath>
@@ -13,6 +14,21 @@ enum class ValueText
     time,
     frequency
 };
+
+/** The number that leads the text, scaled by the factor of the unit that ends it. */
+float valueFromText (const juce::String& text, const juce::String& scaledUnit, float factor, const juce::String& alternativeUnit = {})
+{
+    const auto trimmed = text.trim();
+    auto unitStart = trimmed.length();
+
+    while (unitStart > 0 && juce::CharacterFunctions::isLetter (trimmed[unitStart - 1]))
+        --unitStart;
+
+    const auto unit = trimmed.substring (unitStart).toLowerCase();
+    const auto number = (float) VDQ::readNumber (trimmed.substring (0, unitStart)).value_or (0.0);
+
+    return (unit == scaledUnit || (alternativeUnit.isNotEmpty() && unit == alternativeUnit)) ? number * factor : number;
+}
 
 juce::AudioParameterFloatAttributes floatAttributes (const juce::String& label, ValueText text)
 {
@@ -32,7 +48,8 @@ juce::AudioParameterFloatAttributes floatAttributes (const juce::String& label, 
 
         case ValueText::plain:
         default:
-            return attributes;
+            // Read as the others are, not by JUCE's default (String::getFloatValue).
+            return attributes.withValueFromStringFunction ([] (const juce::String& typed) { return valueFromText (typed, {}, 1.0f); });
     }
 }
 
@@ -94,20 +111,6 @@ private:
     const juce::String& id;
 };
 
-/** The number that leads the text, scaled by the factor of the unit that ends it. */
-float valueFromText (const juce::String& text, const juce::String& scaledUnit, float factor, const juce::String& alternativeUnit = {})
-{
-    const auto trimmed = text.trim();
-    auto unitStart = trimmed.length();
-
-    while (unitStart > 0 && juce::CharacterFunctions::isLetter (trimmed[unitStart - 1]))
-        --unitStart;
-
-    const auto unit = trimmed.substring (unitStart).toLowerCase();
-    const auto number = trimmed.substring (0, unitStart).trim().getFloatValue();
-
-    return (unit == scaledUnit || (alternativeUnit.isNotEmpty() && unit == alternativeUnit)) ? number * factor : number;
-}
 } // namespace
 
 //==============================================================================

@@ -6,6 +6,9 @@
 # on any failure, and says what it is doing as it goes.
 #
 #   BROLK_FUZZ_SECONDS=300 scripts/run-tests.sh   fuzz each target for 300 s (default 60)
+#   BROLK_FUZZ_SEED=0 scripts/run-tests.sh        fuzz from a random seed (default: seed 1, so
+#                                                 that every run tries the same inputs first and
+#                                                 a result does not depend on luck)
 #   BROLK_JOBS=2 scripts/run-tests.sh             build with two jobs (default: one per core)
 #   BROLK_HOST_LEAK_CHECK=1 scripts/run-tests.sh  also open and close the module's editor 200 times
 #                                                 under AddressSanitizer's leak check (the module
@@ -18,6 +21,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 jobs="${BROLK_JOBS:-$(build_jobs)}"
 fuzz_seconds="${BROLK_FUZZ_SECONDS:-60}"
+fuzz_seed="${BROLK_FUZZ_SEED:-1}"
 started=$SECONDS
 
 step() {
@@ -140,7 +144,7 @@ run_address_sanitizer_tests_and_fuzzers() {
         [ "$target" != sample ] && dictionary=(-dict="$BROLK_ROOT/tests/fuzz/xml.dict")
 
         ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        "$build/tests/fuzz/brolk_fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=2560 \
+        "$build/tests/fuzz/brolk_fuzz_$target" -max_total_time="$fuzz_seconds" -seed="$fuzz_seed" -timeout=20 -rss_limit_mb=2560 \
             -max_len=65536 -print_final_stats=1 "${dictionary[@]}" -artifact_prefix="$build/artifacts/$target-" \
             "$build/corpus/$target" "$BROLK_ROOT/tests/fuzz/corpus/$target" 2>&1 | grep -vE '^#[0-9]|NEW_FUNC|Uses: '
     done

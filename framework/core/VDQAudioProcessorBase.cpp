@@ -1,4 +1,5 @@
 #include "VDQAudioProcessorBase.h"
+#include "VDQNumberText.h"
 #include "VDQStateChunk.h"
 #include "VDQStateKeys.h"
 #include "VDQXmlReading.h"
@@ -266,16 +267,21 @@ void VDQAudioProcessorBase::setStateInformation (const void* data, int sizeInByt
 
 void VDQAudioProcessorBase::dropUnusableValues (juce::ValueTree newState)
 {
-    // A value that is not a finite number ("nan", "inf", "1e99") would reach the parameter and
-    // the engine as it is; without it the parameter tree falls back to the parameter's default.
-    // The tree takes a parameter's value from any child that carries its id, whatever the
-    // child's tag, so every such child is checked.
+    // A value that is not a finite number ("nan", "inf", "1e99", "level") would reach the
+    // parameter and the engine as it is; without it the parameter tree falls back to the
+    // parameter's default. A usable value is kept as a number, so that JUCE's own reader never
+    // sees the text. The tree takes a parameter's value from any child that carries its id,
+    // whatever the child's tag, so every such child is checked.
     for (auto child : newState)
     {
         if (! child.hasProperty (VDQStateKeys::idAttribute) || ! child.hasProperty (valueKey))
             continue;
 
-        if (! std::isfinite ((float) (double) child.getProperty (valueKey)))
+        const auto number = VDQ::readNumber (child.getProperty (valueKey).toString());
+
+        if (number.has_value() && std::isfinite ((float) *number))
+            child.setProperty (valueKey, *number, nullptr);
+        else
             child.removeProperty (valueKey, nullptr);
     }
 }

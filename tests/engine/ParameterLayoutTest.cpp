@@ -260,6 +260,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, TextToValue, ::testing::Values (
     ParseCase { "CutoffInHertz", &ParameterIDs::filterCutoff, "440.0 Hz", 440.0f },
     ParseCase { "CutoffAsABareNumber", &ParameterIDs::filterCutoff, "440", 440.0f },
     ParseCase { "NegativeGain", &ParameterIDs::level, "-6", -6.0f },
+    ParseCase { "GainWithItsUnit", &ParameterIDs::level, "-6 dB", -6.0f },
+    ParseCase { "GainWithAnExponentBeyondAnInt", &ParameterIDs::level, "1e39000000000", 0.0f },
     ParseCase { "NoiseFrequencyAsABareNumber", &ParameterIDs::noiseFrequency, "5000", 5000.0f }),
     brolk::test::RowName());
 // clang-format on
@@ -291,7 +293,9 @@ TEST (TextToValue, EveryTimeAndFrequencyTextReadsBackToItsValue)
 
 TEST (TextToValue, TextWithoutANumberReadsAsZero)
 {
-    for (const auto* text : { "", "  ", "s", "ms", "kHz", "abc", "-" })
+    // A number beyond a double is no number either (JUCE's own reader overflows an int on the
+    // exponent of the last).
+    for (const auto* text : { "", "  ", "s", "ms", "kHz", "abc", "-", "1e400", "1e39000000000 ms" })
     {
         EXPECT_EQ (timeValueFromText (text), 0.0f) << text;
         EXPECT_EQ (frequencyValueFromText (text), 0.0f) << text;

@@ -373,24 +373,48 @@ TEST (HostState, ARestoreGivesEveryParameterTheStatesValue)
     EXPECT_EQ (processor.getValue ("paramKeytrack"), 0.0f);
 }
 
-TEST (HostState, ValuesThatAreNotFiniteNumbersRestoreAsTheDefault)
+struct StoredValueCase
+{
+    const char* name;
+    const char* text;
+    float restoredCutoff; // the default is 1000
+};
+
+class StoredValues : public ::testing::TestWithParam<StoredValueCase>
+{};
+
+TEST_P (StoredValues, RestoreAsTheirNumberOrElseAsTheDefault)
 {
     PresetTestProcessor source;
-    source.setValue ("paramLevel", -6.0f);
-    source.setValue ("paramCutoff", 250.0f);
     auto xml = stateXml (source);
-    xml->getChildByAttribute ("id", "paramLevel")->setAttribute ("value", "nan");
-    xml->getChildByAttribute ("id", "paramCutoff")->setAttribute ("value", "1e99");
+    xml->getChildByAttribute ("id", "paramCutoff")->setAttribute ("value", GetParam().text);
 
     PresetTestProcessor target;
-    target.setValue ("paramLevel", 3.0f);
     target.setValue ("paramCutoff", 5000.0f);
     restore (target, chunkOf (*xml));
 
-    EXPECT_EQ (target.getValue ("paramLevel"), 0.0f);
-    EXPECT_FLOAT_EQ (target.getValue ("paramCutoff"), 1000.0f);
-    EXPECT_EQ (paramValueIn (*stateXml (target), "paramLevel"), "0.0");
+    EXPECT_FLOAT_EQ (target.getValue ("paramCutoff"), GetParam().restoredCutoff);
+
+    // What was restored saves as a number again.
+    const auto saved = paramValueIn (*stateXml (target), "paramCutoff");
+    EXPECT_FLOAT_EQ (saved.getFloatValue(), GetParam().restoredCutoff) << saved;
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, StoredValues,
+    ::testing::Values (
+        StoredValueCase { "Plain", "250", 250.0f },
+        StoredValueCase { "WithAnExponentAndSpaces", " +2.5e2 ", 250.0f },
+        StoredValueCase { "NotANumber", "nan", 1000.0f },
+        StoredValueCase { "Infinite", "-inf", 1000.0f },
+        StoredValueCase { "BeyondAFloat", "1e99", 1000.0f },
+        StoredValueCase { "BeyondADouble", "1e400", 1000.0f },
+        // JUCE's own reader overflows an int on this exponent.
+        StoredValueCase { "ExponentBeyondAnInt", "1e39000000000", 1000.0f },
+        StoredValueCase { "Text", "cutoff", 1000.0f },
+        StoredValueCase { "Empty", "", 1000.0f }),
+    brolk::test::RowName());
+// clang-format on
 
 TEST (HostState, AnElementOfAnotherNameThatCarriesAParametersIdIsCheckedToo)
 {
