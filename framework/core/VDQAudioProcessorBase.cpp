@@ -279,10 +279,13 @@ void VDQAudioProcessorBase::dropUnusableValues (juce::ValueTree newState)
 
         const auto number = VDQ::readNumber (child.getProperty (valueKey).toString());
 
+        // An element that repeats the attribute gives a tree with the property twice: the
+        // first is the one read, and every copy goes, so that none stays unchecked behind it.
+        while (child.hasProperty (valueKey))
+            child.removeProperty (valueKey, nullptr);
+
         if (number.has_value() && std::isfinite ((float) *number))
             child.setProperty (valueKey, *number, nullptr);
-        else
-            child.removeProperty (valueKey, nullptr);
     }
 }
 

@@ -75,6 +75,7 @@ std::vector<std::pair<juce::String, juce::String>> documents (VornalisHalvorandA
         { "root-in-capitals.xml", state.replace ("vornalis_brolk", "VORNALIS_BROLK") },
         { "values-not-finite.xml", withValue ("paramDrive", "nan").replace ("\"0.0\"", "\"1e99\"") },
         { "values-with-overlong-exponents.xml", withValue ("paramDrive", "1e39000000000").replace ("value=\"100.0\"", "value=\" +5e-39000000000x\"") },
+        { "value-repeated.xml", withValue ("paramDrive", "marked").replace ("value=\"marked\"", "value=\"nan\" value=\"1e39000000000\"") },
         { "values-out-of-range.xml", withValue ("paramFilterCutoff", "-5000").replace ("value=\"100.0\"", "value=\"1e6\"") },
         { "keytrack-raw.xml", withValue ("paramFilterKeytrack", "0.47") },
         { "sample-path-climbing.xml", withAdditional ("SAMPLE_PATH_TAG", "../../../../../../etc/passwd.wav") },

@@ -416,6 +416,34 @@ INSTANTIATE_TEST_SUITE_P (Table, StoredValues,
     brolk::test::RowName());
 // clang-format on
 
+TEST (HostState, AnElementThatRepeatsItsValueIsReadByItsFirstValueAlone)
+{
+    // JUCE's parser keeps a repeated attribute, and the tree then holds the property twice:
+    // a check of the first alone would leave the second to reach the parameter unchecked.
+    struct Case
+    {
+        const char* values;
+        float restoredCutoff;
+    };
+
+    for (const auto& c : { Case { R"(value="250" value="1e39000000000")", 250.0f },
+                           Case { R"(value="nan" value="250")", 1000.0f } })
+    {
+        PresetTestProcessor source;
+        auto saved = stateXml (source);
+        saved->getChildByAttribute ("id", "paramCutoff")->setAttribute ("value", "marked");
+        const auto xml = juce::parseXML (saved->toString().replace (R"(value="marked")", c.values));
+        ASSERT_NE (xml, nullptr);
+
+        PresetTestProcessor target;
+        target.setValue ("paramCutoff", 5000.0f);
+        restore (target, chunkOf (*xml));
+
+        EXPECT_FLOAT_EQ (target.getValue ("paramCutoff"), c.restoredCutoff) << c.values;
+        EXPECT_FLOAT_EQ (paramValueIn (*stateXml (target), "paramCutoff").getFloatValue(), c.restoredCutoff) << c.values;
+    }
+}
+
 TEST (HostState, AnElementOfAnotherNameThatCarriesAParametersIdIsCheckedToo)
 {
     // The parameter tree finds a parameter's value in any child with its id, whatever the
