@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace halvorand
 {
@@ -20,6 +21,29 @@ std::uint32_t bitsOf (float x) noexcept
     std::memcpy (&bits, &x, sizeof (bits));
     return bits;
 }
+
+/**
+    The numbers of juce::Random::nextFloat() from the same seed, with the seed in a register:
+    the 48-bit linear congruential step (multiplier 0x5deece66d, increment 11) and the mapping
+    of its upper 32 bits to [0, 1). A call into juce::Random per sample keeps the seed in memory.
+*/
+class NoiseGenerator
+{
+public:
+    explicit NoiseGenerator (juce::int64 initialSeed) noexcept : seed ((std::uint64_t) initialSeed) {}
+
+    float nextFloat() noexcept
+    {
+        seed = (seed * 0x5deece66dull + 11u) & 0xffffffffffffull;
+        const auto result = (float) (std::uint32_t) (seed >> 16) / ((float) std::numeric_limits<std::uint32_t>::max() + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+    juce::int64 getSeed() const noexcept { return (juce::int64) seed; }
+
+private:
+    std::uint64_t seed;
+};
 } // namespace
 
 ErosionProcessor::ErosionProcessor()
@@ -84,7 +108,9 @@ float ErosionProcessor::BandPass::process (float x) noexcept
 {
     auto y = b0 * x + s1;
 
-    if (! (y < -1.0e-8f || y > 1.0e-8f))
+    // One test of the magnitude, not two of the sign: the noise's sign is a coin toss that a
+    // branch on it mispredicts every other sample. (The same values: NaN fails both.)
+    if (! (std::abs (y) > 1.0e-8f))
         y = 0.0f;
 
     s1 = b1 * x - a1 * y + s2;
@@ -265,15 +291,21 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
     float* history[] { delayBuffer.getWritePointer (0), delayBuffer.getWritePointer (1) };
     auto written = 0u;
 
+    // The noise, its filter and the write index live in registers for the block: as members
+    // they went through memory every sample, on the filter's chain from one sample to the next.
+    NoiseGenerator noiseGenerator { random.getSeed() };
+    auto filter = bandPass;
+    auto w = writeIndex;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto noise = random.nextFloat() * 2.0f - 1.0f;
-        auto modulation = bandPass.process (noise);
+        const auto noise = noiseGenerator.nextFloat() * 2.0f - 1.0f;
+        auto modulation = filter.process (noise);
 
         if (! std::isfinite (modulation))
         {
             modulation = 0.0f;
-            bandPass.resetState();
+            filter.resetState();
         }
 
         auto delay = fixedDelay + (double) modulation * modulationScale;
@@ -282,7 +314,7 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
             delay = fixedDelay;
 
         // One sample more than the delay: the sample written last lies one behind the write index.
-        auto readPosition = (double) writeIndex - 1.0 - juce::jlimit (0.0, longestDelay, delay);
+        auto readPosition = (double) w - 1.0 - juce::jlimit (0.0, longestDelay, delay);
 
         if (readPosition < 0.0)
             readPosition += (double) length;
@@ -301,14 +333,18 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
             const auto x = output[c][i];
             const auto out = buffer[k] + (buffer[next] - buffer[k]) * fraction;
             output[c][i] = out;
-            buffer[writeIndex] = out * share + x;
-            written |= bitsOf (buffer[writeIndex]);
+            buffer[w] = out * share + x;
+            written |= bitsOf (buffer[w]);
         }
 
-        if (++writeIndex >= length)
-            writeIndex = 0;
+        if (++w >= length)
+            w = 0;
     }
 
+    random.setSeed (noiseGenerator.getSeed());
+    bandPass.s1 = filter.s1;
+    bandPass.s2 = filter.s2;
+    writeIndex = w;
     zeroRun = written == 0 ? juce::jmin (length, zeroRun + numSamples) : 0;
 }
 
