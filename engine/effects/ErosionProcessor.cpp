@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if JUCE_USE_SSE_INTRINSICS
+#include <emmintrin.h>
+#endif
+
 namespace halvorand
 {
 
@@ -43,6 +47,89 @@ public:
 
 private:
     std::uint64_t seed;
+};
+
+/**
+    Where a stretch of samples reads the delay: for each sample its filtered noise value, the
+    write index it is written at (no wrap within the stretch) and the delay's length give the
+    sample read first, its neighbour and the weight of the neighbour. In double, as
+        position = writeIndex - 1 - limit (0, longest, fixed + noise x scale)
+    (one sample more than the delay: the sample written last lies one behind the write index),
+    wrapped into the delay. With SSE2 two samples share each instruction, with the same
+    operations in each lane: the limits as max and min in the order of juce::jlimit's tests.
+*/
+struct ReadPositions
+{
+    double fixedDelay, scale, longestDelay;
+    int length;
+
+    void compute (float* modulation, int n, int writeIndex, int* readIndex, int* nextIndex, float* fraction) const noexcept
+    {
+#if JUCE_USE_SSE_INTRINSICS
+        // An odd stretch computes one more lane past its end, from a modulation of 0.
+        if ((n & 1) != 0)
+            modulation[n] = 0.0f;
+
+        const auto fixed = _mm_set1_pd (fixedDelay);
+        const auto scales = _mm_set1_pd (scale);
+        const auto longest = _mm_set1_pd (longestDelay);
+        const auto zero = _mm_setzero_pd();
+        const auto largest = _mm_set1_pd (std::numeric_limits<double>::max());
+        const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+        const auto lengths = _mm_set1_pd ((double) length);
+        const auto lengthLanes = _mm_set1_epi32 (length);
+        const auto lastIndex = _mm_set1_epi32 (length - 1);
+        const auto one = _mm_set1_epi32 (1);
+        auto behind = _mm_set_pd ((double) writeIndex, (double) (writeIndex - 1)); // writeIndex - 1, exact
+        const auto two = _mm_set1_pd (2.0);
+
+        for (int i = 0; i < n; i += 2)
+        {
+            const auto noise = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (modulation + i))));
+            auto delay = _mm_add_pd (fixed, _mm_mul_pd (noise, scales));
+            const auto finite = _mm_cmple_pd (_mm_and_pd (delay, magnitude), largest);
+            delay = _mm_or_pd (_mm_and_pd (finite, delay), _mm_andnot_pd (finite, fixed));
+            const auto limited = _mm_min_pd (longest, _mm_max_pd (zero, delay));
+
+            auto position = _mm_sub_pd (behind, limited);
+            const auto negative = _mm_cmplt_pd (position, zero);
+            position = _mm_or_pd (_mm_and_pd (negative, _mm_add_pd (position, lengths)), _mm_andnot_pd (negative, position));
+
+            const auto whole = _mm_cvttpd_epi32 (position);
+            const auto weight = _mm_cvtpd_ps (_mm_sub_pd (position, _mm_cvtepi32_pd (whole)));
+            const auto k = _mm_sub_epi32 (whole, _mm_and_si128 (_mm_cmpgt_epi32 (whole, lastIndex), lengthLanes));
+            auto next = _mm_add_epi32 (k, one);
+            next = _mm_andnot_si128 (_mm_cmpeq_epi32 (next, lengthLanes), next);
+
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (readIndex + i), k);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (nextIndex + i), next);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (fraction + i), _mm_castps_si128 (weight));
+            behind = _mm_add_pd (behind, two);
+        }
+#else
+        for (int i = 0; i < n; ++i)
+        {
+            auto delay = fixedDelay + (double) modulation[i] * scale;
+
+            if (! std::isfinite (delay))
+                delay = fixedDelay;
+
+            auto position = (double) (writeIndex + i) - 1.0 - juce::jlimit (0.0, longestDelay, delay);
+
+            if (position < 0.0)
+                position += (double) length;
+
+            auto k = (int) position;
+            fraction[i] = (float) (position - (double) k);
+
+            if (k >= length)
+                k -= length;
+
+            readIndex[i] = k;
+            nextIndex[i] = k + 1 < length ? k + 1 : 0;
+        }
+#endif
+    }
 };
 } // namespace
 
@@ -297,48 +384,55 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
     auto filter = bandPass;
     auto w = writeIndex;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto noise = noiseGenerator.nextFloat() * 2.0f - 1.0f;
-        auto modulation = filter.process (noise);
+    // The work runs in stretches in which the write index does not wrap: first the filtered
+    // noise of the whole stretch (one long chain from sample to sample, little work per
+    // sample), then the read positions, then each channel's reads and writes, which depend
+    // on nothing of their neighbours but the delay's own samples, read in the same order.
+    const ReadPositions readPositions { fixedDelay, modulationScale, longestDelay, length };
+    constexpr int stretchLength = 128;
+    float modulation[stretchLength];
+    int readIndex[stretchLength], nextIndex[stretchLength];
+    float fraction[stretchLength];
 
-        if (! std::isfinite (modulation))
+    for (int done = 0; done < numSamples;)
+    {
+        const auto n = juce::jmin (stretchLength, numSamples - done, length - w);
+
+        for (int i = 0; i < n; ++i)
         {
-            modulation = 0.0f;
-            filter.resetState();
+            auto y = filter.process (noiseGenerator.nextFloat() * 2.0f - 1.0f);
+
+            if (! std::isfinite (y))
+            {
+                y = 0.0f;
+                filter.resetState();
+            }
+
+            modulation[i] = y;
         }
 
-        auto delay = fixedDelay + (double) modulation * modulationScale;
-
-        if (! std::isfinite (delay))
-            delay = fixedDelay;
-
-        // One sample more than the delay: the sample written last lies one behind the write index.
-        auto readPosition = (double) w - 1.0 - juce::jlimit (0.0, longestDelay, delay);
-
-        if (readPosition < 0.0)
-            readPosition += (double) length;
-
-        auto k = (int) readPosition;
-        const auto fraction = (float) (readPosition - (double) k);
-
-        if (k >= length)
-            k -= length;
-
-        const auto next = k + 1 < length ? k + 1 : 0;
+        readPositions.compute (modulation, n, w, readIndex, nextIndex, fraction);
 
         for (int c = 0; c < channels; ++c)
         {
-            auto* buffer = history[c];
-            const auto x = output[c][i];
-            const auto out = buffer[k] + (buffer[next] - buffer[k]) * fraction;
-            output[c][i] = out;
-            buffer[w] = out * share + x;
-            written |= bitsOf (buffer[w]);
+            const auto* buffer = history[c];
+            auto* write = history[c] + w;
+            auto* audio = output[c] + done;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto a = buffer[readIndex[i]];
+                const auto out = a + (buffer[nextIndex[i]] - a) * fraction[i];
+                write[i] = out * share + audio[i];
+                audio[i] = out;
+            }
+
+            for (int i = 0; i < n; ++i)
+                written |= bitsOf (write[i]);
         }
 
-        if (++w >= length)
-            w = 0;
+        w = w + n < length ? w + n : 0;
+        done += n;
     }
 
     random.setSeed (noiseGenerator.getSeed());
