@@ -83,27 +83,45 @@ struct ReadPositions
         auto behind = _mm_set_pd ((double) writeIndex, (double) (writeIndex - 1)); // writeIndex - 1, exact
         const auto two = _mm_set1_pd (2.0);
 
+        const auto store = [readIndex, nextIndex, fraction] (int i, __m128d position, __m128i whole, __m128i k, __m128i next) noexcept {
+            const auto weight = _mm_cvtpd_ps (_mm_sub_pd (position, _mm_cvtepi32_pd (whole)));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (readIndex + i), k);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (nextIndex + i), next);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (fraction + i), _mm_castps_si128 (weight));
+        };
+
         for (int i = 0; i < n; i += 2)
         {
             const auto noise = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (modulation + i))));
             auto delay = _mm_add_pd (fixed, _mm_mul_pd (noise, scales));
-            const auto finite = _mm_cmple_pd (_mm_and_pd (delay, magnitude), largest);
-            delay = _mm_or_pd (_mm_and_pd (finite, delay), _mm_andnot_pd (finite, fixed));
-            const auto limited = _mm_min_pd (longest, _mm_max_pd (zero, delay));
+            auto position = _mm_sub_pd (behind, delay);
 
-            auto position = _mm_sub_pd (behind, limited);
-            const auto negative = _mm_cmplt_pd (position, zero);
-            position = _mm_or_pd (_mm_and_pd (negative, _mm_add_pd (position, lengths)), _mm_andnot_pd (negative, position));
+            // Nearly always the delay is a number inside its limits and the position lies
+            // behind the write index without wrapping. Then the limits and the wraps change
+            // nothing (the position is at most length - 2, so the sample read and its
+            // neighbour lie inside the delay), and a branch that is nearly always taken stands
+            // in for them, off the path from the noise to the stores.
+            const auto inside = _mm_and_pd (_mm_and_pd (_mm_cmpge_pd (delay, zero), _mm_cmple_pd (delay, longest)), _mm_cmpge_pd (position, zero));
 
-            const auto whole = _mm_cvttpd_epi32 (position);
-            const auto weight = _mm_cvtpd_ps (_mm_sub_pd (position, _mm_cvtepi32_pd (whole)));
-            const auto k = _mm_sub_epi32 (whole, _mm_and_si128 (_mm_cmpgt_epi32 (whole, lastIndex), lengthLanes));
-            auto next = _mm_add_epi32 (k, one);
-            next = _mm_andnot_si128 (_mm_cmpeq_epi32 (next, lengthLanes), next);
+            if (_mm_movemask_pd (inside) == 3)
+            {
+                const auto k = _mm_cvttpd_epi32 (position);
+                store (i, position, k, k, _mm_add_epi32 (k, one));
+            }
+            else
+            {
+                const auto finite = _mm_cmple_pd (_mm_and_pd (delay, magnitude), largest);
+                delay = _mm_or_pd (_mm_and_pd (finite, delay), _mm_andnot_pd (finite, fixed));
+                position = _mm_sub_pd (behind, _mm_min_pd (longest, _mm_max_pd (zero, delay)));
+                const auto negative = _mm_cmplt_pd (position, zero);
+                position = _mm_or_pd (_mm_and_pd (negative, _mm_add_pd (position, lengths)), _mm_andnot_pd (negative, position));
 
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (readIndex + i), k);
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (nextIndex + i), next);
-            _mm_storel_epi64 (reinterpret_cast<__m128i*> (fraction + i), _mm_castps_si128 (weight));
+                const auto whole = _mm_cvttpd_epi32 (position);
+                const auto k = _mm_sub_epi32 (whole, _mm_and_si128 (_mm_cmpgt_epi32 (whole, lastIndex), lengthLanes));
+                const auto next = _mm_add_epi32 (k, one);
+                store (i, position, whole, k, _mm_andnot_si128 (_mm_cmpeq_epi32 (next, lengthLanes), next));
+            }
+
             behind = _mm_add_pd (behind, two);
         }
 #else
