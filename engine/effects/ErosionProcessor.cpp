@@ -404,8 +404,9 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
 
     // The work runs in stretches in which the write index does not wrap: first the filtered
     // noise of the whole stretch (one long chain from sample to sample, little work per
-    // sample), then the read positions, then each channel's reads and writes, which depend
-    // on nothing of their neighbours but the delay's own samples, read in the same order.
+    // sample), then the read positions, then the channels' reads and writes, which depend on
+    // nothing of their neighbours but the delay's own samples, read in the same order. (Run
+    // together in one loop, the work waited on the filter's chain.)
     const ReadPositions readPositions { fixedDelay, modulationScale, longestDelay, length };
     constexpr int stretchLength = 128;
     float modulation[stretchLength];
@@ -431,11 +432,36 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
 
         readPositions.compute (modulation, n, w, readIndex, nextIndex, fraction);
 
-        for (int c = 0; c < channels; ++c)
+        // Both channels read the same positions: a stereo stretch loads each position once.
+        if (channels == 2)
         {
-            const auto* buffer = history[c];
-            auto* write = history[c] + w;
-            auto* audio = output[c] + done;
+            auto* left = history[0];
+            auto* right = history[1];
+            auto* leftAudio = output[0] + done;
+            auto* rightAudio = output[1] + done;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = readIndex[i], next = nextIndex[i];
+                const auto weight = fraction[i];
+                const auto a = left[k];
+                const auto outLeft = a + (left[next] - a) * weight;
+                left[w + i] = outLeft * share + leftAudio[i];
+                leftAudio[i] = outLeft;
+                const auto b = right[k];
+                const auto outRight = b + (right[next] - b) * weight;
+                right[w + i] = outRight * share + rightAudio[i];
+                rightAudio[i] = outRight;
+            }
+
+            for (int i = 0; i < n; ++i)
+                written |= bitsOf (left[w + i]) | bitsOf (right[w + i]);
+        }
+        else
+        {
+            const auto* buffer = history[0];
+            auto* write = history[0] + w;
+            auto* audio = output[0] + done;
 
             for (int i = 0; i < n; ++i)
             {
