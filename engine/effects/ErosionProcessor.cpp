@@ -50,28 +50,29 @@ private:
 };
 
 /**
-    Where a stretch of samples reads the delay: for each sample its filtered noise value, the
-    write index it is written at (no wrap within the stretch) and the delay's length give the
-    sample read first, its neighbour and the weight of the neighbour. In double, as
-        position = writeIndex - 1 - limit (0, longest, fixed + noise x scale)
+    Where a stretch of samples reads the delay: for each sample its delay (fixed + noise x
+    scale, worked out by the caller), the write index it is written at (no wrap within the
+    stretch) and the delay's length give the sample read first, its neighbour and the weight
+    of the neighbour. In double, as
+        position = writeIndex - 1 - limit (0, longest, delay)
     (one sample more than the delay: the sample written last lies one behind the write index),
-    wrapped into the delay. With SSE2 two samples share each instruction, with the same
-    operations in each lane: the limits as max and min in the order of juce::jlimit's tests.
+    wrapped into the delay; a delay that is not a finite number is the fixed one. With SSE2 two
+    samples share each instruction, with the same operations in each lane: the limits as max
+    and min in the order of juce::jlimit's tests.
 */
 struct ReadPositions
 {
-    double fixedDelay, scale, longestDelay;
+    double fixedDelay, longestDelay;
     int length;
 
-    void compute (float* modulation, int n, int writeIndex, int* readIndex, int* nextIndex, float* fraction) const noexcept
+    void compute (double* delays, int n, int writeIndex, int* readIndex, int* nextIndex, float* fraction) const noexcept
     {
 #if JUCE_USE_SSE_INTRINSICS
-        // An odd stretch computes one more lane past its end, from a modulation of 0.
+        // An odd stretch computes one more lane past its end, from the fixed delay.
         if ((n & 1) != 0)
-            modulation[n] = 0.0f;
+            delays[n] = fixedDelay;
 
         const auto fixed = _mm_set1_pd (fixedDelay);
-        const auto scales = _mm_set1_pd (scale);
         const auto longest = _mm_set1_pd (longestDelay);
         const auto zero = _mm_setzero_pd();
         const auto largest = _mm_set1_pd (std::numeric_limits<double>::max());
@@ -92,8 +93,7 @@ struct ReadPositions
 
         for (int i = 0; i < n; i += 2)
         {
-            const auto noise = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (modulation + i))));
-            auto delay = _mm_add_pd (fixed, _mm_mul_pd (noise, scales));
+            auto delay = _mm_loadu_pd (delays + i);
             auto position = _mm_sub_pd (behind, delay);
 
             // Nearly always the delay is a number inside its limits and the position lies
@@ -127,7 +127,7 @@ struct ReadPositions
 #else
         for (int i = 0; i < n; ++i)
         {
-            auto delay = fixedDelay + (double) modulation[i] * scale;
+            auto delay = delays[i];
 
             if (! std::isfinite (delay))
                 delay = fixedDelay;
@@ -407,9 +407,9 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
     // sample), then the read positions, then the channels' reads and writes, which depend on
     // nothing of their neighbours but the delay's own samples, read in the same order. (Run
     // together in one loop, the work waited on the filter's chain.)
-    const ReadPositions readPositions { fixedDelay, modulationScale, longestDelay, length };
+    const ReadPositions readPositions { fixedDelay, longestDelay, length };
     constexpr int stretchLength = 128;
-    float modulation[stretchLength];
+    double delays[stretchLength];
     int readIndex[stretchLength], nextIndex[stretchLength];
     float fraction[stretchLength];
 
@@ -427,10 +427,11 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
                 filter.resetState();
             }
 
-            modulation[i] = y;
+            // Work off the filter's chain, done while the chain waits.
+            delays[i] = fixedDelay + (double) y * modulationScale;
         }
 
-        readPositions.compute (modulation, n, w, readIndex, nextIndex, fraction);
+        readPositions.compute (delays, n, w, readIndex, nextIndex, fraction);
 
         // Both channels read the same positions: a stereo stretch loads each position once.
         if (channels == 2)
