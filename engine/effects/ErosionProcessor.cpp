@@ -81,7 +81,8 @@ struct ReadPositions
         const auto lengthLanes = _mm_set1_epi32 (length);
         const auto lastIndex = _mm_set1_epi32 (length - 1);
         const auto one = _mm_set1_epi32 (1);
-        auto behind = _mm_set_pd ((double) writeIndex, (double) (writeIndex - 1)); // writeIndex - 1, exact
+        // Each lane's write index - 1 (its first lane the stretch's first sample): whole numbers, exact.
+        auto behind = _mm_set_pd ((double) writeIndex, (double) (writeIndex - 1));
         const auto two = _mm_set1_pd (2.0);
 
         const auto store = [readIndex, nextIndex, fraction] (int i, __m128d position, __m128i whole, __m128i k, __m128i next) noexcept {
