@@ -5,6 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+#if JUCE_USE_SSE_INTRINSICS
+#include <emmintrin.h>
+#endif
 
 namespace halvorand
 {
@@ -20,6 +25,131 @@ std::uint32_t bitsOf (float x) noexcept
     std::memcpy (&bits, &x, sizeof (bits));
     return bits;
 }
+
+/**
+    The numbers of juce::Random::nextFloat() from the same seed, with the seed in a register:
+    the 48-bit linear congruential step (multiplier 0x5deece66d, increment 11) and the mapping
+    of its upper 32 bits to [0, 1). A call into juce::Random per sample keeps the seed in memory.
+*/
+class NoiseGenerator
+{
+public:
+    explicit NoiseGenerator (juce::int64 initialSeed) noexcept : seed ((std::uint64_t) initialSeed) {}
+
+    float nextFloat() noexcept
+    {
+        seed = (seed * 0x5deece66dull + 11u) & 0xffffffffffffull;
+        const auto result = (float) (std::uint32_t) (seed >> 16) / ((float) std::numeric_limits<std::uint32_t>::max() + 1.0f);
+        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
+    }
+
+    juce::int64 getSeed() const noexcept { return (juce::int64) seed; }
+
+private:
+    std::uint64_t seed;
+};
+
+/**
+    Where a stretch of samples reads the delay: for each sample its delay (fixed + noise x
+    scale, worked out by the caller), the write index it is written at (no wrap within the
+    stretch) and the delay's length give the sample read first, its neighbour and the weight
+    of the neighbour. In double, as
+        position = writeIndex - 1 - limit (0, longest, delay)
+    (one sample more than the delay: the sample written last lies one behind the write index),
+    wrapped into the delay; a delay that is not a finite number is the fixed one. With SSE2 two
+    samples share each instruction, with the same operations in each lane: the limits as max
+    and min in the order of juce::jlimit's tests.
+*/
+struct ReadPositions
+{
+    double fixedDelay, longestDelay;
+    int length;
+
+    void compute (double* delays, int n, int writeIndex, int* readIndex, int* nextIndex, float* fraction) const noexcept
+    {
+#if JUCE_USE_SSE_INTRINSICS
+        // An odd stretch computes one more lane past its end, from the fixed delay.
+        if ((n & 1) != 0)
+            delays[n] = fixedDelay;
+
+        const auto fixed = _mm_set1_pd (fixedDelay);
+        const auto longest = _mm_set1_pd (longestDelay);
+        const auto zero = _mm_setzero_pd();
+        const auto largest = _mm_set1_pd (std::numeric_limits<double>::max());
+        const auto magnitude = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffll));
+        const auto lengths = _mm_set1_pd ((double) length);
+        const auto lengthLanes = _mm_set1_epi32 (length);
+        const auto lastIndex = _mm_set1_epi32 (length - 1);
+        const auto one = _mm_set1_epi32 (1);
+        // Each lane's write index - 1 (its first lane the stretch's first sample): whole numbers, exact.
+        auto behind = _mm_set_pd ((double) writeIndex, (double) (writeIndex - 1));
+        const auto two = _mm_set1_pd (2.0);
+
+        const auto store = [readIndex, nextIndex, fraction] (int i, __m128d position, __m128i whole, __m128i k, __m128i next) noexcept {
+            const auto weight = _mm_cvtpd_ps (_mm_sub_pd (position, _mm_cvtepi32_pd (whole)));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (readIndex + i), k);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (nextIndex + i), next);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (fraction + i), _mm_castps_si128 (weight));
+        };
+
+        for (int i = 0; i < n; i += 2)
+        {
+            auto delay = _mm_loadu_pd (delays + i);
+            auto position = _mm_sub_pd (behind, delay);
+
+            // Nearly always the delay is a number inside its limits and the position lies
+            // behind the write index without wrapping. Then the limits and the wraps change
+            // nothing (the position is at most length - 2, so the sample read and its
+            // neighbour lie inside the delay), and a branch that is nearly always taken stands
+            // in for them, off the path from the noise to the stores.
+            const auto inside = _mm_and_pd (_mm_and_pd (_mm_cmpge_pd (delay, zero), _mm_cmple_pd (delay, longest)), _mm_cmpge_pd (position, zero));
+
+            if (_mm_movemask_pd (inside) == 3)
+            {
+                const auto k = _mm_cvttpd_epi32 (position);
+                store (i, position, k, k, _mm_add_epi32 (k, one));
+            }
+            else
+            {
+                const auto finite = _mm_cmple_pd (_mm_and_pd (delay, magnitude), largest);
+                delay = _mm_or_pd (_mm_and_pd (finite, delay), _mm_andnot_pd (finite, fixed));
+                position = _mm_sub_pd (behind, _mm_min_pd (longest, _mm_max_pd (zero, delay)));
+                const auto negative = _mm_cmplt_pd (position, zero);
+                position = _mm_or_pd (_mm_and_pd (negative, _mm_add_pd (position, lengths)), _mm_andnot_pd (negative, position));
+
+                const auto whole = _mm_cvttpd_epi32 (position);
+                const auto k = _mm_sub_epi32 (whole, _mm_and_si128 (_mm_cmpgt_epi32 (whole, lastIndex), lengthLanes));
+                const auto next = _mm_add_epi32 (k, one);
+                store (i, position, whole, k, _mm_andnot_si128 (_mm_cmpeq_epi32 (next, lengthLanes), next));
+            }
+
+            behind = _mm_add_pd (behind, two);
+        }
+#else
+        for (int i = 0; i < n; ++i)
+        {
+            auto delay = delays[i];
+
+            if (! std::isfinite (delay))
+                delay = fixedDelay;
+
+            auto position = (double) (writeIndex + i) - 1.0 - juce::jlimit (0.0, longestDelay, delay);
+
+            if (position < 0.0)
+                position += (double) length;
+
+            auto k = (int) position;
+            fraction[i] = (float) (position - (double) k);
+
+            if (k >= length)
+                k -= length;
+
+            readIndex[i] = k;
+            nextIndex[i] = k + 1 < length ? k + 1 : 0;
+        }
+#endif
+    }
+};
 } // namespace
 
 ErosionProcessor::ErosionProcessor()
@@ -84,7 +214,9 @@ float ErosionProcessor::BandPass::process (float x) noexcept
 {
     auto y = b0 * x + s1;
 
-    if (! (y < -1.0e-8f || y > 1.0e-8f))
+    // One test of the magnitude, not two of the sign: the noise's sign is a coin toss that a
+    // branch on it mispredicts every other sample. (The same values: NaN fails both.)
+    if (! (std::abs (y) > 1.0e-8f))
         y = 0.0f;
 
     s1 = b1 * x - a1 * y + s2;
@@ -265,50 +397,94 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
     float* history[] { delayBuffer.getWritePointer (0), delayBuffer.getWritePointer (1) };
     auto written = 0u;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The noise, its filter and the write index live in registers for the block: as members
+    // they went through memory every sample, on the filter's chain from one sample to the next.
+    NoiseGenerator noiseGenerator { random.getSeed() };
+    auto filter = bandPass;
+    auto w = writeIndex;
+
+    // The work runs in stretches in which the write index does not wrap: first the filtered
+    // noise of the whole stretch (one long chain from sample to sample, little work per
+    // sample), then the read positions, then the channels' reads and writes, which depend on
+    // nothing of their neighbours but the delay's own samples, read in the same order. (Run
+    // together in one loop, the work waited on the filter's chain.)
+    const ReadPositions readPositions { fixedDelay, longestDelay, length };
+    constexpr int stretchLength = 128;
+    double delays[stretchLength];
+    int readIndex[stretchLength], nextIndex[stretchLength];
+    float fraction[stretchLength];
+
+    for (int done = 0; done < numSamples;)
     {
-        const auto noise = random.nextFloat() * 2.0f - 1.0f;
-        auto modulation = bandPass.process (noise);
+        const auto n = juce::jmin (stretchLength, numSamples - done, length - w);
 
-        if (! std::isfinite (modulation))
+        for (int i = 0; i < n; ++i)
         {
-            modulation = 0.0f;
-            bandPass.resetState();
+            auto y = filter.process (noiseGenerator.nextFloat() * 2.0f - 1.0f);
+
+            if (! std::isfinite (y))
+            {
+                y = 0.0f;
+                filter.resetState();
+            }
+
+            // Work off the filter's chain, done while the chain waits.
+            delays[i] = fixedDelay + (double) y * modulationScale;
         }
 
-        auto delay = fixedDelay + (double) modulation * modulationScale;
+        readPositions.compute (delays, n, w, readIndex, nextIndex, fraction);
 
-        if (! std::isfinite (delay))
-            delay = fixedDelay;
-
-        // One sample more than the delay: the sample written last lies one behind the write index.
-        auto readPosition = (double) writeIndex - 1.0 - juce::jlimit (0.0, longestDelay, delay);
-
-        if (readPosition < 0.0)
-            readPosition += (double) length;
-
-        auto k = (int) readPosition;
-        const auto fraction = (float) (readPosition - (double) k);
-
-        if (k >= length)
-            k -= length;
-
-        const auto next = k + 1 < length ? k + 1 : 0;
-
-        for (int c = 0; c < channels; ++c)
+        // Both channels read the same positions: a stereo stretch loads each position once.
+        if (channels == 2)
         {
-            auto* buffer = history[c];
-            const auto x = output[c][i];
-            const auto out = buffer[k] + (buffer[next] - buffer[k]) * fraction;
-            output[c][i] = out;
-            buffer[writeIndex] = out * share + x;
-            written |= bitsOf (buffer[writeIndex]);
+            auto* left = history[0];
+            auto* right = history[1];
+            auto* leftAudio = output[0] + done;
+            auto* rightAudio = output[1] + done;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = readIndex[i], next = nextIndex[i];
+                const auto weight = fraction[i];
+                const auto a = left[k];
+                const auto outLeft = a + (left[next] - a) * weight;
+                left[w + i] = outLeft * share + leftAudio[i];
+                leftAudio[i] = outLeft;
+                const auto b = right[k];
+                const auto outRight = b + (right[next] - b) * weight;
+                right[w + i] = outRight * share + rightAudio[i];
+                rightAudio[i] = outRight;
+            }
+
+            for (int i = 0; i < n; ++i)
+                written |= bitsOf (left[w + i]) | bitsOf (right[w + i]);
+        }
+        else
+        {
+            const auto* buffer = history[0];
+            auto* write = history[0] + w;
+            auto* audio = output[0] + done;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto a = buffer[readIndex[i]];
+                const auto out = a + (buffer[nextIndex[i]] - a) * fraction[i];
+                write[i] = out * share + audio[i];
+                audio[i] = out;
+            }
+
+            for (int i = 0; i < n; ++i)
+                written |= bitsOf (write[i]);
         }
 
-        if (++writeIndex >= length)
-            writeIndex = 0;
+        w = w + n < length ? w + n : 0;
+        done += n;
     }
 
+    random.setSeed (noiseGenerator.getSeed());
+    bandPass.s1 = filter.s1;
+    bandPass.s2 = filter.s2;
+    writeIndex = w;
     zeroRun = written == 0 ? juce::jmin (length, zeroRun + numSamples) : 0;
 }
 
