@@ -24,6 +24,12 @@
     A mono output carries the mid of the widened pair, (left + right) / 2, so the level does not
     jump when the width moves.
 
+    The side chain runs in double. Over a block its stages work on different samples at once
+    (the first all-pass two samples ahead of the second, and so on), two all-passes side by
+    side in the lanes of one SSE2 register where the build has them: each section still sees
+    its samples in order and does the same additions and products, so the result is the same
+    bit for bit as running each sample through the whole chain before the next.
+
     Thread contract: setMode, setTone and setAmount may be called from any thread; they publish
     the setting atomically and the audio thread takes it at the start of its next block (or the
     next prepare takes it), so the filters, delays and smoothers are only ever touched by the
@@ -65,6 +71,14 @@ public:
     static constexpr int numCombs = 3;
 
 private:
+    /** The state of one second-order section of the side chain (direct form I). */
+    struct SectionState
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    };
+
+    struct SideChain;
+
     void applyPendingSettings() noexcept;
     void applyMode (int newMode) noexcept;
     void applyTone (float newTone) noexcept;
@@ -91,8 +105,11 @@ private:
     // Fades the side signal in after construction; never restarted.
     juce::OnePoleSmoother outputFade { 44100, 20.0 };
     juce::OnePoleSmoother toneLowPass { 44100, 5000.0 };
+    // The sections' designs; their states are held apart, so that a block can run them in lanes.
     juce::RbjBiquad sideHighPass;
     std::array<juce::RbjBiquad, 4> allPasses;
+    SectionState highPassState;
+    std::array<SectionState, 4> allPassStates;
     std::array<juce::FeedbackDelayLine, numCombs> combs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQStereoizerProcessor)
