@@ -27,18 +27,10 @@ bool isFinite (float value) noexcept { return std::isfinite (value); }
 } // namespace
 
 VDQStereoizerProcessor::VDQStereoizerProcessor()
-    : combs { juce::FeedbackDelayLine (combLengthFor ((int) sampleRate)), juce::FeedbackDelayLine (combLengthFor ((int) sampleRate)),
-              juce::FeedbackDelayLine (combLengthFor ((int) sampleRate)) }
+    : combs { Comb (combLengthFor ((int) sampleRate)), Comb (combLengthFor ((int) sampleRate)), Comb (combLengthFor ((int) sampleRate)) }
 {
     designAllPasses();
     sideHighPass.design (200.0, 1.0, 1.0, juce::RbjBiquad::highPass, sampleRate);
-
-    for (auto& comb : combs)
-    {
-        comb.setDelaySamples (70);
-        comb.setFeedback (0.0);
-    }
-
     applyMode (0);
     applyTone (50.0f);
 }
@@ -65,7 +57,39 @@ void VDQStereoizerProcessor::setAmount (float newAmount) noexcept
 
 int VDQStereoizerProcessor::getCombDelaySamples (int comb) const noexcept
 {
-    return juce::isPositiveAndBelow (comb, numCombs) ? combs[(size_t) comb].getDelaySamples() : 0;
+    return juce::isPositiveAndBelow (comb, numCombs) ? combs[(size_t) comb].delay : 0;
+}
+
+//==============================================================================
+VDQStereoizerProcessor::Comb::Comb (int length)
+    : buffer ((size_t) std::max (1, length), 0.0f)
+{
+    delay = std::clamp (delay, 0, (int) buffer.size());
+}
+
+void VDQStereoizerProcessor::Comb::setLength (int newLength)
+{
+    const auto length = (size_t) std::max (1, newLength);
+
+    if (length == buffer.size())
+        return;
+
+    buffer.assign (length, 0.0f);
+    buffer.shrink_to_fit();
+    writeIndex = 0;
+    delay = std::clamp (delay, 0, (int) length);
+}
+
+void VDQStereoizerProcessor::Comb::setDelayMs (double milliseconds, int rate) noexcept
+{
+    const auto length = (int) buffer.size();
+    const auto samples = std::floor ((double) rate * milliseconds / 1000.0);
+    delay = std::isfinite (samples) ? (int) std::clamp (samples, 0.0, (double) length) : 0;
+}
+
+void VDQStereoizerProcessor::Comb::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
 //==============================================================================
@@ -85,18 +109,18 @@ void VDQStereoizerProcessor::applyMode (int newMode) noexcept
     {
         case 0:
             comb1Mix = 0.0; comb2Scale = 1.0; comb3Mix = 0.0;
-            combs[1].setDelayMs (8.5);
+            combs[1].setDelayMs (8.5, combRate);
             break;
         case 1:
             comb1Mix = 0.0; comb2Scale = 1.0; comb3Mix = 0.5;
-            combs[1].setDelayMs (7.4);
-            combs[2].setDelayMs (16.5);
+            combs[1].setDelayMs (7.4, combRate);
+            combs[2].setDelayMs (16.5, combRate);
             break;
         case 2:
             comb1Mix = 1.0; comb2Scale = 0.707; comb3Mix = 0.5;
-            combs[0].setDelayMs (1.43);
-            combs[1].setDelayMs (8.53);
-            combs[2].setDelayMs (15.0);
+            combs[0].setDelayMs (1.43, combRate);
+            combs[1].setDelayMs (8.53, combRate);
+            combs[2].setDelayMs (15.0, combRate);
             break;
         default:
             break;
@@ -137,10 +161,9 @@ void VDQStereoizerProcessor::prepare (double newSampleRate, int newMaximumBlockS
 
     // The combs hold what the longest delay of the modes needs at this rate, no more.
     for (auto& comb : combs)
-    {
         comb.setLength (combLengthFor (integerRate));
-        comb.setSampleRate (integerRate);
-    }
+
+    combRate = integerRate;
 
     outputFade.setSampleRate (integerRate);
     toneLowPass.setSampleRate (integerRate);
@@ -170,8 +193,8 @@ void VDQStereoizerProcessor::reset()
 /**
     One block's run of the side chain: the combs on the way in, the four all-passes, then the
     third comb, the tone low-pass, the high-pass, the amount and the fade on the way out, with
-    the small states and the coefficients held in locals. Audio thread; its end hands the
-    states back.
+    the coefficients held in the chain and the states that move per frame in a Running copy
+    (kept in registers while frames run). Audio thread; its end hands the states back.
 */
 struct VDQStereoizerProcessor::SideChain
 {
@@ -191,6 +214,47 @@ struct VDQStereoizerProcessor::SideChain
         return y;
     }
 
+    /** A comb's buffer and write position while a block runs. */
+    struct CombCursor
+    {
+        explicit CombCursor (Comb& comb) noexcept
+            : buffer (comb.buffer.data()), length ((int) comb.buffer.size()), delay (comb.delay), write (comb.writeIndex)
+        {
+        }
+
+        double process (double x) noexcept
+        {
+            if (delay == 0)
+                return x;
+
+            if (++write >= length)
+                write = 0;
+
+            auto read = write - delay;
+
+            if (read < 0)
+                read += length;
+
+            // The line's feedback, 0, still multiplies what comes out: a value that is not a
+            // number or infinite goes round once more, as it always has.
+            constexpr double feedback = 0.0;
+            const auto out = (double) buffer[read];
+            buffer[write] = (float) (out * feedback + x);
+            return out;
+        }
+
+        float* buffer;
+        int length, delay, write;
+    };
+
+    /** What moves from frame to frame outside the all-passes. */
+    struct Running
+    {
+        std::array<CombCursor, numCombs> combs;
+        double toneState, fadeState;
+        SectionState highPass;
+    };
+
     SideChain (VDQStereoizerProcessor& owner, float* leftToUse, float* rightToUse, bool stereoInput) noexcept
         : p (owner),
           left (leftToUse),
@@ -202,14 +266,15 @@ struct VDQStereoizerProcessor::SideChain
           sideGain (owner.sideGain),
           toneC (owner.toneLowPass.getCoefficient()),
           toneOneMinusC (1.0 - toneC),
-          toneState (owner.toneLowPass.getState()),
           fadeC (owner.outputFade.getCoefficient()),
           fadeOneMinusC (1.0 - fadeC),
-          fadeState (owner.outputFade.getState()),
           // Once the fade stands still, every further step gives the same value.
-          fadeSettled (flush (fadeOneMinusC * fadeState + fadeC * 1.0) == fadeState),
+          fadeSettled (flush (fadeOneMinusC * owner.outputFade.getState() + fadeC * 1.0) == owner.outputFade.getState()),
           highPass (owner.sideHighPass.getCoefficients()),
-          highPassState (owner.highPassState)
+          running { { CombCursor (owner.combs[0]), CombCursor (owner.combs[1]), CombCursor (owner.combs[2]) },
+                    owner.toneLowPass.getState(),
+                    owner.outputFade.getState(),
+                    owner.highPassState }
     {
         for (size_t k = 0; k < allPass.size(); ++k)
             allPass[k] = owner.allPasses[k].getCoefficients();
@@ -217,13 +282,16 @@ struct VDQStereoizerProcessor::SideChain
 
     ~SideChain() noexcept
     {
-        p.toneLowPass.reset (toneState);
-        p.outputFade.reset (fadeState);
-        p.highPassState = highPassState;
+        for (size_t c = 0; c < p.combs.size(); ++c)
+            p.combs[c].writeIndex = running.combs[c].write;
+
+        p.toneLowPass.reset (running.toneState);
+        p.outputFade.reset (running.fadeState);
+        p.highPassState = running.highPass;
     }
 
     /** The side signal of frame i before the all-passes: the mid through the first two combs. */
-    double head (int i) noexcept
+    double head (Running& r, int i) const noexcept
     {
         const auto x0 = (double) left[i];
         double a, b;
@@ -231,13 +299,13 @@ struct VDQStereoizerProcessor::SideChain
         if (stereo)
         {
             const auto mid = x0 + (double) right[i];
-            a = p.combs[0].process (mid) * 0.5 * comb1Mix;
-            b = p.combs[1].process (mid) * 0.5;
+            a = r.combs[0].process (mid) * 0.5 * comb1Mix;
+            b = r.combs[1].process (mid) * 0.5;
         }
         else
         {
-            a = p.combs[0].process (x0) * comb1Mix;
-            b = p.combs[1].process (x0);
+            a = r.combs[0].process (x0) * comb1Mix;
+            b = r.combs[1].process (x0);
         }
 
         return a - b * comb2Scale;
@@ -247,11 +315,11 @@ struct VDQStereoizerProcessor::SideChain
 
     /** Frame i from the last all-pass's output on; frames arrive in order. */
     template <bool ramping>
-    void tail (int i, double side) noexcept
+    void tail (Running& r, int i, double side) noexcept
     {
-        side -= p.combs[2].process (side) * comb3Mix;
-        toneState = flush (toneOneMinusC * toneState + toneC * flush (side));
-        side = runSection (highPass, highPassState, toneState);
+        side -= r.combs[2].process (side) * comb3Mix;
+        r.toneState = flush (toneOneMinusC * r.toneState + toneC * flush (side));
+        side = runSection (highPass, r.highPass, r.toneState);
 
         const auto x0 = (double) left[i];
         const auto x1 = stereo ? (double) right[i] : x0;
@@ -272,14 +340,14 @@ struct VDQStereoizerProcessor::SideChain
 
                 // The fade scales the side only: the dry signal keeps its level while the side
                 // signal comes in.
-                const auto s = p.sideScale * sideGain * side * fade();
+                const auto s = p.sideScale * sideGain * side * fade (r);
                 outLeft += s;
                 outRight -= s;
             }
         }
         else
         {
-            const auto s = steadyScale * side * fade();
+            const auto s = steadyScale * side * fade (r);
             outLeft += s;
             outRight -= s;
         }
@@ -308,26 +376,26 @@ struct VDQStereoizerProcessor::SideChain
         steadyScale = p.sideScale * sideGain;
     }
 
-    double fade() noexcept
+    double fade (Running& r) const noexcept
     {
         if (! fadeSettled)
-            fadeState = flush (fadeOneMinusC * fadeState + fadeC * 1.0);
+            r.fadeState = flush (fadeOneMinusC * r.fadeState + fadeC * 1.0);
 
-        return fadeState;
+        return r.fadeState;
     }
 
     /** Frames [first, first + count) one after the other through the whole chain. */
     template <bool ramping>
-    void runFrames (int first, int count) noexcept
+    void runFrames (Running& r, int first, int count) noexcept
     {
         for (int i = first; i < first + count; ++i)
         {
-            auto side = head (i);
+            auto side = head (r, i);
 
             for (size_t k = 0; k < allPass.size(); ++k)
                 side = allPassStep (k, side);
 
-            tail<ramping> (i, side);
+            tail<ramping> (r, i, side);
         }
     }
 
@@ -340,14 +408,12 @@ struct VDQStereoizerProcessor::SideChain
     const bool stereo;
     const double comb1Mix, comb2Scale, comb3Mix, sideGain;
     const double toneC, toneOneMinusC;
-    double toneState;
     const double fadeC, fadeOneMinusC;
-    double fadeState;
     const bool fadeSettled;
     double steadyScale = 0.0;
     std::array<Coefficients, 4> allPass;
     const Coefficients highPass;
-    SectionState highPassState;
+    Running running;
 };
 
 #if JUCE_USE_SSE_INTRINSICS
@@ -429,9 +495,13 @@ void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
     // skew has stages with nothing to do, run stage by stage in plain arithmetic.
     constexpr int depth = 8;
 
+    // The states that move per frame, in locals while the frames run.
+    auto r = running;
+
     if (numSamples < 2 * depth)
     {
-        runFrames<ramping> (0, numSamples);
+        runFrames<ramping> (r, 0, numSamples);
+        running = r;
         return;
     }
 
@@ -441,7 +511,7 @@ void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
         std::array<double, depth> frames;
 
         for (int i = 0; i < depth; ++i)
-            frames[(size_t) i] = head (i);
+            frames[(size_t) i] = head (r, i);
 
         for (size_t k = 0; k < allPass.size(); ++k)
             for (size_t i = 0; i < depth - 2 * k; ++i)
@@ -453,12 +523,12 @@ void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
 
     for (int i = depth; i < numSamples; ++i)
     {
-        const auto in = _mm_set_sd (flush (head (i)));
+        const auto in = _mm_set_sd (flush (head (r, i)));
         const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (second.y2, second.y2));
         const auto secondIn = _mm_shuffle_pd (first.y2, second.y2, 1);
         first.run (_mm_unpacklo_pd (in, first.y2));
         second.run (secondIn);
-        tail<ramping> (i - depth, out);
+        tail<ramping> (r, i - depth, out);
     }
 
     first.store (states[0], states[1]);
@@ -480,9 +550,13 @@ void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
     }
 
     for (int i = 0; i < depth; ++i)
-        tail<ramping> (numSamples - depth + i, frames[(size_t) i]);
+        tail<ramping> (r, numSamples - depth + i, frames[(size_t) i]);
+
+    running = r;
 #else
-    runFrames<ramping> (0, numSamples);
+    auto r = running;
+    runFrames<ramping> (r, 0, numSamples);
+    running = r;
 #endif
 }
 

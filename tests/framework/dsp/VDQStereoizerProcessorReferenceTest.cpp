@@ -1,3 +1,6 @@
+#include "framework/dsp/FeedbackDelayLine.h"
+#include "framework/dsp/OnePoleSmoother.h"
+#include "framework/dsp/RbjBiquad.h"
 #include "framework/dsp/VDQStereoizerProcessor.h"
 #include "support/TestMaterial.h"
 #include "support/TestSignals.h"
