@@ -218,22 +218,34 @@ struct VDQStereoizerProcessor::SideChain
     struct CombCursor
     {
         explicit CombCursor (Comb& comb) noexcept
-            : buffer (comb.buffer.data()), length ((int) comb.buffer.size()), delay (comb.delay), write (comb.writeIndex)
+            : buffer (comb.buffer.data()),
+              length ((int) comb.buffer.size()),
+              delay (comb.delay),
+              write (comb.writeIndex),
+              read (write - delay < 0 ? write - delay + length : write - delay)
         {
         }
 
-        double process (double x) noexcept
+        /** Frames that may go through advance<false>() before a position has to wrap. */
+        int framesBeforeWrap() const noexcept { return std::min (length - 1 - write, length - 1 - read); }
+
+        double process (double x) noexcept { return delay == 0 ? x : advance<true> (x); }
+
+        /** One frame in and one out, for a delay above 0; a frame that may not wrap skips the checks. */
+        template <bool mayWrap>
+        double advance (double x) noexcept
         {
-            if (delay == 0)
-                return x;
+            ++write;
+            ++read;
 
-            if (++write >= length)
-                write = 0;
+            if constexpr (mayWrap)
+            {
+                if (write >= length)
+                    write = 0;
 
-            auto read = write - delay;
-
-            if (read < 0)
-                read += length;
+                if (read >= length)
+                    read = 0;
+            }
 
             // The line's feedback, 0, still multiplies what comes out: a value that is not a
             // number or infinite goes round once more, as it always has.
@@ -244,7 +256,9 @@ struct VDQStereoizerProcessor::SideChain
         }
 
         float* buffer;
-        int length, delay, write;
+        int length, delay;
+        // The newest frame's position and the one it read, delay frames behind.
+        int write, read;
     };
 
     /** What moves from frame to frame outside the all-passes. */
@@ -293,19 +307,25 @@ struct VDQStereoizerProcessor::SideChain
     /** The side signal of frame i before the all-passes: the mid through the first two combs. */
     double head (Running& r, int i) const noexcept
     {
+        return head (r, i, [] (CombCursor& comb, double x) { return comb.process (x); });
+    }
+
+    template <typename RunComb>
+    double head (Running& r, int i, RunComb&& runComb) const noexcept
+    {
         const auto x0 = (double) left[i];
         double a, b;
 
         if (stereo)
         {
             const auto mid = x0 + (double) right[i];
-            a = r.combs[0].process (mid) * 0.5 * comb1Mix;
-            b = r.combs[1].process (mid) * 0.5;
+            a = runComb (r.combs[0], mid) * 0.5 * comb1Mix;
+            b = runComb (r.combs[1], mid) * 0.5;
         }
         else
         {
-            a = r.combs[0].process (x0) * comb1Mix;
-            b = r.combs[1].process (x0);
+            a = runComb (r.combs[0], x0) * comb1Mix;
+            b = runComb (r.combs[1], x0);
         }
 
         return a - b * comb2Scale;
@@ -317,7 +337,13 @@ struct VDQStereoizerProcessor::SideChain
     template <bool ramping>
     void tail (Running& r, int i, double side) noexcept
     {
-        side -= r.combs[2].process (side) * comb3Mix;
+        tail<ramping> (r, i, side, [] (CombCursor& comb, double x) { return comb.process (x); });
+    }
+
+    template <bool ramping, typename RunComb>
+    void tail (Running& r, int i, double side, RunComb&& runComb) noexcept
+    {
+        side -= runComb (r.combs[2], side) * comb3Mix;
         r.toneState = flush (toneOneMinusC * r.toneState + toneC * flush (side));
         side = runSection (highPass, r.highPass, r.toneState);
 
@@ -498,7 +524,9 @@ void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
     // The states that move per frame, in locals while the frames run.
     auto r = running;
 
-    if (numSamples < 2 * depth)
+    const auto passesThrough = [] (const CombCursor& comb) { return comb.delay == 0; };
+
+    if (numSamples < 2 * depth || std::any_of (r.combs.begin(), r.combs.end(), passesThrough))
     {
         runFrames<ramping> (r, 0, numSamples);
         running = r;
@@ -521,14 +549,32 @@ void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
     SectionPair first (allPass[0], allPass[1], states[0], states[1]);
     SectionPair second (allPass[2], allPass[3], states[2], states[3]);
 
-    for (int i = depth; i < numSamples; ++i)
-    {
-        const auto in = _mm_set_sd (flush (head (r, i)));
+    const auto step = [&] (int i, auto mayWrap) {
+        const auto runComb = [] (CombCursor& comb, double x) { return comb.advance<decltype (mayWrap)::value> (x); };
+        const auto in = _mm_set_sd (flush (head (r, i, runComb)));
         const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (second.y2, second.y2));
         const auto secondIn = _mm_shuffle_pd (first.y2, second.y2, 1);
         first.run (_mm_unpacklo_pd (in, first.y2));
         second.run (secondIn);
-        tail<ramping> (r, i - depth, out);
+        tail<ramping> (r, i - depth, out, runComb);
+    };
+
+    // In runs of frames where no comb position wraps, the combs go without the checks.
+    for (int i = depth; i < numSamples;)
+    {
+        auto frames = numSamples - i;
+
+        for (const auto& comb : r.combs)
+            frames = std::min (frames, comb.framesBeforeWrap());
+
+        if (frames == 0)
+        {
+            step (i++, std::true_type {});
+            continue;
+        }
+
+        for (const auto end = i + frames; i < end; ++i)
+            step (i, std::false_type {});
     }
 
     first.store (states[0], states[1]);

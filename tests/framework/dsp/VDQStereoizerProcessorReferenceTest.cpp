@@ -356,5 +356,7 @@ INSTANTIATE_TEST_SUITE_P (
                        ReferenceCase { "NoiseIn512At48k", Material::noise, 48000.0, 512, 2, 2 },
                        ReferenceCase { "NoiseMonoInBlocksOf64At48k", Material::noise, 48000.0, 64, 1, 2 },
                        ReferenceCase { "SilenceWithDenormalsIn512At48k", Material::fadingToSilence, 48000.0, 512, 2, 2 },
-                       ReferenceCase { "SilenceWithDenormalsInBlocksOf33At44k1", Material::fadingToSilence, 44100.0, 33, 2, 2 }),
+                       ReferenceCase { "SilenceWithDenormalsInBlocksOf33At44k1", Material::fadingToSilence, 44100.0, 33, 2, 2 },
+                       // At so low a rate Mode III's first comb is 0 samples long: it passes its input through.
+                       ReferenceCase { "NoiseAt500HzInBlocksOf64", Material::noise, 500.0, 64, 2, 2 }),
     [] (const ::testing::TestParamInfo<ReferenceCase>& row) { return std::string (row.param.name); });
