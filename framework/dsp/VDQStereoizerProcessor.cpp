@@ -535,6 +535,7 @@ void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
 
     auto& states = p.allPassStates;
 
+    // The first steps: the frames the skew gives each all-pass before every stage has one.
     {
         std::array<double, depth> frames;
 
@@ -551,6 +552,8 @@ void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
 
     const auto step = [&] (int i, auto mayWrap) {
         const auto runComb = [] (CombCursor& comb, double x) { return comb.advance<decltype (mayWrap)::value> (x); };
+        // The first all-pass's input is flushed as its section does; the others take outputs
+        // that are flushed already.
         const auto in = _mm_set_sd (flush (head (r, i, runComb)));
         const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (second.y2, second.y2));
         const auto secondIn = _mm_shuffle_pd (first.y2, second.y2, 1);
