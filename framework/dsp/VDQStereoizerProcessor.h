@@ -1,6 +1,5 @@
 #pragma once
 
-#include "FeedbackDelayLine.h"
 #include "OnePoleSmoother.h"
 #include "RbjBiquad.h"
 
@@ -8,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 /**
     Widens a stereo or mono signal. A side signal is made from delayed copies of the mid signal
@@ -23,6 +23,12 @@
     With the amount at 0 (and its 50 ms ramp finished) the block leaves the audio untouched.
     A mono output carries the mid of the widened pair, (left + right) / 2, so the level does not
     jump when the width moves.
+
+    The side chain runs in double. Over a block its stages work on different samples at once
+    (the first all-pass two samples ahead of the second, and so on), two all-passes side by
+    side in the lanes of one SSE2 register where the build has them: each section still sees
+    its samples in order and does the same additions and products, so the result is the same
+    bit for bit as running each sample through the whole chain before the next.
 
     Thread contract: setMode, setTone and setAmount may be called from any thread; they publish
     the setting atomically and the audio thread takes it at the start of its next block (or the
@@ -65,6 +71,33 @@ public:
     static constexpr int numCombs = 3;
 
 private:
+    /** The state of one second-order section of the side chain (direct form I). */
+    struct SectionState
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    };
+
+    /** A whole-sample delay of the side chain, feed-forward (its feedback is 0). The buffer is
+        made at construction or by setLength(), so changing the delay never allocates. */
+    struct Comb
+    {
+        explicit Comb (int length);
+
+        /** Room for delays up to newLength samples. Allocates (not on the audio thread) when the
+            length changes, and then starts from silence with the delay held to the new length;
+            the same length keeps everything. */
+        void setLength (int newLength);
+        /** floor (rate x ms / 1000), held to [0, length]; 0 passes the input straight through. */
+        void setDelayMs (double milliseconds, int rate) noexcept;
+        void clear() noexcept;
+
+        std::vector<float> buffer;
+        int delay = 70;
+        int writeIndex = 0;
+    };
+
+    struct SideChain;
+
     void applyPendingSettings() noexcept;
     void applyMode (int newMode) noexcept;
     void applyTone (float newTone) noexcept;
@@ -91,9 +124,15 @@ private:
     // Fades the side signal in after construction; never restarted.
     juce::OnePoleSmoother outputFade { 44100, 20.0 };
     juce::OnePoleSmoother toneLowPass { 44100, 5000.0 };
+    // The sections' designs; their states are held apart, so that a block can run them in lanes.
     juce::RbjBiquad sideHighPass;
     std::array<juce::RbjBiquad, 4> allPasses;
-    std::array<juce::FeedbackDelayLine, numCombs> combs;
+    SectionState highPassState;
+    std::array<SectionState, 4> allPassStates;
+    std::array<Comb, numCombs> combs;
+    // clang-format off
+    int combRate = 44100;   // the rate the combs' delays are converted at
+    // clang-format on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQStereoizerProcessor)
 };
