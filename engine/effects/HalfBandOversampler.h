@@ -229,7 +229,7 @@ public:
 
         if (numChannels >= 2)
         {
-            run<true> (channels[0], channels[1], numSamples, shape);
+            runWithSections<true> (channels[0], channels[1], numSamples, shape);
         }
         else
         {
@@ -239,7 +239,7 @@ public:
             const auto downKept = downFilter.state;
             const auto delayKept = downDelay;
 
-            run<false> (channels[0], channels[0], numSamples, shape);
+            runWithSections<false> (channels[0], channels[0], numSamples, shape);
 
             for (size_t n = 0; n < upKept.size(); ++n)
                 upFilter.state[n] = upFilter.state[n].leftFrom (upKept[n]);
@@ -300,17 +300,72 @@ private:
             return x;
         }
 
+        // As FixedCascade's, for run().
+        void storeStateTo (Cascade& other) const noexcept { other.state = state; }
+
         std::array<Lanes, HalfBandDesign::maximumStagesPerPath> coefficients {}, state {};
         int shared = 0;
         bool directOnly = false;
     };
 
+    /** A Cascade of a number of sections known when compiling: its coefficients and states
+        are held in locals (and so in registers) for the run of a block. */
+    template <int numShared, bool hasDirectOnly>
+    struct FixedCascade
+    {
+        static constexpr size_t count = (size_t) numShared + (hasDirectOnly ? 1 : 0);
+
+        static bool fits (const Cascade& cascade) noexcept { return cascade.shared == numShared && cascade.directOnly == hasDirectOnly; }
+
+        explicit FixedCascade (const Cascade& cascade) noexcept
+        {
+            for (size_t n = 0; n < count; ++n)
+            {
+                coefficients[n] = cascade.coefficients[n];
+                state[n] = cascade.state[n];
+            }
+        }
+
+        void storeStateTo (Cascade& cascade) const noexcept
+        {
+            for (size_t n = 0; n < count; ++n)
+                cascade.state[n] = state[n];
+        }
+
+        Lanes run (Lanes x) noexcept
+        {
+            for (size_t n = 0; n < (size_t) numShared; ++n)
+                x = Cascade::section (x, coefficients[n], state[n]);
+
+            if constexpr (hasDirectOnly)
+                x = Cascade::section (x, coefficients[numShared], state[numShared]).evenFrom (x);
+
+            return x;
+        }
+
+        std::array<Lanes, count> coefficients, state;
+    };
+
+    // The shape of the standard design: two sections shared by the paths up, with a third for
+    // the direct path alone; two shared down.
+    using StandardUp = FixedCascade<2, true>;
+    using StandardDown = FixedCascade<2, false>;
+
     template <bool writesRight, typename Shape>
+    void runWithSections (float* left, float* right, int numSamples, Shape& shape) noexcept
+    {
+        if (StandardUp::fits (upFilter) && StandardDown::fits (downFilter))
+            run<StandardUp, StandardDown, writesRight> (left, right, numSamples, shape);
+        else
+            run<Cascade, Cascade, writesRight> (left, right, numSamples, shape);
+    }
+
+    template <typename Up, typename Down, bool writesRight, typename Shape>
     void run (float* left, float* right, int numSamples, Shape& shape) noexcept
     {
         // Held in locals so that the compiler keeps them in registers across the loop.
-        auto up = upFilter;
-        auto down = downFilter;
+        Up up (upFilter);
+        Down down (downFilter);
         auto delay = downDelay;
         const auto half = Lanes::all (0.5f);
 
@@ -327,8 +382,8 @@ private:
                 output.storeLeft (left[i]);
         }
 
-        upFilter = up;
-        downFilter = down;
+        up.storeStateTo (upFilter);
+        down.storeStateTo (downFilter);
         downDelay = delay;
     }
 
