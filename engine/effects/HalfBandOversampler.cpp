@@ -23,10 +23,14 @@ HalfBandDesign::Filter filterFor (float normalisedTransitionWidth, float stopban
     for (int n = 1; n < structure.delayedPath.size(); ++n)
         coefficients.push_back (structure.delayedPath.getObjectPointer (n)->coefficients[0]);
 
+    // JUCE's design at standard quality has five sections up and four down; room for more is
+    // kept, and a longer design (which no setting here asks for) is cut short, not overrun.
+    jassert ((int) coefficients.size() <= 2 * HalfBandDesign::maximumStagesPerPath);
+    coefficients.resize (juce::jmin (coefficients.size(), (size_t) (2 * HalfBandDesign::maximumStagesPerPath)));
+
     HalfBandDesign::Filter filter;
     filter.numDelayed = (int) coefficients.size() / 2;
     filter.numDirect = (int) coefficients.size() - filter.numDelayed;
-    jassert (filter.numDirect <= HalfBandDesign::maximumStagesPerPath);
 
     for (int n = 0; n < filter.numDirect; ++n)
         filter.direct[(size_t) n] = coefficients[(size_t) n];
