@@ -2,10 +2,7 @@
 
 #include "framework/dsp/VDQSampleGuard.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 
 namespace halvorand
 {
@@ -31,8 +28,6 @@ BrazovHeatProcessor::BrazovHeatProcessor()
 
     // Ready before the first prepare, for blocks of the base's default size.
     oversamplingBlockSize = juce::jmax (1, maximumBlockSize);
-    oversampling.initProcessing ((size_t) oversamplingBlockSize);
-    alignedDryOversampling.initProcessing ((size_t) oversamplingBlockSize);
 
     applyPendingDrive();
 }
@@ -101,8 +96,8 @@ void BrazovHeatProcessor::prepare (const juce::dsp::ProcessSpec& spec)
     tanhCurve.prepare (spec);
 
     oversamplingBlockSize = juce::jmax (1, (int) spec.maximumBlockSize);
-    oversampling.initProcessing ((size_t) oversamplingBlockSize);
-    alignedDryOversampling.initProcessing ((size_t) oversamplingBlockSize);
+    oversampler.reset();
+    alignedDryOversampler.reset();
     oversamplingAtRest = true;
 
     applyPendingDrive();
@@ -116,90 +111,75 @@ void BrazovHeatProcessor::reset()
 {
     juce::VDQProcessorBase::reset();
     tanhCurve.reset();
-    oversampling.reset();
-    alignedDryOversampling.reset();
+    oversampler.reset();
+    alignedDryOversampler.reset();
     oversamplingAtRest = true;
 }
 
-float BrazovHeatProcessor::shapeSample (float x, float amount) const noexcept
+void BrazovHeatProcessor::oversampleAndShape (float* const* channels, int channelCount, int numSamples) noexcept
 {
-    // clang-format off
-    switch (mode)
+    using Lanes = HalfBandOversampler::Lanes;
+    const auto one = Lanes::all (1.0f);
+    const auto unshaped = [] (auto x) { return x; };
+
+    if (driveAmount.isSmoothing() && mode == 0)
     {
-        case 0:  return softClip (x, amount);
-        case 1:  return quadraticSoftClip (driveGain * x);
-        case 2:  return exponentialClip (driveGain * x);
-        case 3:  return tanhCurve.shape (tanhDriveGain * x);
-        default: return x;
-    }
-    // clang-format on
-}
+        // Curve 0 along the ramp: softClip() with the amount of each up-sampled sample, the
+        // even one's taken first.
+        const auto half = Lanes::all (0.5f);
 
-template <typename Curve>
-void BrazovHeatProcessor::shapeChannels (juce::dsp::AudioBlock<float>& upsampled, Curve&& curve) noexcept
-{
-    // A channel that holds the same samples as the first (a mono source through the stereo
-    // chain) takes the first's shaped samples instead of going through the curve again.
-    // Decided before the first is shaped in place.
-    const auto numChannels = juce::jmin (upsampled.getNumChannels(), (size_t) maximumChannels);
-    const auto numSamples = upsampled.getNumSamples();
-    std::array<bool, maximumChannels> likeFirst {};
+        oversampler.process (channels, channelCount, numSamples, [this, half, one] (auto x) {
+            const auto even = driveAmount.getNextValue();
+            const auto odd = driveAmount.getNextValue();
+            const auto h = half * Lanes::evenOdd (even, odd);
+            const auto k = (h + h) / (one - h);
+            return (k + one) * x / (x.abs() * k + one);
+        });
 
-    for (size_t c = 1; c < numChannels; ++c)
-        likeFirst[c] = std::memcmp (upsampled.getChannelPointer (c), upsampled.getChannelPointer (0), sizeof (float) * numSamples) == 0;
-
-    for (size_t c = 0; c < upsampled.getNumChannels(); ++c)
-    {
-        auto* data = upsampled.getChannelPointer (c);
-
-        if (c < numChannels && likeFirst[c])
-        {
-            std::copy_n (upsampled.getChannelPointer (0), numSamples, data);
-            continue;
-        }
-
-        for (size_t i = 0; i < numSamples; ++i)
-            data[i] = curve (data[i]);
-    }
-}
-
-void BrazovHeatProcessor::shape (juce::dsp::AudioBlock<float>& upsampled) noexcept
-{
-    const auto channels = (int) upsampled.getNumChannels();
-    const auto samples = (int) upsampled.getNumSamples();
-
-    if (! driveAmount.isSmoothing())
-    {
-        // A steady drive: one curve for the whole block, channel by channel.
-        const auto amount = driveAmount.getTargetValue();
-
-        if (mode == 0)
-        {
-            // Curve 0 with its strength worked out once (as softClip() does per sample). At
-            // k = 0 it is (0 + 1) x / (|x| 0 + 1) = x for every finite x: nothing to do.
-            const auto h = 0.5f * amount;
-            const auto k = (h + h) / (1.0f - h);
-
-            if (k != 0.0f)
-                shapeChannels (upsampled, [k] (float x) { return (k + 1.0f) * x / (std::abs (x) * k + 1.0f); });
-
-            return;
-        }
-
-        shapeChannels (upsampled, [this, amount] (float x) { return shapeSample (x, amount); });
         return;
     }
 
-    for (int i = 0; i < samples; ++i)
-    {
-        const auto amount = driveAmount.getNextValue();
+    // The other curves do not follow the ramp (their gain follows the drive at once), but
+    // the ramp still advances by one step per up-sampled sample.
+    if (driveAmount.isSmoothing())
+        for (int i = 0; i < 2 * numSamples; ++i)
+            driveAmount.getNextValue();
 
-        for (int c = 0; c < channels; ++c)
+    // clang-format off
+    switch (mode)
+    {
+        case 0:
         {
-            auto* data = upsampled.getChannelPointer ((size_t) c);
-            data[i] = shapeSample (data[i], amount);
+            // A steady drive: curve 0 with its strength worked out once (as softClip() does
+            // per sample). At k = 0 it is (0 + 1) x / (|x| 0 + 1) = x for every finite x:
+            // nothing to shape.
+            const auto h = 0.5f * driveAmount.getTargetValue();
+            const auto k = (h + h) / (1.0f - h);
+
+            if (k == 0.0f)
+                return oversampler.process (channels, channelCount, numSamples, unshaped);
+
+            const auto kLanes = Lanes::all (k), kPlusOne = Lanes::all (k + 1.0f);
+            return oversampler.process (channels, channelCount, numSamples, [kLanes, kPlusOne, one] (auto x) {
+                return kPlusOne * x / (x.abs() * kLanes + one);
+            });
         }
+        case 1:
+            return oversampler.process (channels, channelCount, numSamples, [gain = driveGain] (auto x) {
+                return x.map ([gain] (float v) { return quadraticSoftClip (gain * v); });
+            });
+        case 2:
+            return oversampler.process (channels, channelCount, numSamples, [gain = driveGain] (auto x) {
+                return x.map ([gain] (float v) { return exponentialClip (gain * v); });
+            });
+        case 3:
+            return oversampler.process (channels, channelCount, numSamples, [this] (auto x) {
+                return x.map ([this] (float v) { return tanhCurve.shape (tanhDriveGain * v); });
+            });
+        default:
+            return oversampler.process (channels, channelCount, numSamples, unshaped);
     }
+    // clang-format on
 }
 
 void BrazovHeatProcessor::process (float**, float** output, int numSamples, int, int numOutputChannels)
@@ -225,22 +205,24 @@ void BrazovHeatProcessor::process (float**, float** output, int numSamples, int,
     VDQ::clearNonFiniteSamples (output, channels, numSamples);
 
     inPieces (numSamples, oversamplingBlockSize, [&] (int offset, int length) {
-        juce::dsp::AudioBlock<float> block (output, (size_t) channels, (size_t) offset, (size_t) length);
-        auto upsampled = oversampling.processSamplesUp (block);
-        shape (upsampled);
-        oversampling.processSamplesDown (block);
+        float* piece[maximumChannels] {};
+
+        for (int c = 0; c < channels; ++c)
+            piece[c] = output[c] + offset;
+
+        oversampleAndShape (piece, channels, length);
     });
 
     // Enormous finite input can still overflow inside the filters: start them again.
     if (VDQ::clearNonFiniteSamples (output, channels, numSamples))
     {
-        oversampling.reset();
+        oversampler.reset();
     }
     else if (silent && VDQ::allSamplesZero (output, channels, numSamples))
     {
         // A whole block of silence in and out: the tail has died (the filters snap what is
         // left of it to 0 after each block). Clearing them makes that exact.
-        oversampling.reset();
+        oversampler.reset();
         oversamplingAtRest = true;
     }
 }
@@ -256,13 +238,16 @@ void BrazovHeatProcessor::processAlignedDry (float**, float** output, int numSam
     VDQ::clearNonFiniteSamples (output, channels, numSamples);
 
     inPieces (numSamples, oversamplingBlockSize, [&] (int offset, int length) {
-        juce::dsp::AudioBlock<float> block (output, (size_t) channels, (size_t) offset, (size_t) length);
-        alignedDryOversampling.processSamplesUp (block);
-        alignedDryOversampling.processSamplesDown (block);
+        float* piece[maximumChannels] {};
+
+        for (int c = 0; c < channels; ++c)
+            piece[c] = output[c] + offset;
+
+        alignedDryOversampler.process (piece, channels, length, [] (auto x) { return x; });
     });
 
     if (VDQ::clearNonFiniteSamples (output, channels, numSamples))
-        alignedDryOversampling.reset();
+        alignedDryOversampler.reset();
 }
 
 } // namespace halvorand

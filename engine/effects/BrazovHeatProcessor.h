@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/VDQProcessorBase.h"
+#include "HalfBandOversampler.h"
 #include "framework/dsp/VDQParametricTanhProcessor.h"
 
 #include <atomic>
@@ -21,7 +22,9 @@ namespace halvorand
     atomically and taken up at the start of the next block (or by prepare), where the drive
     amount starts a 10 ms ramp. The ramp advances once per up-sampled sample, so it reaches the
     new drive within 5 ms of audio. Everything else belongs to the thread that prepares and
-    processes. prepare() sizes the oversampling buffers; a longer block runs in pieces.
+    processes. A block longer than the prepared size runs in pieces of that size: the
+    oversampling filters snap their states to zero after each piece, as JUCE's oversampler that
+    the stage was first built on does after each block it is given.
 */
 class BrazovHeatProcessor : public juce::VDQProcessorBase
 {
@@ -58,7 +61,7 @@ public:
 
     /** How late the oversampling filters make the signal, in whole samples at the host rate
         (their group delay at low frequencies, rounded). */
-    int getLatencySamples() const noexcept    { return juce::roundToInt (oversampling.getLatencyInSamples()); }
+    int getLatencySamples() const noexcept    { return juce::roundToInt (HalfBandDesign::standard().latencyInSamples); }
     // clang-format on
 
     /** Channels that the oversamplers hold state for. */
@@ -79,10 +82,7 @@ public:
 
 private:
     void applyPendingDrive() noexcept;
-    void shape (juce::dsp::AudioBlock<float>& upsampled) noexcept;
-    float shapeSample (float x, float amount) const noexcept;
-    template <typename Curve>
-    static void shapeChannels (juce::dsp::AudioBlock<float>& upsampled, Curve&& curve) noexcept;
+    void oversampleAndShape (float* const* channels, int channelCount, int numSamples) noexcept;
 
     int mode = 0;
     float driveGain = 1.0f;
@@ -90,10 +90,10 @@ private:
     VDQParametricTanhProcessor tanhCurve;
     juce::LinearSmoothedValue<float> driveAmount { 0.0f };
 
-    juce::dsp::Oversampling<float> oversampling { (size_t) maximumChannels, 1,
-                                                  juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false };
-    juce::dsp::Oversampling<float> alignedDryOversampling { (size_t) maximumChannels, 1,
-                                                            juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false };
+    HalfBandOversampler oversampler, alignedDryOversampler;
+    static_assert (HalfBandOversampler::maximumChannels == maximumChannels);
+
+    // The pieces a longer block runs in: the oversampling filters are snapped after each.
     int oversamplingBlockSize = 0;
 
     // The oversampling filters hold nothing (they were just reset): silence in is silence

@@ -416,3 +416,154 @@ TEST (BrazovHeatProcessor, SwappedChannelsComeOutSwappedAlsoAfterAStretchOfMono)
         EXPECT_EQ (std::memcmp (out.getReadPointer (0), out.getReadPointer (1), sizeof (float) * (size_t) monoPart), 0) << drive;
     }
 }
+
+//==============================================================================
+// The stage against a plain reference of its arithmetic: JUCE's oversampler up and down, the
+// curve applied to each up-sampled sample in turn, and curve 0's drive amount ramping by one
+// step per up-sampled sample, a block longer than the prepared size run in pieces. Its output
+// must come out bit for bit, whatever the curve, drive, block size, rate and channels.
+
+namespace
+{
+class ReferenceHeat
+{
+public:
+    ReferenceHeat (int curve, float initialDrive, double sampleRate, int blockSize, const VDQParametricTanhProcessor& tanhToUse)
+        : mode (curve), pieceSize (blockSize), tanh (tanhToUse)
+    {
+        oversampling.initProcessing ((size_t) pieceSize);
+        setDrive (initialDrive);
+        amount.reset ((int) std::floor ((double) 0.01f * sampleRate));
+    }
+
+    void setDrive (float percent)
+    {
+        gain = BrazovHeatProcessor::gainForDrive (percent);
+        amount.setTargetValue (percent / 100.0f);
+    }
+
+    void process (float* const* channels, int numChannels, int numSamples)
+    {
+        for (int offset = 0; offset < numSamples; offset += pieceSize)
+        {
+            juce::dsp::AudioBlock<float> block (channels, (size_t) numChannels, (size_t) offset, (size_t) juce::jmin (pieceSize, numSamples - offset));
+            auto up = oversampling.processSamplesUp (block);
+            const auto ramping = amount.isSmoothing();
+
+            for (size_t i = 0; i < up.getNumSamples(); ++i)
+            {
+                const auto a = ramping ? amount.getNextValue() : amount.getTargetValue();
+
+                for (size_t c = 0; c < (size_t) numChannels; ++c)
+                    up.setSample ((int) c, (int) i, curve (up.getSample ((int) c, (int) i), a));
+            }
+
+            oversampling.processSamplesDown (block);
+        }
+    }
+
+private:
+    float curve (float x, float a) const
+    {
+        // clang-format off
+        switch (mode)
+        {
+            case 0:  return BrazovHeatProcessor::softClip (x, a);
+            case 1:  return BrazovHeatProcessor::quadraticSoftClip (gain * x);
+            case 2:  return BrazovHeatProcessor::exponentialClip (gain * x);
+            case 3:  return tanh.shape (gain * x);
+            default: return x;
+        }
+        // clang-format on
+    }
+
+    int mode;
+    int pieceSize;
+    const VDQParametricTanhProcessor& tanh;
+    juce::dsp::Oversampling<float> oversampling { 2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false };
+    juce::LinearSmoothedValue<float> amount;
+    float gain = 1.0f;
+};
+
+struct ReferenceCase
+{
+    int curve;
+    double sampleRate;
+};
+
+class HeatAgainstReference : public ::testing::TestWithParam<ReferenceCase>
+{};
+} // namespace
+
+TEST_P (HeatAgainstReference, GivesTheReferencesSamplesBitForBit)
+{
+    const auto [curve, sampleRate] = GetParam();
+
+    // The 808 on both channels (the stage's mono source), and a sweep against noise.
+    auto the808 = brolk::test::factory808();
+    the808.setSize (2, 16000, true, true);
+    the808.applyGain (2.0f);
+    auto apart = brolk::test::sweep (2, 16000, sampleRate, 30.0, 15000.0, 1.2f);
+    apart.copyFrom (1, 0, brolk::test::noise (1, 16000, 9, 0.8f), 0, 0, 16000);
+
+    // Steady drives, and drives that change every 3000 samples (ramps that end inside a
+    // block, and a change in the middle of a ramp).
+    const std::vector<std::vector<float>> driveSchedules { { 35.0f }, { 100.0f }, { 0.0f, 100.0f, 60.0f, 60.0f, 10.0f, 100.0f } };
+
+    struct Blocks
+    {
+        int prepared;
+        std::vector<int> lengths;
+    };
+
+    for (const auto& blocks : { Blocks { 512, { 1 } }, Blocks { 512, { 33 } }, Blocks { 512, { 512 } }, Blocks { 256, { 700, 97, 256 } } })
+    {
+        for (const auto& [materialName, material] : { std::pair { "808", &the808 }, std::pair { "apart", &apart } })
+        {
+            for (const auto& drives : driveSchedules)
+            {
+                for (const auto numChannels : { 2, 1 })
+                {
+                    BrazovHeatProcessor heat;
+                    heat.setMode (curve);
+                    heat.setDrive (drives.front());
+                    heat.prepare ({ sampleRate, (juce::uint32) blocks.prepared, 2 });
+                    ReferenceHeat reference (curve, drives.front(), sampleRate, blocks.prepared, heat.getTanhCurve());
+
+                    auto processed = *material, expected = *material;
+                    auto** out = const_cast<float**> (processed.getArrayOfWritePointers());
+                    auto** ref = const_cast<float**> (expected.getArrayOfWritePointers());
+                    auto driveIndex = (size_t) 0;
+
+                    for (int offset = 0, next = 0; offset < processed.getNumSamples(); next = (next + 1) % (int) blocks.lengths.size())
+                    {
+                        const auto length = juce::jmin (blocks.lengths[(size_t) next], processed.getNumSamples() - offset);
+
+                        if (offset / 3000 < (int) drives.size() && (size_t) (offset / 3000) != driveIndex)
+                        {
+                            driveIndex = (size_t) (offset / 3000);
+                            heat.setDrive (drives[driveIndex]);
+                            reference.setDrive (drives[driveIndex]);
+                        }
+
+                        float* piece[] { out[0] + offset, out[1] + offset };
+                        float* referencePiece[] { ref[0] + offset, ref[1] + offset };
+                        heat.processBlock (piece, piece, length, numChannels, numChannels);
+                        reference.process (referencePiece, numChannels, length);
+                        offset += length;
+                    }
+
+                    SCOPED_TRACE (std::string (materialName) + ", blocks of " + std::to_string (blocks.lengths.front()) + ", drive " + std::to_string ((int) drives.front()) + (drives.size() > 1 ? " changing" : "") + ", channels " + std::to_string (numChannels));
+                    EXPECT_TRUE (brolk::test::identical (processed, expected));
+                    EXPECT_TRUE (brolk::test::allFinite (processed));
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (CurvesAndRates, HeatAgainstReference,
+                          ::testing::Values (ReferenceCase { 0, 44100.0 }, ReferenceCase { 0, 48000.0 }, ReferenceCase { 0, 96000.0 },
+                                             ReferenceCase { 1, 48000.0 }, ReferenceCase { 2, 44100.0 }, ReferenceCase { 3, 96000.0 },
+                                             ReferenceCase { 7, 48000.0 }),
+                          [] (const auto& row) { return "Curve" + std::to_string (row.param.curve) + "At" + std::to_string ((int) row.param.sampleRate) + "Hz"; });
