@@ -440,7 +440,7 @@ bool StereoFilterProcessor_V3::stagesAlike() const noexcept
            && sameFloats (a.values, b.values) && sameFloats (a.step.data(), b.step.data()) && sameFloats (a.target.data(), b.target.data());
 }
 
-template <bool twoStages, bool alike>
+template <bool twoStages, bool alike, bool onlyFrequency>
 int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept
 {
     // setFrequencyTarget() and updateCoefficients() per frame as the sample-by-sample path
@@ -475,11 +475,28 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
     auto stepsLeft = interpolationLeft;
     auto before = previousSmoothed;
 
-    const auto storeSettings = [&] {
+    // Where only the frequency moves, the gain and Q stay at their targets for the whole walk
+    // (nothing in it sets them): what their steps would give is known, and so is what the
+    // frames before a design leave of them once the walk has taken a frame.
+    const auto stillGain = gain.getTargetValue(), stillQ = q.getTargetValue();
+
+    const auto storeSettings = [&] (int framesWalked) {
+        if constexpr (onlyFrequency)
+        {
+            if (framesWalked > 0)
+            {
+                before[1] = stillGain;
+                before[2] = stillQ;
+            }
+        }
+        else
+        {
+            gain = smoothedGains;
+            q = smoothedQs;
+        }
+
         parameters.frequency = target;
         frequency = smoothedFrequencies;
-        gain = smoothedGains;
-        q = smoothedQs;
         interpolationLeft = stepsLeft;
         previousSmoothed = before;
     };
@@ -487,8 +504,13 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
     const auto loadSettings = [&] {
         target = parameters.frequency;
         smoothedFrequencies = frequency;
-        smoothedGains = gain;
-        smoothedQs = q;
+
+        if constexpr (! onlyFrequency)
+        {
+            smoothedGains = gain;
+            smoothedQs = q;
+        }
+
         stepsLeft = interpolationLeft;
         before = previousSmoothed;
     };
@@ -513,12 +535,12 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
 
         // Nothing moves any more: the fixed path takes over from this frame (no setting
         // waits: a walk starts only once the filter is not dirty, and nothing here makes it so).
-        if (! (stepsLeft > 0 || smoothedFrequencies.isSmoothing() || smoothedGains.isSmoothing() || smoothedQs.isSmoothing()))
+        if (! (stepsLeft > 0 || smoothedFrequencies.isSmoothing() || (! onlyFrequency && (smoothedGains.isSmoothing() || smoothedQs.isSmoothing()))))
             break;
 
         const auto smoothedFrequency = smoothedFrequencies.getNextValue();
-        const auto smoothedGain = smoothedGains.getNextValue();
-        const auto smoothedQ = smoothedQs.getNextValue();
+        const auto smoothedGain = onlyFrequency ? stillGain : smoothedGains.getNextValue();
+        const auto smoothedQ = onlyFrequency ? stillQ : smoothedQs.getNextValue();
 
         if (stepsLeft > 1)
         {
@@ -527,13 +549,16 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
             for (auto& walk : walks)
                 walk.advance();
 
-            before = { smoothedFrequency, smoothedGain, smoothedQ };
+            if constexpr (onlyFrequency)
+                before[0] = smoothedFrequency;
+            else
+                before = { smoothedFrequency, smoothedGain, smoothedQ };
         }
         else
         {
             // A walk of the same type and order keeps the stages' orders.
             storeWalks();
-            storeSettings();
+            storeSettings (n);
             advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
             loadSettings();
             loadWalks();
@@ -553,8 +578,18 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
     }
 
     storeWalks();
-    storeSettings();
+    storeSettings (n);
     return n;
+}
+
+template <bool onlyFrequency>
+int StereoFilterProcessor_V3::walk (const float* frequencies, float* left, float* right, int numSamples) noexcept
+{
+    if (! runsSecondStage())
+        return walkVoiceFrames<false, false, onlyFrequency> (frequencies, left, right, numSamples);
+
+    return stagesAlike() ? walkVoiceFrames<true, true, onlyFrequency> (frequencies, left, right, numSamples)
+                         : walkVoiceFrames<true, false, onlyFrequency> (frequencies, left, right, numSamples);
 }
 
 void StereoFilterProcessor_V3::processVoiceSamples (const float* frequencies, float* left, float* right, int numSamples) noexcept
@@ -584,11 +619,8 @@ void StereoFilterProcessor_V3::processVoiceSamples (const float* frequencies, fl
         // Moving between designs: a walk of frames (once any new setting has been designed).
         if (! dirty && designInterval > 1)
         {
-            const auto walked = ! runsSecondStage() ? walkVoiceFrames<false, false> (frequencies + i, left + i, right + i, numSamples - i)
-                                // clang-format off
-                                : stagesAlike()         ? walkVoiceFrames<true, true> (frequencies + i, left + i, right + i, numSamples - i)
-                                                        : walkVoiceFrames<true, false> (frequencies + i, left + i, right + i, numSamples - i);
-            // clang-format on
+            const auto walked = gain.isSmoothing() || q.isSmoothing() ? walk<false> (frequencies + i, left + i, right + i, numSamples - i)
+                                                                      : walk<true> (frequencies + i, left + i, right + i, numSamples - i);
             i += walked;
 
             if (walked > 0)

@@ -232,8 +232,12 @@ private:
     void runFixedCoefficients (float* left, float* right, int numSamples) noexcept;
     /** True when both stages hold the same design and walk the same way. */
     bool stagesAlike() const noexcept;
-    template <bool twoStages, bool alike>
+    template <bool twoStages, bool alike, bool onlyFrequency>
     int walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept;
+    /** walkVoiceFrames() as the stages stand; onlyFrequency when the gain and Q do not move
+        (nothing during a walk can start them). */
+    template <bool onlyFrequency>
+    int walk (const float* frequencies, float* left, float* right, int numSamples) noexcept;
     void advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept;
     void runVoiceFrame (float& left, float& right) noexcept;
     float runStage (Stage& stage, float x, int channel) noexcept;

@@ -617,7 +617,15 @@ struct VoiceMaterial
     std::vector<float> frequencies;
 };
 
-juce::AudioBuffer<float> voiceSampleBySample (const ResponseCase& c, int interval, const VoiceMaterial& material)
+/** A new Q and gain handed over at one frame of the sweep (none when change is empty), so that
+    they move together with the cutoff for a while. */
+struct MidSweepChange
+{
+    int frame = -1;
+    float q = 0.707f, gain = 1.0f;
+};
+
+juce::AudioBuffer<float> voiceSampleBySample (const ResponseCase& c, int interval, const VoiceMaterial& material, MidSweepChange change = {})
 {
     StereoFilterProcessor_V3 filter;
     filter.setDesignInterval (interval);
@@ -628,6 +636,9 @@ juce::AudioBuffer<float> voiceSampleBySample (const ResponseCase& c, int interva
 
     for (int i = 0; i < out.getNumSamples(); ++i)
     {
+        if (i == change.frame)
+            filter.setParameters (parametersFor (c.type, c.order, material.frequencies[(size_t) i], change.q, change.gain));
+
         filter.setFrequencyTarget (material.frequencies[(size_t) i]);
 
         if (filter.needsCoefficientUpdate())
@@ -643,7 +654,7 @@ juce::AudioBuffer<float> voiceSampleBySample (const ResponseCase& c, int interva
     return out;
 }
 
-juce::AudioBuffer<float> voiceInRuns (const ResponseCase& c, int interval, const VoiceMaterial& material)
+juce::AudioBuffer<float> voiceInRuns (const ResponseCase& c, int interval, const VoiceMaterial& material, MidSweepChange change = {})
 {
     StereoFilterProcessor_V3 filter;
     filter.setDesignInterval (interval);
@@ -655,7 +666,13 @@ juce::AudioBuffer<float> voiceInRuns (const ResponseCase& c, int interval, const
 
     for (int start = 0, r = 0; start < out.getNumSamples(); ++r)
     {
-        const auto n = std::min (runs[r % 5], out.getNumSamples() - start);
+        auto n = std::min (runs[r % 5], out.getNumSamples() - start);
+
+        if (start == change.frame)
+            filter.setParameters (parametersFor (c.type, c.order, material.frequencies[(size_t) start], change.q, change.gain));
+        else if (start < change.frame)
+            n = std::min (n, change.frame - start);
+
         filter.processVoiceSamples (material.frequencies.data() + start, out.getWritePointer (0, start), out.getWritePointer (1, start), n);
         start += n;
     }
@@ -675,6 +692,24 @@ TEST_P (FilterVoiceRuns, EqualTheSampleBySampleStepsAtEveryDesignInterval)
     {
         const auto expected = voiceSampleBySample (GetParam(), interval, material);
         const auto actual = voiceInRuns (GetParam(), interval, material);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "interval " << interval << ", channel " << ch << ", sample " << i;
+    }
+}
+
+TEST_P (FilterVoiceRuns, EqualTheSampleBySampleStepsWhileTheQAndGainMoveWithTheCutoff)
+{
+    // A new resonance (and, for the shelves and the bell, gain) in the middle of the sweep:
+    // the walks that follow step all three settings, not the cutoff alone.
+    const VoiceMaterial material;
+    const MidSweepChange change { 2000, 1.1f, 0.3f };
+
+    for (const auto interval : { 1, 16 })
+    {
+        const auto expected = voiceSampleBySample (GetParam(), interval, material, change);
+        const auto actual = voiceInRuns (GetParam(), interval, material, change);
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < expected.getNumSamples(); ++i)
