@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <typeinfo>
 
 namespace ap::dsp
 {
@@ -110,6 +112,7 @@ void CompressorGainComputer::setCurve (std::unique_ptr<GainComputerCurve> newCur
 {
     curve = std::move (newCurve);
     curveBlock = dynamic_cast<juce::VDQProcessorBase*> (curve.get());
+    classicCurve = curve != nullptr && typeid (*curve) == typeid (ClassicGainComputerCurve) ? static_cast<ClassicGainComputerCurve*> (curve.get()) : nullptr;
     preparePart (curveBlock);
 }
 
@@ -117,6 +120,8 @@ void CompressorGainComputer::setEnvelope (std::unique_ptr<EnvelopeBase> newEnvel
 {
     envelope = std::move (newEnvelope);
     envelopeBlock = dynamic_cast<juce::VDQProcessorBase*> (envelope.get());
+    basicEnvelope = envelope != nullptr && typeid (*envelope) == typeid (StereoBasicEnvelope) ? static_cast<StereoBasicEnvelope*> (envelope.get()) : nullptr;
+    arEnvelope = envelope != nullptr && typeid (*envelope) == typeid (StereoAREnvelope) ? static_cast<StereoAREnvelope*> (envelope.get()) : nullptr;
     preparePart (envelopeBlock);
 }
 
@@ -168,6 +173,22 @@ float CompressorGainComputer::levelDecibels (float x) noexcept
         return -100.0f;
 
     return juce::jmax (-100.0f, 20.0f * std::log10 (x));
+}
+
+float CompressorGainComputer::levelSurelyAtOrBelow (double decibels) noexcept
+{
+    // 0 dB is full scale exactly: log10f (1) is +0, and below 1 it cannot come out positive
+    // (an error of a few ulps never turns the sign of a normal result).
+    if (decibels == 0.0)
+        return 1.0f;
+
+    // (A NaN, which no level compares at or below.)
+    if (! (decibels > -99.0))
+        return std::numeric_limits<float>::quiet_NaN();
+
+    // Otherwise 1e-4 below the level (0.00087 dB): more than log10f's few ulps, the rounding of
+    // 20 x and the float conversion here can add together, even at 770 dB.
+    return (float) (std::pow (10.0, decibels / 20.0) * (1.0 - 1.0e-4));
 }
 
 float CompressorGainComputer::gainFromReduction (float reductionDb) noexcept
@@ -227,6 +248,21 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
             continue;
         }
 
+        if (classicCurve != nullptr && extraStage == nullptr && gainSmoothingTime <= 0.0f && ! threshold.isSmoothing())
+        {
+            if (basicEnvelope != nullptr)
+            {
+                computeStandardGains (*basicEnvelope, in, out, c, numSamples);
+                continue;
+            }
+
+            if (arEnvelope != nullptr)
+            {
+                computeStandardGains (*arEnvelope, in, out, c, numSamples);
+                continue;
+            }
+        }
+
         for (int i = 0; i < numSamples; ++i)
         {
             const auto over = levelDecibels (in[i]) - threshold.getNextValue();
@@ -255,6 +291,68 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
             out[i] = gainFromReduction (g);
         }
     }
+}
+
+template <typename ChannelEnvelope>
+void CompressorGainComputer::computeStandardGains (MultiChannelEnvelope<ChannelEnvelope>& channelEnvelopes, const float* in, float* out,
+                                                   int c, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // A threshold that stands still gives its target on every sample.
+    const auto threshold = thresholds[(size_t) c].getTargetValue();
+    auto& classic = *classicCurve;
+
+    // At or below this level the level over the threshold is sure to lie at or below the
+    // curve's lower knee edge, where it gives exactly 0: no log10f needed.
+    const auto quiet = levelSurelyAtOrBelow ((double) threshold - (double) classic.halfKnee);
+
+    // First the curve, sample by sample (the calls of log10f do not wait on each other),
+    // keeping where the first change comes.
+    auto firstChange = numSamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto g = 0.0f;
+
+        if (! (in[i] <= quiet))
+            g = classic.ClassicGainComputerCurve::computeGain (c, levelDecibels (in[i]) - threshold);
+
+        out[i] = g;
+
+        if (g != 0.0f && firstChange == numSamples)
+            firstChange = i;
+    }
+
+    // The envelope owns the level over the threshold of the last sample.
+    channelEnvelopes.setChannelState (c, levelDecibels (in[numSamples - 1]) - threshold);
+
+    // Then the envelope. From a state of 0, a gain change of 0 leaves it at +0 (the steps are
+    // (0 - s) c with s = +-0).
+    auto& follower = channelEnvelopes.getChannelEnvelope (c);
+    auto start = 0;
+
+    if (follower.getState() == 0.0f)
+    {
+        start = firstChange;
+
+        if (start > 0)
+            follower.setState (0.0f);
+    }
+
+    if (start == numSamples)
+    {
+        juce::FloatVectorOperations::fill (out, 1.0f, numSamples);
+        return;
+    }
+
+    for (int i = start; i < numSamples; ++i)
+        out[i] = follower.next (out[i]);
+
+    // Last the gains (again calls that do not wait on each other).
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = gainFromReduction (out[i]);
 }
 
 //==============================================================================

@@ -75,10 +75,22 @@ public:
         still moving. */
     bool givesUnityGains (int channels) const noexcept;
 
+    /** The highest detector level (linear) whose level in dB is sure to lie at or below
+        the given one, whatever the rounding of log10f; NaN when no level is sure (at or below
+        -99 dB, where the floor of -100 dB comes too close). */
+    static float levelSurelyAtOrBelow (double decibels) noexcept;
+
 private:
     /** True when the channel would be taken exactly the way of channel 0: the same levels,
         a curve that treats channels alike, thresholds and states that agree. */
     bool channelFollowsFirst (const juce::AudioBuffer<float>& detector, int channel, int numSamples) const noexcept;
+
+    /** The gains of one channel through the standard curve and an envelope of the standard
+        kind, at a threshold that stands still: the same arithmetic as the general loop, with
+        the level in dB left out where the curve is sure to give 0. */
+    template <typename ChannelEnvelope>
+    void computeStandardGains (MultiChannelEnvelope<ChannelEnvelope>& channelEnvelopes, const float* in, float* out,
+                               int channel, int numSamples) noexcept;
     void preparePart (juce::VDQProcessorBase* part);
     juce::dsp::ProcessSpec currentSpec() const noexcept;
 
@@ -89,6 +101,13 @@ private:
     std::unique_ptr<GainComputerCurve> curve;
     std::unique_ptr<EnvelopeBase> envelope;
     std::unique_ptr<GainComputerStage> extraStage;
+
+    // The parts when they are exactly the framework's own (not a class derived from one),
+    // whose arithmetic the standard loop works inline.
+    ClassicGainComputerCurve* classicCurve = nullptr;
+    StereoBasicEnvelope* basicEnvelope = nullptr;
+    StereoAREnvelope* arEnvelope = nullptr;
+
     juce::VDQProcessorBase* curveBlock = nullptr;
     juce::VDQProcessorBase* envelopeBlock = nullptr;
     juce::VDQProcessorBase* extraStageBlock = nullptr;
