@@ -212,6 +212,8 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
     jassert (channels == numDetectorChannels);
     jassert (numSamples <= gainBuffer.getNumSamples());
 
+    lastGainsUnity = true;
+
     if (givesUnityGains (channels))
     {
         // Every sample would come out as a reduction of 0 dB, a gain of exactly 1, and leave
@@ -252,16 +254,18 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
         {
             if (basicEnvelope != nullptr)
             {
-                computeStandardGains (*basicEnvelope, in, out, c, numSamples);
+                lastGainsUnity = computeStandardGains (*basicEnvelope, in, out, c, numSamples) && lastGainsUnity;
                 continue;
             }
 
             if (arEnvelope != nullptr)
             {
-                computeStandardGains (*arEnvelope, in, out, c, numSamples);
+                lastGainsUnity = computeStandardGains (*arEnvelope, in, out, c, numSamples) && lastGainsUnity;
                 continue;
             }
         }
+
+        lastGainsUnity = false;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -294,11 +298,11 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
 }
 
 template <typename ChannelEnvelope>
-void CompressorGainComputer::computeStandardGains (MultiChannelEnvelope<ChannelEnvelope>& channelEnvelopes, const float* in, float* out,
+bool CompressorGainComputer::computeStandardGains (MultiChannelEnvelope<ChannelEnvelope>& channelEnvelopes, const float* in, float* out,
                                                    int c, int numSamples) noexcept
 {
     if (numSamples <= 0)
-        return;
+        return true;
 
     // A threshold that stands still gives its target on every sample.
     const auto threshold = thresholds[(size_t) c].getTargetValue();
@@ -307,6 +311,20 @@ void CompressorGainComputer::computeStandardGains (MultiChannelEnvelope<ChannelE
     // At or below this level the level over the threshold is sure to lie at or below the
     // curve's lower knee edge, where it gives exactly 0: no log10f needed.
     const auto quiet = levelSurelyAtOrBelow ((double) threshold - (double) classic.halfKnee);
+
+    // The envelope owns the level over the threshold of the last sample.
+    channelEnvelopes.setChannelState (c, levelDecibels (in[numSamples - 1]) - threshold);
+    auto& follower = channelEnvelopes.getChannelEnvelope (c);
+
+    // From a state of 0, a gain change of 0 leaves the envelope at +0 (the steps are (0 - s) c
+    // with s = +-0): a block whose loudest level is quiet gives gains of exactly 1. (A NaN,
+    // which the maximum may pass over, reads as -100 dB, quiet as well.)
+    if (follower.getState() == 0.0f && juce::FloatVectorOperations::findMaximum (in, numSamples) <= quiet)
+    {
+        follower.setState (0.0f);
+        juce::FloatVectorOperations::fill (out, 1.0f, numSamples);
+        return true;
+    }
 
     // First the curve, sample by sample (the calls of log10f do not wait on each other),
     // keeping where the first change comes.
@@ -325,12 +343,7 @@ void CompressorGainComputer::computeStandardGains (MultiChannelEnvelope<ChannelE
             firstChange = i;
     }
 
-    // The envelope owns the level over the threshold of the last sample.
-    channelEnvelopes.setChannelState (c, levelDecibels (in[numSamples - 1]) - threshold);
-
-    // Then the envelope. From a state of 0, a gain change of 0 leaves it at +0 (the steps are
-    // (0 - s) c with s = +-0).
-    auto& follower = channelEnvelopes.getChannelEnvelope (c);
+    // Then the envelope, from the first change when it starts at 0.
     auto start = 0;
 
     if (follower.getState() == 0.0f)
@@ -344,7 +357,7 @@ void CompressorGainComputer::computeStandardGains (MultiChannelEnvelope<ChannelE
     if (start == numSamples)
     {
         juce::FloatVectorOperations::fill (out, 1.0f, numSamples);
-        return;
+        return true;
     }
 
     for (int i = start; i < numSamples; ++i)
@@ -353,6 +366,8 @@ void CompressorGainComputer::computeStandardGains (MultiChannelEnvelope<ChannelE
     // Last the gains (again calls that do not wait on each other).
     for (int i = 0; i < numSamples; ++i)
         out[i] = gainFromReduction (out[i]);
+
+    return false;
 }
 
 //==============================================================================
@@ -713,6 +728,10 @@ void Compressor::applyMixAndRange (int c, int n) noexcept
 
     if (! limited && ! mix.isSmoothing() && mix.getTargetValue() == 1.0f)
     {
+        // 1 + (1 - 1) is 1.
+        if (getGainComputer().gaveUnityGains())
+            return;
+
         // 1 + 1 x (g - 1), as the general loop computes it.
         for (int ch = 0; ch < c; ++ch)
         {
@@ -743,7 +762,9 @@ void Compressor::applyMixAndRange (int c, int n) noexcept
 
 void Compressor::updateMeter (int n) noexcept
 {
-    const auto minimum = juce::FloatVectorOperations::findMinimum (gains.getReadPointer (0), n);
+    // (Gains of exactly 1 stay so through a mix of 1 without a range.)
+    const auto unity = getGainComputer().gaveUnityGains() && range == -1.0f && ! mix.isSmoothing() && mix.getTargetValue() == 1.0f;
+    const auto minimum = unity ? 1.0f : juce::FloatVectorOperations::findMinimum (gains.getReadPointer (0), n);
     meter.exchange (CompressorGainComputer::levelDecibels (minimum));
 }
 

@@ -70,6 +70,12 @@ public:
         +100 dB, so that no setting turns a finite signal into infinity. */
     static float gainFromReduction (float reductionDb) noexcept;
 
+    /** True when every gain that the last computeGains() gave is exactly 1 (as far as it
+        knows without looking: false may still mean all 1). */
+    // clang-format off
+    bool gaveUnityGains() const noexcept            { return lastGainsUnity; }
+    // clang-format on
+
     /** True when the next block's gains are all exactly 1 whatever the levels: a curve that
         changes nothing, an envelope at rest, no extra stage and no ramp or smoothing state
         still moving. */
@@ -87,14 +93,16 @@ private:
 
     /** The gains of one channel through the standard curve and an envelope of the standard
         kind, at a threshold that stands still: the same arithmetic as the general loop, with
-        the level in dB left out where the curve is sure to give 0. */
+        the level in dB left out where the curve is sure to give 0. True when every gain
+        came out exactly 1. */
     template <typename ChannelEnvelope>
-    void computeStandardGains (MultiChannelEnvelope<ChannelEnvelope>& channelEnvelopes, const float* in, float* out,
+    bool computeStandardGains (MultiChannelEnvelope<ChannelEnvelope>& channelEnvelopes, const float* in, float* out,
                                int channel, int numSamples) noexcept;
     void preparePart (juce::VDQProcessorBase* part);
     juce::dsp::ProcessSpec currentSpec() const noexcept;
 
     std::vector<juce::LinearSmoothedValue<float>> thresholds;
+    bool lastGainsUnity = false;
     float gainSmoothingTime = 0.0f, gainSmoothingCoefficient = 0.0f;
     std::vector<float> gainSmoothingStates;
 
