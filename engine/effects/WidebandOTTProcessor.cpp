@@ -142,6 +142,23 @@ float WidebandOTTProcessor::upwardGain (float threshold, float envelope, float a
     return juce::jmax (0.0f, std::pow (threshold / (envelope + 9.9999997e-07f), 1.0f - amount));
 }
 
+float WidebandOTTProcessor::liftSteadily (int c, const float* in, float* out, int numSamples, float amount) noexcept
+{
+    const auto threshold = thresholdLinear;
+    const auto exponent = 1.0f - amount;
+    auto envelope = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // A NaN or infinity would stay in the follower for good: it counts as silence.
+        const auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
+        envelope = follower.processSample (c, x);
+        out[i] = liftedSample (x, envelope, threshold, exponent);
+    }
+
+    return envelope;
+}
+
 void WidebandOTTProcessor::process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels)
 {
     jassert (numOutputChannels <= stateChannels);
@@ -234,6 +251,13 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
             continue;
         }
 
+        if (steady)
+        {
+            envelope = liftSteadily (c, in, out, numSamples, amount.getTargetValue());
+            settled = settled && envelope < settledEnvelope;
+            continue;
+        }
+
         for (int i = 0; i < numSamples; ++i)
         {
             const auto d = amount.getNextValue();
@@ -243,19 +267,7 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
             envelope = follower.processSample (c, x);
 
             // (An amount of 1 gives the exponent 0: a gain of exactly 1, skipped.)
-            if (threshold > envelope && d != 1.0f)
-            {
-                const auto lift = juce::jmax (0.0f, std::pow (threshold / (envelope + 9.9999997e-07f), 1.0f - d));
-
-                // After silence the follower lags an onset by its attack, and the full lift of
-                // the quiet envelope would throw the first samples far over full scale (8 times at
-                // 48 kHz, more at higher rates) before the downward part can react. The upward
-                // part lifts towards the threshold and never past it.
-                const auto magnitude = std::abs (x);
-                x *= magnitude * lift > threshold ? juce::jmax (1.0f, threshold / magnitude) : lift;
-            }
-
-            out[i] = x;
+            out[i] = d != 1.0f ? liftedSample (x, envelope, threshold, 1.0f - d) : x;
         }
 
         settled = settled && envelope < settledEnvelope;

@@ -89,6 +89,29 @@ private:
         float attackCoefficient = 0.0f, releaseCoefficient = 0.0f;
     };
 
+    /** The upward part of one sample x (finite) with the follower's envelope e after it, at
+        the exponent 1 - d of an amount d below 1. */
+    static float liftedSample (float x, float e, float threshold, float exponent) noexcept
+    {
+        if (! (threshold > e))
+            return x;
+
+        // x^1 is x itself (powf gives every finite positive float back unchanged).
+        const auto base = threshold / (e + 9.9999997e-07f);
+        const auto lift = exponent == 1.0f ? base : juce::jmax (0.0f, std::pow (base, exponent));
+
+        // After silence the follower lags an onset by its attack, and the full lift of the
+        // quiet envelope would throw the first samples far over full scale (8 times at 48 kHz,
+        // more at higher rates) before the downward part can react. The upward part lifts
+        // towards the threshold and never past it.
+        const auto magnitude = std::abs (x);
+        return x * (magnitude * lift > threshold ? juce::jmax (1.0f, threshold / magnitude) : lift);
+    }
+
+    /** Follows and lifts one channel at an amount that stands still (below 1); returns the
+        envelope after the last sample. */
+    float liftSteadily (int channel, const float* in, float* out, int numSamples, float amount) noexcept;
+
     float thresholdLinear = 1.0f;
     float thresholdDecibels = 0.0f;
     int stateChannels = 2;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <typeinfo>
 
 namespace ap::dsp
 {
@@ -110,6 +112,7 @@ void CompressorGainComputer::setCurve (std::unique_ptr<GainComputerCurve> newCur
 {
     curve = std::move (newCurve);
     curveBlock = dynamic_cast<juce::VDQProcessorBase*> (curve.get());
+    classicCurve = curve != nullptr && typeid (*curve) == typeid (ClassicGainComputerCurve) ? static_cast<ClassicGainComputerCurve*> (curve.get()) : nullptr;
     preparePart (curveBlock);
 }
 
@@ -117,6 +120,8 @@ void CompressorGainComputer::setEnvelope (std::unique_ptr<EnvelopeBase> newEnvel
 {
     envelope = std::move (newEnvelope);
     envelopeBlock = dynamic_cast<juce::VDQProcessorBase*> (envelope.get());
+    basicEnvelope = envelope != nullptr && typeid (*envelope) == typeid (StereoBasicEnvelope) ? static_cast<StereoBasicEnvelope*> (envelope.get()) : nullptr;
+    arEnvelope = envelope != nullptr && typeid (*envelope) == typeid (StereoAREnvelope) ? static_cast<StereoAREnvelope*> (envelope.get()) : nullptr;
     preparePart (envelopeBlock);
 }
 
@@ -170,6 +175,22 @@ float CompressorGainComputer::levelDecibels (float x) noexcept
     return juce::jmax (-100.0f, 20.0f * std::log10 (x));
 }
 
+float CompressorGainComputer::levelSurelyAtOrBelow (double decibels) noexcept
+{
+    // 0 dB is full scale exactly: log10f (1) is +0, and below 1 it cannot come out positive
+    // (an error of a few ulps never turns the sign of a normal result).
+    if (decibels == 0.0)
+        return 1.0f;
+
+    // (A NaN, which no level compares at or below.)
+    if (! (decibels > -99.0))
+        return std::numeric_limits<float>::quiet_NaN();
+
+    // Otherwise 1e-4 below the level (0.00087 dB): more than log10f's few ulps, the rounding of
+    // 20 x and the float conversion here can add together, even at 770 dB.
+    return (float) (std::pow (10.0, decibels / 20.0) * (1.0 - 1.0e-4));
+}
+
 float CompressorGainComputer::gainFromReduction (float reductionDb) noexcept
 {
     // No change is the common case (below the threshold): 10^0 without the pow.
@@ -190,6 +211,8 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
     const auto channels = juce::jmin (numDetectorChannels, (int) thresholds.size(), gainBuffer.getNumChannels());
     jassert (channels == numDetectorChannels);
     jassert (numSamples <= gainBuffer.getNumSamples());
+
+    lastGainsUnity = true;
 
     if (givesUnityGains (channels))
     {
@@ -227,6 +250,23 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
             continue;
         }
 
+        if (classicCurve != nullptr && extraStage == nullptr && gainSmoothingTime <= 0.0f && ! threshold.isSmoothing())
+        {
+            if (basicEnvelope != nullptr)
+            {
+                lastGainsUnity = computeStandardGains (*basicEnvelope, in, out, c, numSamples) && lastGainsUnity;
+                continue;
+            }
+
+            if (arEnvelope != nullptr)
+            {
+                lastGainsUnity = computeStandardGains (*arEnvelope, in, out, c, numSamples) && lastGainsUnity;
+                continue;
+            }
+        }
+
+        lastGainsUnity = false;
+
         for (int i = 0; i < numSamples; ++i)
         {
             const auto over = levelDecibels (in[i]) - threshold.getNextValue();
@@ -255,6 +295,79 @@ void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detec
             out[i] = gainFromReduction (g);
         }
     }
+}
+
+template <typename ChannelEnvelope>
+bool CompressorGainComputer::computeStandardGains (MultiChannelEnvelope<ChannelEnvelope>& channelEnvelopes, const float* in, float* out,
+                                                   int c, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return true;
+
+    // A threshold that stands still gives its target on every sample.
+    const auto threshold = thresholds[(size_t) c].getTargetValue();
+    auto& classic = *classicCurve;
+
+    // At or below this level the level over the threshold is sure to lie at or below the
+    // curve's lower knee edge, where it gives exactly 0: no log10f needed.
+    const auto quiet = levelSurelyAtOrBelow ((double) threshold - (double) classic.halfKnee);
+
+    // The envelope owns the level over the threshold of the last sample.
+    channelEnvelopes.setChannelState (c, levelDecibels (in[numSamples - 1]) - threshold);
+    auto& follower = channelEnvelopes.getChannelEnvelope (c);
+
+    // From a state of 0, a gain change of 0 leaves the envelope at +0 (the steps are (0 - s) c
+    // with s = +-0): a block whose loudest level is quiet gives gains of exactly 1. (A NaN,
+    // which the maximum may pass over, reads as -100 dB, quiet as well.)
+    if (follower.getState() == 0.0f && juce::FloatVectorOperations::findMaximum (in, numSamples) <= quiet)
+    {
+        follower.setState (0.0f);
+        juce::FloatVectorOperations::fill (out, 1.0f, numSamples);
+        return true;
+    }
+
+    // First the curve, sample by sample (the calls of log10f do not wait on each other),
+    // keeping where the first change comes.
+    auto firstChange = numSamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto g = 0.0f;
+
+        if (! (in[i] <= quiet))
+            g = classic.ClassicGainComputerCurve::computeGain (c, levelDecibels (in[i]) - threshold);
+
+        out[i] = g;
+
+        if (g != 0.0f && firstChange == numSamples)
+            firstChange = i;
+    }
+
+    // Then the envelope, from the first change when it starts at 0.
+    auto start = 0;
+
+    if (follower.getState() == 0.0f)
+    {
+        start = firstChange;
+
+        if (start > 0)
+            follower.setState (0.0f);
+    }
+
+    if (start == numSamples)
+    {
+        juce::FloatVectorOperations::fill (out, 1.0f, numSamples);
+        return true;
+    }
+
+    for (int i = start; i < numSamples; ++i)
+        out[i] = follower.next (out[i]);
+
+    // Last the gains (again calls that do not wait on each other).
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = gainFromReduction (out[i]);
+
+    return false;
 }
 
 //==============================================================================
@@ -615,6 +728,10 @@ void Compressor::applyMixAndRange (int c, int n) noexcept
 
     if (! limited && ! mix.isSmoothing() && mix.getTargetValue() == 1.0f)
     {
+        // 1 + (1 - 1) is 1.
+        if (getGainComputer().gaveUnityGains())
+            return;
+
         // 1 + 1 x (g - 1), as the general loop computes it.
         for (int ch = 0; ch < c; ++ch)
         {
@@ -645,7 +762,9 @@ void Compressor::applyMixAndRange (int c, int n) noexcept
 
 void Compressor::updateMeter (int n) noexcept
 {
-    const auto minimum = juce::FloatVectorOperations::findMinimum (gains.getReadPointer (0), n);
+    // (Gains of exactly 1 stay so through a mix of 1 without a range.)
+    const auto unity = getGainComputer().gaveUnityGains() && range == -1.0f && ! mix.isSmoothing() && mix.getTargetValue() == 1.0f;
+    const auto minimum = unity ? 1.0f : juce::FloatVectorOperations::findMinimum (gains.getReadPointer (0), n);
     meter.exchange (CompressorGainComputer::levelDecibels (minimum));
 }
 

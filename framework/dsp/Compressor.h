@@ -70,25 +70,52 @@ public:
         +100 dB, so that no setting turns a finite signal into infinity. */
     static float gainFromReduction (float reductionDb) noexcept;
 
+    /** True when every gain that the last computeGains() gave is exactly 1 (as far as it
+        knows without looking: false may still mean all 1). */
+    // clang-format off
+    bool gaveUnityGains() const noexcept            { return lastGainsUnity; }
+    // clang-format on
+
     /** True when the next block's gains are all exactly 1 whatever the levels: a curve that
         changes nothing, an envelope at rest, no extra stage and no ramp or smoothing state
         still moving. */
     bool givesUnityGains (int channels) const noexcept;
 
+    /** The highest detector level (linear) whose level in dB is sure to lie at or below
+        the given one, whatever the rounding of log10f; NaN when no level is sure (at or below
+        -99 dB, where the floor of -100 dB comes too close). */
+    static float levelSurelyAtOrBelow (double decibels) noexcept;
+
 private:
     /** True when the channel would be taken exactly the way of channel 0: the same levels,
         a curve that treats channels alike, thresholds and states that agree. */
     bool channelFollowsFirst (const juce::AudioBuffer<float>& detector, int channel, int numSamples) const noexcept;
+
+    /** The gains of one channel through the standard curve and an envelope of the standard
+        kind, at a threshold that stands still: the same arithmetic as the general loop, with
+        the level in dB left out where the curve is sure to give 0. True when every gain
+        came out exactly 1. */
+    template <typename ChannelEnvelope>
+    bool computeStandardGains (MultiChannelEnvelope<ChannelEnvelope>& channelEnvelopes, const float* in, float* out,
+                               int channel, int numSamples) noexcept;
     void preparePart (juce::VDQProcessorBase* part);
     juce::dsp::ProcessSpec currentSpec() const noexcept;
 
     std::vector<juce::LinearSmoothedValue<float>> thresholds;
+    bool lastGainsUnity = false;
     float gainSmoothingTime = 0.0f, gainSmoothingCoefficient = 0.0f;
     std::vector<float> gainSmoothingStates;
 
     std::unique_ptr<GainComputerCurve> curve;
     std::unique_ptr<EnvelopeBase> envelope;
     std::unique_ptr<GainComputerStage> extraStage;
+
+    // The parts when they are exactly the framework's own (not a class derived from one),
+    // whose arithmetic the standard loop works inline.
+    ClassicGainComputerCurve* classicCurve = nullptr;
+    StereoBasicEnvelope* basicEnvelope = nullptr;
+    StereoAREnvelope* arEnvelope = nullptr;
+
     juce::VDQProcessorBase* curveBlock = nullptr;
     juce::VDQProcessorBase* envelopeBlock = nullptr;
     juce::VDQProcessorBase* extraStageBlock = nullptr;

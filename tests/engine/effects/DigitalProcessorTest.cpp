@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -342,4 +344,27 @@ TEST (DigitalProcessor, SwappedChannelsComeOutSwappedAlsoAfterAStretchOfMono)
         EXPECT_EQ (std::memcmp (out.getReadPointer (1), outSwapped.getReadPointer (0), sizeof (float) * (size_t) length), 0) << push;
         EXPECT_EQ (std::memcmp (out.getReadPointer (0), out.getReadPointer (1), sizeof (float) * (size_t) monoPart), 0) << push;
     }
+}
+
+//==============================================================================
+// At Push 100 the upward part's exponent is exactly 1, and it takes the base itself for its
+// power: what powf gives back for every positive float (checked here on a stride through all
+// of them, and on the stretch around 1 where the lift mostly lies).
+
+TEST (WidebandOTTProcessor, ThePowerOneOfEveryPositiveFloatIsTheFloatItself)
+{
+    const auto check = [] (std::uint32_t bits) {
+        float b;
+        std::memcpy (&b, &bits, sizeof (b));
+        volatile auto exponent = 1.0f;
+        return std::pow (b, (float) exponent) == b;
+    };
+
+    for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 4099)
+        ASSERT_TRUE (check (bits)) << bits;
+
+    for (std::uint32_t bits = 0x3f700000u; bits < 0x3f900000u; ++bits)
+        ASSERT_TRUE (check (bits)) << bits;
+
+    EXPECT_EQ (WidebandOTTProcessor::upwardGain (1.0f, 0.25f, 0.0f), 1.0f / (0.25f + 9.9999997e-07f));
 }

@@ -1,10 +1,14 @@
 #include "framework/dsp/Compressor.h"
 #include "support/AudioMaterial.h"
 #include "support/AllocationCounter.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using ap::dsp::BasicCompressor;
 
@@ -470,4 +474,129 @@ TEST (CompressorEnvelopes, SettlingNeverTouchesAStateThatAGainCouldHear)
 
     // The gain of the largest state that settles is exactly 1, as that of 0 is.
     EXPECT_EQ (ap::dsp::CompressorGainComputer::gainFromReduction (1.0e-15f), 1.0f);
+}
+
+//==============================================================================
+// The framework's own curve and envelopes run inline, with the level in dB left out where the
+// curve is sure to give 0. A class derived from them takes the general loop: the same settings
+// must give the same audio bit for bit, on real material, at every block size and rate.
+
+namespace
+{
+struct DerivedCurve : ap::dsp::ClassicGainComputerCurve
+{
+};
+
+struct DerivedEnvelope : ap::dsp::StereoBasicEnvelope
+{
+};
+
+struct StandardPathCase
+{
+    const char* name;
+    float threshold, ratio, knee, attack;
+    double sampleRate;
+    std::vector<int> blocks;
+};
+
+/** A basic compressor whose curve and envelope are the given ones, set up alike. */
+template <typename Curve, typename Envelope>
+juce::AudioBuffer<float> compressed (const StandardPathCase& row, juce::AudioBuffer<float> audio)
+{
+    BasicCompressor compressor;
+    auto curve = std::make_unique<Curve>();
+    curve->setRatio (row.ratio);
+    curve->setKneeWidth (row.knee);
+    compressor.getGainComputer().setCurve (std::move (curve));
+    compressor.getGainComputer().setEnvelope (std::make_unique<Envelope>());
+    compressor.setThreshold (row.threshold);
+    compressor.prepare (spec (512, 2, row.sampleRate));
+
+    auto* envelope = dynamic_cast<ap::dsp::StereoBasicEnvelope*> (compressor.getGainComputer().getEnvelope());
+    envelope->setAttack (row.attack);
+    envelope->setRelease (80.0f);
+
+    // The threshold moves now and then, so that its ramps run too.
+    auto** channels = const_cast<float**> (audio.getArrayOfWritePointers());
+    auto next = row.blocks.begin();
+    float* piece[2] {};
+
+    for (int offset = 0, block = 0; offset < audio.getNumSamples(); ++block)
+    {
+        const auto length = juce::jmin (*next, audio.getNumSamples() - offset);
+        next = std::next (next) == row.blocks.end() ? row.blocks.begin() : std::next (next);
+
+        if (block % 40 == 39)
+            compressor.setThreshold (block % 80 == 39 ? row.threshold - 12.0f : row.threshold);
+
+        piece[0] = channels[0] + offset;
+        piece[1] = channels[1] + offset;
+        compressor.processBlock (piece, piece, length, 2, 2);
+        offset += length;
+    }
+
+    return audio;
+}
+
+class CompressorStandardPath : public ::testing::TestWithParam<StandardPathCase>
+{
+};
+} // namespace
+
+TEST_P (CompressorStandardPath, GivesTheGeneralLoopsAudioBitForBit)
+{
+    const auto& row = GetParam();
+    const auto length = (int) row.sampleRate;
+
+    // The 808 with a gap and far over full scale on one side, a sweep, and noise.
+    auto the808 = brolk::test::factory808();
+    juce::AudioBuffer<float> lopsided (2, length);
+    lopsided.clear();
+
+    for (int c = 0; c < 2; ++c)
+        lopsided.copyFrom (c, 0, the808, c, 0, juce::jmin (length, the808.getNumSamples()));
+
+    lopsided.applyGain (1, 0, length, 4.0f);
+    lopsided.clear (0, length / 3, length / 4);
+
+    // (The loud side is well over every threshold: the curve works.)
+    EXPECT_LT (brolk::test::peakOf (compressed<ap::dsp::ClassicGainComputerCurve, ap::dsp::StereoBasicEnvelope> (row, lopsided)), brolk::test::peakOf (lopsided));
+
+    for (const auto& material : { lopsided, brolk::test::sweep (2, length, row.sampleRate, 20.0, 20000.0, 0.9f),
+                                  brolk::test::noise (2, length, 11, 0.8f) })
+    {
+        const auto standard = compressed<ap::dsp::ClassicGainComputerCurve, ap::dsp::StereoBasicEnvelope> (row, material);
+        const auto general = compressed<DerivedCurve, DerivedEnvelope> (row, material);
+        EXPECT_TRUE (brolk::test::identical (standard, general));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, CompressorStandardPath,
+                          ::testing::Values (StandardPathCase { "FullScaleAt48k", 0.0f, 4.0f, 0.0f, 5.0f, 48000.0, { 512 } },
+                                             StandardPathCase { "MinusTwentyWithKneeSingleSamples", -20.0f, 8.0f, 6.0f, 1.0f, 44100.0, { 1 } },
+                                             StandardPathCase { "MinusSixInUnevenBlocksAt96k", -6.0f, 2.0f, 0.0f, 0.0f, 96000.0, { 33, 512, 7 } },
+                                             StandardPathCase { "PlusThreeWideKnee", 3.0f, 20.0f, 12.0f, 10.0f, 48000.0, { 64 } }),
+                          brolk::test::RowName {});
+
+TEST (CompressorGainComputer, ALevelSurelyBelowABoundReadsAtOrBelowIt)
+{
+    using Computer = ap::dsp::CompressorGainComputer;
+
+    // Full scale is exact: every level up to 1 reads at or below 0 dB, and 1 itself as 0.
+    EXPECT_EQ (Computer::levelSurelyAtOrBelow (0.0), 1.0f);
+    EXPECT_EQ (Computer::levelDecibels (1.0f), 0.0f);
+    EXPECT_TRUE (std::isnan (Computer::levelSurelyAtOrBelow (-99.5)));
+
+    for (const auto bound : { -98.0, -40.0, -6.0, -0.25, 0.0, 0.001, 3.0, 24.0, 700.0 })
+    {
+        const auto sure = Computer::levelSurelyAtOrBelow (bound);
+
+        // The 200000 levels right up to it, and it sits within a hundredth of a decibel.
+        auto x = sure;
+
+        for (int i = 0; i < 200000 && x > 0.0f; ++i, x = std::nextafter (x, 0.0f))
+            ASSERT_LE ((double) Computer::levelDecibels (x), bound) << bound << " at " << x;
+
+        EXPECT_GT (20.0 * std::log10 ((double) sure), bound - 0.01) << bound;
+    }
 }
