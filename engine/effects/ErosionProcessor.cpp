@@ -27,29 +27,6 @@ std::uint32_t bitsOf (float x) noexcept
 }
 
 /**
-    The numbers of juce::Random::nextFloat() from the same seed, with the seed in a register:
-    the 48-bit linear congruential step (multiplier 0x5deece66d, increment 11) and the mapping
-    of its upper 32 bits to [0, 1). A call into juce::Random per sample keeps the seed in memory.
-*/
-class NoiseGenerator
-{
-public:
-    explicit NoiseGenerator (juce::int64 initialSeed) noexcept : seed ((std::uint64_t) initialSeed) {}
-
-    float nextFloat() noexcept
-    {
-        seed = (seed * 0x5deece66dull + 11u) & 0xffffffffffffull;
-        const auto result = (float) (std::uint32_t) (seed >> 16) / ((float) std::numeric_limits<std::uint32_t>::max() + 1.0f);
-        return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
-    }
-
-    juce::int64 getSeed() const noexcept { return (juce::int64) seed; }
-
-private:
-    std::uint64_t seed;
-};
-
-/**
     Where a stretch of samples reads the delay: for each sample its delay (fixed + noise x
     scale, worked out by the caller), the write index it is written at (no wrap within the
     stretch) and the delay's length give the sample read first, its neighbour and the weight
@@ -397,9 +374,9 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
     float* history[] { delayBuffer.getWritePointer (0), delayBuffer.getWritePointer (1) };
     auto written = 0u;
 
-    // The noise, its filter and the write index live in registers for the block: as members
-    // they went through memory every sample, on the filter's chain from one sample to the next.
-    NoiseGenerator noiseGenerator { random.getSeed() };
+    // The noise filter and the write index live in registers for the block: as members they
+    // went through memory every sample, on the filter's chain from one sample to the next. (The
+    // noise itself comes from juce::Random as ever.)
     auto filter = bandPass;
     auto w = writeIndex;
 
@@ -420,7 +397,7 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
 
         for (int i = 0; i < n; ++i)
         {
-            auto y = filter.process (noiseGenerator.nextFloat() * 2.0f - 1.0f);
+            auto y = filter.process (random.nextFloat() * 2.0f - 1.0f);
 
             if (! std::isfinite (y))
             {
@@ -481,7 +458,6 @@ void ErosionProcessor::processModulated (float** output, int numSamples, int cha
         done += n;
     }
 
-    random.setSeed (noiseGenerator.getSeed());
     bandPass.s1 = filter.s1;
     bandPass.s2 = filter.s2;
     writeIndex = w;
