@@ -338,21 +338,27 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     const auto glideTarget = targetRatio;
     const auto stillPitchFactor = pitchFactorOf (pitchEnvelope.output);
     auto ratio = currentRatio;
+    // Without glide or a moving pitch envelope the rate before Metal is the same for the run.
+    const auto stillRate = velocityRate * stillPitchFactor * (float) ratio;
     // Plain copies, not structured bindings: C++17 lets no lambda capture those (GCC allows
     // it, clang refuses it).
     auto cosine = metalPhasor.first, sine = metalPhasor.second;
     const auto turnCosine = metalTurn.first, turnSine = metalTurn.second;
     auto depthOfMetal = metalDepth;
+    const auto factorOfMetal = metalFactor;
 
     // Cutoffs: the filter follows its envelope and, with keytracking, the note (0 Hz offset at
     // the root).
     const auto amount = filterAmount / 100.0f;
     const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
-    const auto cutoffFrom = [this, filterScale] (float filterLevel) {
-        auto frequency = filterScale * filterLevel * maximumCutoff + cutoff;
+    const auto baseCutoff = cutoff;
+    const auto tracking = keytrack;
+    const auto trackingOffset = keytrackOffset;
+    const auto cutoffFrom = [filterScale, baseCutoff, tracking, trackingOffset] (float filterLevel) {
+        auto frequency = filterScale * filterLevel * maximumCutoff + baseCutoff;
 
-        if (keytrack)
-            frequency += keytrackOffset;
+        if (tracking)
+            frequency += trackingOffset;
 
         return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
     };
@@ -382,24 +388,31 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     auto jumped = loopHasJumped;
     auto pitchShape = pitchEnvelope, volumeShape = volumeEnvelope, filterShape = filterEnvelope;
 
+    // While the volume envelope stands still (sustain), the level and fade do not ramp and no
+    // loop dip is due, every frame of the run takes the same gain: worked out once, with the
+    // same products in the same order.
+    const auto gainsStill = volumeShape.isStill() && levelStill && fadeStill && ! loopDips;
+    const auto stillGain = levelRamp.getTargetValue() * volumeShape.output * gainOfLoop * fade.getTargetValue();
+
     // Inlined into each call, so that the state the loop carries stays in registers: called
     // out of line, the captured locals are reached through the closure and read back from
     // memory after every frame written (a float written could be one of them).
-    const auto makeFrames = [&](auto pitchMoves, auto filterMoves, auto&& finishFrame) __attribute__ ((always_inline))
+    const auto makeFrames = [&](auto pitchMoves, auto filterMoves, auto gainMoves, auto&& finishFrame) __attribute__ ((always_inline))
     {
         for (int i = 0; i < numFrames; ++i)
         {
             if (glide)
                 ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
 
-            auto rate = velocityRate * (pitchMoves ? pitchFactorOf (pitchShape.process()) : stillPitchFactor) * (float) ratio;
+            auto rate = ! glide && ! pitchMoves ? stillRate
+                                                : velocityRate * (pitchMoves ? pitchFactorOf (pitchShape.process()) : stillPitchFactor) * (float) ratio;
 
             if (metalOn)
             {
                 // Metal's sine is the second part of a unit phasor turned by the phase step
                 // each frame: a rotation instead of std::sin.
                 const auto depth = depthOfMetal.getNextValue();
-                rate *= 1.0f + (float) sine * depth * metalFactor;
+                rate *= 1.0f + (float) sine * depth * factorOfMetal;
 
                 const auto turnedCosine = cosine * turnCosine - sine * turnSine;
                 sine = sine * turnCosine + cosine * turnSine;
@@ -453,12 +466,21 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
                 }
             }
 
-            const auto envelope = volumeShape.process();
-            const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
-            const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * envelope;
+            if (gainMoves)
+            {
+                const auto envelope = volumeShape.process();
+                const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
+                const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * envelope;
 
-            left[i] = l * (gain * gainOfLoop * fadeLevel);
-            right[i] = r * (gain * gainOfLoop * fadeLevel);
+                left[i] = l * (gain * gainOfLoop * fadeLevel);
+                right[i] = r * (gain * gainOfLoop * fadeLevel);
+            }
+            else
+            {
+                left[i] = l * stillGain;
+                right[i] = r * stillGain;
+            }
+
             const auto filterLevel = filterMoves ? filterShape.process() : 0.0f;
             cutoffs[i] = cutoffStill ? stillCutoff : cutoffFrom (filterLevel);
             finishFrame (left[i], right[i]);
@@ -469,33 +491,41 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     using No = std::false_type;
     const auto unfiltered = [] (float&, float&) {};
 
+    const auto makeFramesWithGains = [&](auto pitchMoves, auto filterMoves, auto&& finishFrame) __attribute__ ((always_inline))
+    {
+        if (gainsStill)
+            makeFrames (pitchMoves, filterMoves, No(), finishFrame);
+        else
+            makeFrames (pitchMoves, filterMoves, Yes(), finishFrame);
+    };
+
     if (filterRuns)
     {
         auto run = filter.fixedRun();
         const auto filtered = [&run] (float& l, float& r) { run.process (l, r); };
 
         if (pitchStill && filterStill)
-            makeFrames (No(), No(), filtered);
+            makeFramesWithGains (No(), No(), filtered);
         else if (pitchStill)
-            makeFrames (No(), Yes(), filtered);
+            makeFramesWithGains (No(), Yes(), filtered);
         else if (filterStill)
-            makeFrames (Yes(), No(), filtered);
+            makeFramesWithGains (Yes(), No(), filtered);
         else
-            makeFrames (Yes(), Yes(), filtered);
+            makeFramesWithGains (Yes(), Yes(), filtered);
     }
     else if (pitchStill)
     {
         if (filterStill)
-            makeFrames (No(), No(), unfiltered);
+            makeFramesWithGains (No(), No(), unfiltered);
         else
-            makeFrames (No(), Yes(), unfiltered);
+            makeFramesWithGains (No(), Yes(), unfiltered);
     }
     else
     {
         if (filterStill)
-            makeFrames (Yes(), No(), unfiltered);
+            makeFramesWithGains (Yes(), No(), unfiltered);
         else
-            makeFrames (Yes(), Yes(), unfiltered);
+            makeFramesWithGains (Yes(), Yes(), unfiltered);
     }
 
     if (metalOn)
