@@ -397,7 +397,20 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     // Inlined into each call, so that the state the loop carries stays in registers: called
     // out of line, the captured locals are reached through the closure and read back from
     // memory after every frame written (a float written could be one of them).
-    const auto makeFrames = [&](auto pitchMoves, auto filterMoves, auto gainMoves, auto&& finishFrame) __attribute__ ((always_inline))
+    // Reading well inside the sample, the run needs no check of its ends: no frame can step
+    // further than the largest rate the glide, pitch envelope and Metal can give (with a
+    // margin), so a run that starts that far from both ends stays inside. Positions then are
+    // never negative either, where the integer part is already the floor.
+    const auto ratioBound = glide ? juce::jmax (std::abs (ratio), std::abs (glideTarget)) : std::abs (ratio);
+    const auto pitchBound = (double) (pitchStill ? std::abs (stillPitchFactor)
+                                                 : juce::jmax (std::abs (pitchFactorOf (0.0f)), std::abs (pitchFactorOf (1.0f))));
+    const auto metalBound = metalOn ? 1.0 + (double) juce::jmax (std::abs (depthOfMetal.getCurrentValue()), std::abs (depthOfMetal.getTargetValue())) * (double) std::abs (factorOfMetal)
+                                    : 1.0;
+    const auto reach = (std::abs ((double) velocityRate) * pitchBound * ratioBound * metalBound * 1.01 + 1.0e-6) * numFrames;
+    // Written so that a NaN anywhere reads as not inside.
+    const bool inside = position - reach >= 1.0 && position + reach <= (double) length - 3.0;
+
+    const auto makeFrames = [&](auto pitchMoves, auto filterMoves, auto gainMoves, auto insideSample, auto&& finishFrame) __attribute__ ((always_inline))
     {
         for (int i = 0; i < numFrames; ++i)
         {
@@ -421,7 +434,7 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
 
             auto k = (int) position;
 
-            if ((double) k > position)
+            if (! insideSample && (double) k > position)
                 --k;
 
             const auto t = (float) (position - (double) k);
@@ -435,8 +448,8 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
                 return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
             };
 
-            const auto l = read (channel0);
-            const auto r = read (channel1);
+            const auto l = insideSample ? (1.0f - t) * channel0[k] + t * channel0[k + 1] : read (channel0);
+            const auto r = insideSample ? (1.0f - t) * channel1[k] + t * channel1[k + 1] : read (channel1);
 
             if (loopDips)
             {
@@ -449,7 +462,7 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
             // Past the end: a loop goes on from the loop start, keeping the overshoot, so it
             // never reads past the end; without a loop the voice stays at the end and reads
             // silence.
-            if (position >= (double) length)
+            if (! insideSample && position >= (double) length)
             {
                 if (looping)
                 {
@@ -493,10 +506,14 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
 
     const auto makeFramesWithGains = [&](auto pitchMoves, auto filterMoves, auto&& finishFrame) __attribute__ ((always_inline))
     {
-        if (gainsStill)
-            makeFrames (pitchMoves, filterMoves, No(), finishFrame);
+        if (gainsStill && inside)
+            makeFrames (pitchMoves, filterMoves, No(), Yes(), finishFrame);
+        else if (gainsStill)
+            makeFrames (pitchMoves, filterMoves, No(), No(), finishFrame);
+        else if (inside)
+            makeFrames (pitchMoves, filterMoves, Yes(), Yes(), finishFrame);
         else
-            makeFrames (pitchMoves, filterMoves, Yes(), finishFrame);
+            makeFrames (pitchMoves, filterMoves, Yes(), No(), finishFrame);
     };
 
     if (filterRuns)
