@@ -338,21 +338,27 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     const auto glideTarget = targetRatio;
     const auto stillPitchFactor = pitchFactorOf (pitchEnvelope.output);
     auto ratio = currentRatio;
+    // Without glide or a moving pitch envelope the rate before Metal is the same for the run.
+    const auto stillRate = velocityRate * stillPitchFactor * (float) ratio;
     // Plain copies, not structured bindings: C++17 lets no lambda capture those (GCC allows
     // it, clang refuses it).
     auto cosine = metalPhasor.first, sine = metalPhasor.second;
     const auto turnCosine = metalTurn.first, turnSine = metalTurn.second;
     auto depthOfMetal = metalDepth;
+    const auto factorOfMetal = metalFactor;
 
     // Cutoffs: the filter follows its envelope and, with keytracking, the note (0 Hz offset at
     // the root).
     const auto amount = filterAmount / 100.0f;
     const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
-    const auto cutoffFrom = [this, filterScale] (float filterLevel) {
-        auto frequency = filterScale * filterLevel * maximumCutoff + cutoff;
+    const auto baseCutoff = cutoff;
+    const auto tracking = keytrack;
+    const auto trackingOffset = keytrackOffset;
+    const auto cutoffFrom = [filterScale, baseCutoff, tracking, trackingOffset] (float filterLevel) {
+        auto frequency = filterScale * filterLevel * maximumCutoff + baseCutoff;
 
-        if (keytrack)
-            frequency += keytrackOffset;
+        if (tracking)
+            frequency += trackingOffset;
 
         return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
     };
@@ -382,24 +388,44 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     auto jumped = loopHasJumped;
     auto pitchShape = pitchEnvelope, volumeShape = volumeEnvelope, filterShape = filterEnvelope;
 
+    // While the volume envelope stands still (sustain), the level and fade do not ramp and no
+    // loop dip is due, every frame of the run takes the same gain: worked out once, with the
+    // same products in the same order.
+    const auto gainsStill = volumeShape.isStill() && levelStill && fadeStill && ! loopDips;
+    const auto stillGain = levelRamp.getTargetValue() * volumeShape.output * gainOfLoop * fade.getTargetValue();
+
     // Inlined into each call, so that the state the loop carries stays in registers: called
     // out of line, the captured locals are reached through the closure and read back from
     // memory after every frame written (a float written could be one of them).
-    const auto makeFrames = [&](auto pitchMoves, auto filterMoves, auto&& finishFrame) __attribute__ ((always_inline))
+    // Reading well inside the sample, the run needs no check of its ends: no frame can step
+    // further than the largest rate the glide, pitch envelope and Metal can give (with a
+    // margin), so a run that starts that far from both ends stays inside. Positions then are
+    // never negative either, where the integer part is already the floor.
+    const auto ratioBound = glide ? juce::jmax (std::abs (ratio), std::abs (glideTarget)) : std::abs (ratio);
+    const auto pitchBound = (double) (pitchStill ? std::abs (stillPitchFactor)
+                                                 : juce::jmax (std::abs (pitchFactorOf (0.0f)), std::abs (pitchFactorOf (1.0f))));
+    const auto metalBound = metalOn ? 1.0 + (double) juce::jmax (std::abs (depthOfMetal.getCurrentValue()), std::abs (depthOfMetal.getTargetValue())) * (double) std::abs (factorOfMetal)
+                                    : 1.0;
+    const auto reach = (std::abs ((double) velocityRate) * pitchBound * ratioBound * metalBound * 1.01 + 1.0e-6) * numFrames;
+    // Written so that a NaN anywhere reads as not inside.
+    const bool inside = position - reach >= 1.0 && position + reach <= (double) length - 3.0;
+
+    const auto makeFrames = [&](auto pitchMoves, auto filterMoves, auto gainMoves, auto insideSample, auto&& finishFrame) __attribute__ ((always_inline))
     {
         for (int i = 0; i < numFrames; ++i)
         {
             if (glide)
                 ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
 
-            auto rate = velocityRate * (pitchMoves ? pitchFactorOf (pitchShape.process()) : stillPitchFactor) * (float) ratio;
+            auto rate = ! glide && ! pitchMoves ? stillRate
+                                                : velocityRate * (pitchMoves ? pitchFactorOf (pitchShape.process()) : stillPitchFactor) * (float) ratio;
 
             if (metalOn)
             {
                 // Metal's sine is the second part of a unit phasor turned by the phase step
                 // each frame: a rotation instead of std::sin.
                 const auto depth = depthOfMetal.getNextValue();
-                rate *= 1.0f + (float) sine * depth * metalFactor;
+                rate *= 1.0f + (float) sine * depth * factorOfMetal;
 
                 const auto turnedCosine = cosine * turnCosine - sine * turnSine;
                 sine = sine * turnCosine + cosine * turnSine;
@@ -408,7 +434,7 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
 
             auto k = (int) position;
 
-            if ((double) k > position)
+            if (! insideSample && (double) k > position)
                 --k;
 
             const auto t = (float) (position - (double) k);
@@ -422,8 +448,8 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
                 return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
             };
 
-            const auto l = read (channel0);
-            const auto r = read (channel1);
+            const auto l = insideSample ? (1.0f - t) * channel0[k] + t * channel0[k + 1] : read (channel0);
+            const auto r = insideSample ? (1.0f - t) * channel1[k] + t * channel1[k + 1] : read (channel1);
 
             if (loopDips)
             {
@@ -436,7 +462,7 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
             // Past the end: a loop goes on from the loop start, keeping the overshoot, so it
             // never reads past the end; without a loop the voice stays at the end and reads
             // silence.
-            if (position >= (double) length)
+            if (! insideSample && position >= (double) length)
             {
                 if (looping)
                 {
@@ -453,12 +479,21 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
                 }
             }
 
-            const auto envelope = volumeShape.process();
-            const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
-            const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * envelope;
+            if (gainMoves)
+            {
+                const auto envelope = volumeShape.process();
+                const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
+                const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * envelope;
 
-            left[i] = l * (gain * gainOfLoop * fadeLevel);
-            right[i] = r * (gain * gainOfLoop * fadeLevel);
+                left[i] = l * (gain * gainOfLoop * fadeLevel);
+                right[i] = r * (gain * gainOfLoop * fadeLevel);
+            }
+            else
+            {
+                left[i] = l * stillGain;
+                right[i] = r * stillGain;
+            }
+
             const auto filterLevel = filterMoves ? filterShape.process() : 0.0f;
             cutoffs[i] = cutoffStill ? stillCutoff : cutoffFrom (filterLevel);
             finishFrame (left[i], right[i]);
@@ -469,33 +504,45 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     using No = std::false_type;
     const auto unfiltered = [] (float&, float&) {};
 
+    const auto makeFramesWithGains = [&](auto pitchMoves, auto filterMoves, auto&& finishFrame) __attribute__ ((always_inline))
+    {
+        if (gainsStill && inside)
+            makeFrames (pitchMoves, filterMoves, No(), Yes(), finishFrame);
+        else if (gainsStill)
+            makeFrames (pitchMoves, filterMoves, No(), No(), finishFrame);
+        else if (inside)
+            makeFrames (pitchMoves, filterMoves, Yes(), Yes(), finishFrame);
+        else
+            makeFrames (pitchMoves, filterMoves, Yes(), No(), finishFrame);
+    };
+
     if (filterRuns)
     {
         auto run = filter.fixedRun();
         const auto filtered = [&run] (float& l, float& r) { run.process (l, r); };
 
         if (pitchStill && filterStill)
-            makeFrames (No(), No(), filtered);
+            makeFramesWithGains (No(), No(), filtered);
         else if (pitchStill)
-            makeFrames (No(), Yes(), filtered);
+            makeFramesWithGains (No(), Yes(), filtered);
         else if (filterStill)
-            makeFrames (Yes(), No(), filtered);
+            makeFramesWithGains (Yes(), No(), filtered);
         else
-            makeFrames (Yes(), Yes(), filtered);
+            makeFramesWithGains (Yes(), Yes(), filtered);
     }
     else if (pitchStill)
     {
         if (filterStill)
-            makeFrames (No(), No(), unfiltered);
+            makeFramesWithGains (No(), No(), unfiltered);
         else
-            makeFrames (No(), Yes(), unfiltered);
+            makeFramesWithGains (No(), Yes(), unfiltered);
     }
     else
     {
         if (filterStill)
-            makeFrames (Yes(), No(), unfiltered);
+            makeFramesWithGains (Yes(), No(), unfiltered);
         else
-            makeFrames (Yes(), Yes(), unfiltered);
+            makeFramesWithGains (Yes(), Yes(), unfiltered);
     }
 
     if (metalOn)
