@@ -37,6 +37,11 @@ void FeedbackDelayLine::setDelayMs (double milliseconds) noexcept
     setDelaySamples (std::isfinite (samples) ? (int) std::clamp (samples, 0.0, (double) getLength()) : 0);
 }
 
+void FeedbackDelayLine::setWriteIndex (int newWriteIndex) noexcept
+{
+    writeIndex = std::clamp (newWriteIndex, 0, getLength() - 1);
+}
+
 void FeedbackDelayLine::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);

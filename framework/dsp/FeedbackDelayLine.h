@@ -64,6 +64,16 @@ public:
     int getLength() const noexcept           { return (int) buffer.size(); }
     // clang-format on
 
+    /** For a caller that runs the line over a block itself, with the write position held in a
+        local (the stereoizer's side chain): the samples and the newest frame's position. */
+    // clang-format off
+    float* getSamples() noexcept             { return buffer.data(); }
+    int getWriteIndex() const noexcept       { return writeIndex; }
+    double getFeedback() const noexcept      { return feedback; }
+    // clang-format on
+    /** Held to [0, length). */
+    void setWriteIndex (int newWriteIndex) noexcept;
+
 private:
     int sampleRate = 44100;
     int delay = 70;

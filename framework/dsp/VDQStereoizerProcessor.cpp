@@ -27,7 +27,8 @@ bool isFinite (float value) noexcept { return std::isfinite (value); }
 } // namespace
 
 VDQStereoizerProcessor::VDQStereoizerProcessor()
-    : combs { Comb (combLengthFor ((int) sampleRate)), Comb (combLengthFor ((int) sampleRate)), Comb (combLengthFor ((int) sampleRate)) }
+    : combs { juce::FeedbackDelayLine (combLengthFor ((int) sampleRate)), juce::FeedbackDelayLine (combLengthFor ((int) sampleRate)),
+              juce::FeedbackDelayLine (combLengthFor ((int) sampleRate)) }
 {
     designAllPasses();
     sideHighPass.design (200.0, 1.0, 1.0, juce::RbjBiquad::highPass, sampleRate);
@@ -57,39 +58,7 @@ void VDQStereoizerProcessor::setAmount (float newAmount) noexcept
 
 int VDQStereoizerProcessor::getCombDelaySamples (int comb) const noexcept
 {
-    return juce::isPositiveAndBelow (comb, numCombs) ? combs[(size_t) comb].delay : 0;
-}
-
-//==============================================================================
-VDQStereoizerProcessor::Comb::Comb (int length)
-    : buffer ((size_t) std::max (1, length), 0.0f)
-{
-    delay = std::clamp (delay, 0, (int) buffer.size());
-}
-
-void VDQStereoizerProcessor::Comb::setLength (int newLength)
-{
-    const auto length = (size_t) std::max (1, newLength);
-
-    if (length == buffer.size())
-        return;
-
-    buffer.assign (length, 0.0f);
-    buffer.shrink_to_fit();
-    writeIndex = 0;
-    delay = std::clamp (delay, 0, (int) length);
-}
-
-void VDQStereoizerProcessor::Comb::setDelayMs (double milliseconds, int rate) noexcept
-{
-    const auto length = (int) buffer.size();
-    const auto samples = std::floor ((double) rate * milliseconds / 1000.0);
-    delay = std::isfinite (samples) ? (int) std::clamp (samples, 0.0, (double) length) : 0;
-}
-
-void VDQStereoizerProcessor::Comb::clear() noexcept
-{
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    return juce::isPositiveAndBelow (comb, numCombs) ? combs[(size_t) comb].getDelaySamples() : 0;
 }
 
 //==============================================================================
@@ -109,18 +78,18 @@ void VDQStereoizerProcessor::applyMode (int newMode) noexcept
     {
         case 0:
             comb1Mix = 0.0; comb2Scale = 1.0; comb3Mix = 0.0;
-            combs[1].setDelayMs (8.5, combRate);
+            combs[1].setDelayMs (8.5);
             break;
         case 1:
             comb1Mix = 0.0; comb2Scale = 1.0; comb3Mix = 0.5;
-            combs[1].setDelayMs (7.4, combRate);
-            combs[2].setDelayMs (16.5, combRate);
+            combs[1].setDelayMs (7.4);
+            combs[2].setDelayMs (16.5);
             break;
         case 2:
             comb1Mix = 1.0; comb2Scale = 0.707; comb3Mix = 0.5;
-            combs[0].setDelayMs (1.43, combRate);
-            combs[1].setDelayMs (8.53, combRate);
-            combs[2].setDelayMs (15.0, combRate);
+            combs[0].setDelayMs (1.43);
+            combs[1].setDelayMs (8.53);
+            combs[2].setDelayMs (15.0);
             break;
         default:
             break;
@@ -161,9 +130,10 @@ void VDQStereoizerProcessor::prepare (double newSampleRate, int newMaximumBlockS
 
     // The combs hold what the longest delay of the modes needs at this rate, no more.
     for (auto& comb : combs)
+    {
         comb.setLength (combLengthFor (integerRate));
-
-    combRate = integerRate;
+        comb.setSampleRate (integerRate);
+    }
 
     outputFade.setSampleRate (integerRate);
     toneLowPass.setSampleRate (integerRate);
@@ -217,11 +187,12 @@ struct VDQStereoizerProcessor::SideChain
     /** A comb's buffer and write position while a block runs. */
     struct CombCursor
     {
-        explicit CombCursor (Comb& comb) noexcept
-            : buffer (comb.buffer.data()),
-              length ((int) comb.buffer.size()),
-              delay (comb.delay),
-              write (comb.writeIndex),
+        explicit CombCursor (juce::FeedbackDelayLine& comb) noexcept
+            : buffer (comb.getSamples()),
+              length (comb.getLength()),
+              delay (comb.getDelaySamples()),
+              feedback (comb.getFeedback()),
+              write (comb.getWriteIndex()),
               read (write - delay < 0 ? write - delay + length : write - delay)
         {
         }
@@ -249,7 +220,6 @@ struct VDQStereoizerProcessor::SideChain
 
             // The line's feedback, 0, still multiplies what comes out: a value that is not a
             // number or infinite goes round once more, as it always has.
-            constexpr double feedback = 0.0;
             const auto out = (double) buffer[read];
             buffer[write] = (float) (out * feedback + x);
             return out;
@@ -257,6 +227,7 @@ struct VDQStereoizerProcessor::SideChain
 
         float* buffer;
         int length, delay;
+        double feedback;
         // The newest frame's position and the one it read, delay frames behind.
         int write, read;
     };
@@ -297,7 +268,7 @@ struct VDQStereoizerProcessor::SideChain
     ~SideChain() noexcept
     {
         for (size_t c = 0; c < p.combs.size(); ++c)
-            p.combs[c].writeIndex = running.combs[c].write;
+            p.combs[c].setWriteIndex (running.combs[c].write);
 
         p.toneLowPass.reset (running.toneState);
         p.outputFade.reset (running.fadeState);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FeedbackDelayLine.h"
 #include "OnePoleSmoother.h"
 #include "RbjBiquad.h"
 
@@ -77,25 +78,6 @@ private:
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     };
 
-    /** A whole-sample delay of the side chain, feed-forward (its feedback is 0). The buffer is
-        made at construction or by setLength(), so changing the delay never allocates. */
-    struct Comb
-    {
-        explicit Comb (int length);
-
-        /** Room for delays up to newLength samples. Allocates (not on the audio thread) when the
-            length changes, and then starts from silence with the delay held to the new length;
-            the same length keeps everything. */
-        void setLength (int newLength);
-        /** floor (rate x ms / 1000), held to [0, length]; 0 passes the input straight through. */
-        void setDelayMs (double milliseconds, int rate) noexcept;
-        void clear() noexcept;
-
-        std::vector<float> buffer;
-        int delay = 70;
-        int writeIndex = 0;
-    };
-
     struct SideChain;
 
     void applyPendingSettings() noexcept;
@@ -129,9 +111,10 @@ private:
     std::array<juce::RbjBiquad, 4> allPasses;
     SectionState highPassState;
     std::array<SectionState, 4> allPassStates;
-    std::array<Comb, numCombs> combs;
     // clang-format off
-    int combRate = 44100;   // the rate the combs' delays are converted at
+    std::array<juce::FeedbackDelayLine, numCombs> combs;   // feed-forward (no feedback)
+    // clang-format on
+    // clang-format off
     // clang-format on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQStereoizerProcessor)
