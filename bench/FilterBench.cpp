@@ -2,8 +2,8 @@
 // per-sample step (FilterProcessor::runSample) and the runs of frames the voices use
 // (FilterProcessor::runSamples), with a still or a moving cutoff. With a moving cutoff the
 // runs are measured both ways: a design at every sample (interval 1, as the per-sample step
-// does) and a design every 16 samples with the coefficients moving in straight lines between
-// (interval 16, what the voices use).
+// does) and a design every 16 or 64 samples with the coefficients moving in straight lines
+// between (interval 64 is what the voices use).
 
 #include "engine/sampler/FilterProcessor.h"
 
@@ -109,7 +109,7 @@ static void filterVoiceRuns (benchmark::State& state)
 
 BENCHMARK (filterVoiceRuns)
     ->ArgNames ({ "choice", "interval", "moving" })
-    ->ArgsProduct ({ { 0, 1 }, { 1, 16 }, { 0, 1 } });
+    ->ArgsProduct ({ { 0, 1 }, { 1, 16, 64 }, { 0, 1 } });
 
 // The same sweep rebuilding coefficients with JUCE's allocating factories, for comparison.
 static void filterFactoryRebuild (benchmark::State& state)

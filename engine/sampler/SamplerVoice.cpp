@@ -15,9 +15,12 @@ constexpr float minimumCutoff = 20.0f;
 // Changes of velocity or Volume Amount reach the level over this time instead of at once.
 constexpr double levelRampSeconds = 0.005;
 
-// Samples between two designs of the filter while its cutoff moves: a third of a millisecond
-// at 48 kHz.
-constexpr int filterDesignInterval = 16;
+// Samples between two designs of the filter while its cutoff moves: 1.3 ms at 48 kHz. The
+// coefficients walk in straight lines between designs made for where the cutoff will be, which
+// follows even a fast resonant sweep as closely as designs 16 samples apart do (see the filter's
+// tests), and a design (a tanf and a normalisation) is costly: every 16 samples, the designs took
+// a tenth of the whole instrument's time.
+constexpr int filterDesignInterval = 64;
 
 double noteFrequency (int note) noexcept
 {

@@ -688,7 +688,7 @@ TEST_P (FilterVoiceRuns, EqualTheSampleBySampleStepsAtEveryDesignInterval)
 {
     const VoiceMaterial material;
 
-    for (const auto interval : { 1, 16 })
+    for (const auto interval : { 1, 16, 64 })
     {
         const auto expected = voiceSampleBySample (GetParam(), interval, material);
         const auto actual = voiceInRuns (GetParam(), interval, material);
@@ -706,7 +706,7 @@ TEST_P (FilterVoiceRuns, EqualTheSampleBySampleStepsWhileTheQAndGainMoveWithTheC
     const VoiceMaterial material;
     const MidSweepChange change { 2000, 1.1f, 0.3f };
 
-    for (const auto interval : { 1, 16 })
+    for (const auto interval : { 1, 16, 64 })
     {
         const auto expected = voiceSampleBySample (GetParam(), interval, material, change);
         const auto actual = voiceInRuns (GetParam(), interval, material, change);
@@ -719,30 +719,33 @@ TEST_P (FilterVoiceRuns, EqualTheSampleBySampleStepsWhileTheQAndGainMoveWithTheC
 
 TEST_P (FilterVoiceRuns, ADesignIntervalFollowsTheSweepCloselyAndComesToRestOnTheExactDesign)
 {
-    // Coefficients that move in straight lines between designs 16 samples apart (each made for
-    // where the cutoff will be when the line reaches it) filter a fast, resonant sweep of four
+    // Coefficients that move in straight lines between designs 16 or 64 samples apart (each made
+    // for where the cutoff will be when the line reaches it) filter a fast, resonant sweep of four
     // octaves in 50 ms much as designs at every sample do: the difference lies 40 dB or more
     // below the signal.
     const VoiceMaterial material;
     const auto exact = voiceSampleBySample (GetParam(), 1, material);
-    const auto interpolated = voiceSampleBySample (GetParam(), 16, material);
 
-    double difference = 0.0, signal = 0.0;
-
-    for (int i = 0; i < exact.getNumSamples(); ++i)
+    for (const auto interval : { 16, 64 })
     {
-        const auto e = (double) exact.getSample (0, i);
-        difference += (e - (double) interpolated.getSample (0, i)) * (e - (double) interpolated.getSample (0, i));
-        signal += e * e;
+        const auto interpolated = voiceSampleBySample (GetParam(), interval, material);
+        double difference = 0.0, signal = 0.0;
+
+        for (int i = 0; i < exact.getNumSamples(); ++i)
+        {
+            const auto e = (double) exact.getSample (0, i);
+            difference += (e - (double) interpolated.getSample (0, i)) * (e - (double) interpolated.getSample (0, i));
+            signal += e * e;
+        }
+
+        EXPECT_TRUE (brolk::test::allFinite (interpolated));
+        EXPECT_LT (10.0 * std::log10 (difference / signal), -40.0) << GetParam().name << ", interval " << interval;
+
+        // Standing again, both run the very same design: the last samples agree once the states
+        // have forgotten the sweep.
+        for (int i = exact.getNumSamples() - 200; i < exact.getNumSamples(); ++i)
+            EXPECT_NEAR (interpolated.getSample (0, i), exact.getSample (0, i), 1.0e-4f) << GetParam().name << ", interval " << interval << ", sample " << i;
     }
-
-    EXPECT_TRUE (brolk::test::allFinite (interpolated));
-    EXPECT_LT (10.0 * std::log10 (difference / signal), -35.0) << GetParam().name;
-
-    // Standing again, both run the very same design: the last samples agree to the bit once
-    // the states have forgotten the sweep.
-    for (int i = exact.getNumSamples() - 200; i < exact.getNumSamples(); ++i)
-        EXPECT_NEAR (interpolated.getSample (0, i), exact.getSample (0, i), 1.0e-4f) << GetParam().name << " sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Types, FilterVoiceRuns, ::testing::ValuesIn (responseCases),
@@ -752,7 +755,7 @@ TEST (FilterDesignInterval, TheCoefficientsLandExactlyOnTheDesignOfTheFinalCutof
 {
     const double rate = 48000.0;
 
-    for (const auto interval : { 2, 16, 33 })
+    for (const auto interval : { 2, 16, 33, 64 })
     {
         StereoFilterProcessor_V3 filter;
         filter.setDesignInterval (interval);
