@@ -7,8 +7,9 @@ The lift is base^exponent = 2^(exponent * log2 (base)), worked out in double:
         log2 (m) = (2 / ln 2) atanh (t) = t P(t^2), |t| <= 3 - 2 sqrt(2) = 0.1716.
         P is fitted to (2 / ln 2) atanh (t) / t on s = t^2 in [0, 0.0294] with the smallest
         largest error (Remez exchange); the error of log2 (m) is then at most |t| times it.
-  exp2: y = n + f with n the nearest integer, f in [-1/2, 1/2]; 2^f = Q (f), fitted with the
-        smallest largest relative error (Remez exchange, weight 2^-f).
+  exp2: y = n + f with n the nearest integer, f in [-1/2, 1/2]; 2^f = 1 + f R (f), exact at
+        f = 0 (a lift of 1 stays 1); R is fitted to (2^f - 1) / f with the smallest largest
+        relative error of 2^f (Remez exchange, weight |f| 2^-f).
 
 Plain Python (no numpy on the build machines): the linear systems are small and solved by
 Gaussian elimination in the variable scaled to [0, 1] or [-1, 1], where they are well
@@ -103,17 +104,30 @@ def log_target(s):
     return 2.0 / LN2 * math.atanh(t) / t
 
 
+def exp_target(f):
+    return (2.0 ** f - 1.0) / f if f != 0.0 else LN2
+
+
+def exp_weight(f):
+    # Zero weight at f = 0, where 1 + f R (f) is exact whatever R is; a tiny one keeps the
+    # system solvable should a reference point land there.
+    return abs(f) / 2.0 ** f if f != 0.0 else 1.0e-300
+
+
 def main():
+    # The header uses P of degree 2 and R of degree 4: with the rounding to float the lift then
+    # lies within 0.5 ulp + ln 2 x 6e-8 + 9.2e-8, about 2e-7, of the exact power. The next
+    # degrees are printed for comparison.
     for degree in (2, 3):
         p, e = remez(log_target, lambda s: 1.0, 0.0, T_MAX * T_MAX, degree)
         print(f"log2: P of degree {degree} in t^2: largest error of log2 (m) {e * T_MAX:.3g}")
         for c in p:
             print(f"    {c!r}")
 
-    for degree in (5, 6):
-        q, e = remez(lambda f: 2.0 ** f, lambda f: 2.0 ** -f, -0.5, 0.5, degree)
-        print(f"exp2: Q of degree {degree}: largest relative error {e:.3g}")
-        for c in q:
+    for degree in (4, 5):
+        r, e = remez(exp_target, exp_weight, -0.5, 0.5, degree)
+        print(f"exp2: R of degree {degree}: largest relative error of 2^f {e:.3g}")
+        for c in r:
             print(f"    {c!r}")
 
 
