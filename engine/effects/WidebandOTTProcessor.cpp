@@ -139,24 +139,102 @@ float WidebandOTTProcessor::upwardGain (float threshold, float envelope, float a
     if (! (threshold > envelope))
         return 1.0f;
 
-    return juce::jmax (0.0f, std::pow (threshold / (envelope + 9.9999997e-07f), 1.0f - amount));
+    const auto exponent = 1.0f - amount;
+    const auto base = threshold / (envelope + 9.9999997e-07f);
+    return exponent == 1.0f || ! (base <= largestBase) ? base : LiftPower::of (base, exponent);
 }
 
 float WidebandOTTProcessor::liftSteadily (int c, const float* in, float* out, int numSamples, float amount) noexcept
 {
     const auto threshold = thresholdLinear;
     const auto exponent = 1.0f - amount;
-    auto envelope = 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    // At the exponent 1 the lift is the base itself, a division that fits in beside the
+    // follower's steps while each waits for the one before it.
+    if (exponent == 1.0f)
     {
-        // A NaN or infinity would stay in the follower for good: it counts as silence.
-        const auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
-        envelope = follower.processSample (c, x);
-        out[i] = liftedSample (x, envelope, threshold, exponent);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            // A NaN or infinity would stay in the follower for good: it counts as silence.
+            const auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
+            out[i] = liftedSample (x, follower.processSample (c, x), threshold, exponent);
+        }
+
+        return follower.states[(size_t) c];
     }
 
-    return envelope;
+    // Otherwise the power would hold the follower up. The follower, serial, runs over a
+    // stretch first and leaves its envelopes here, and the lifts of the stretch come after
+    // it, several samples at a time.
+    alignas (16) std::array<float, maximumRun> envelopes;
+
+    for (int start = 0; start < numSamples; start += maximumRun)
+    {
+        const auto length = juce::jmin (maximumRun, numSamples - start);
+        const auto* x = in + start;
+        auto* y = out + start;
+
+        for (int i = 0; i < length; ++i)
+        {
+            // A NaN or infinity would stay in the follower for good: it counts as silence.
+            const auto sample = VDQ::isFiniteSample (x[i]) ? x[i] : 0.0f;
+            envelopes[(size_t) i] = follower.processSample (c, sample);
+            y[i] = sample;
+        }
+
+        liftRun (y, envelopes.data(), length, threshold, exponent);
+    }
+
+    return follower.states[(size_t) c];
+}
+
+void WidebandOTTProcessor::liftRun (float* x, const float* envelopes, int numSamples, float threshold, float exponent) noexcept
+{
+    int i = 0;
+
+#if JUCE_USE_SSE_INTRINSICS
+    // No base is larger than the one of an envelope at 0, so all are finite unless the
+    // threshold lies within a factor 1e6 of the largest float; such a threshold (above about
+    // 650 dB) takes the plain loop.
+    if (threshold / 9.9999997e-07f <= largestBase)
+    {
+        // liftedSample() in passes over the run: the bases, their powers, then the gains.
+        // Lanes whose envelope is not below the threshold come out as their samples, whatever
+        // their base and lift came to.
+        jassert (numSamples <= maximumRun);
+        alignas (16) std::array<float, maximumRun> lifts;
+        const auto thresholds = _mm_set1_ps (threshold);
+        const auto offset = _mm_set1_ps (9.9999997e-07f);
+        const auto ones = _mm_set1_ps (1.0f);
+        const auto magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const auto lanes = numSamples & ~3;
+
+        for (int j = 0; j < lanes; j += 4)
+            _mm_store_ps (lifts.data() + j, _mm_div_ps (thresholds, _mm_add_ps (_mm_loadu_ps (envelopes + j), offset)));
+
+        // x^1 is x itself, as in liftedSample().
+        if (exponent != 1.0f)
+            LiftPower::ofEach (lifts.data(), lanes, exponent);
+
+        for (; i < lanes; i += 4)
+        {
+            const auto samples = _mm_loadu_ps (x + i);
+            const auto lift = _mm_load_ps (lifts.data() + i);
+            const auto below = _mm_cmplt_ps (_mm_loadu_ps (envelopes + i), thresholds);
+
+            // jmax (1, t / |x|) is max (t / |x|, 1): both give 1 for a NaN.
+            const auto magnitude = _mm_and_ps (samples, magnitudeBits);
+            const auto over = _mm_cmpgt_ps (_mm_mul_ps (magnitude, lift), thresholds);
+            const auto towardsThreshold = _mm_max_ps (_mm_div_ps (thresholds, magnitude), ones);
+            const auto gain = _mm_or_ps (_mm_and_ps (over, towardsThreshold), _mm_andnot_ps (over, lift));
+            const auto lifted = _mm_mul_ps (samples, gain);
+            _mm_storeu_ps (x + i, _mm_or_ps (_mm_and_ps (below, lifted), _mm_andnot_ps (below, samples)));
+        }
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+        x[i] = liftedSample (x[i], envelopes[i], threshold, exponent);
 }
 
 void WidebandOTTProcessor::process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/effects/LiftPower.h"
 #include "framework/dsp/Compressor.h"
 
+#include <limits>
 #include <vector>
 
 namespace halvorand::dsp
@@ -96,9 +98,11 @@ private:
         if (! (threshold > e))
             return x;
 
-        // x^1 is x itself (powf gives every finite positive float back unchanged).
+        // x^1 is x itself (powf gives every finite positive float back unchanged). The base is
+        // never NaN (the threshold is a number, e a finite level) and reaches infinity only at
+        // a threshold above about 650 dB: there the lift is infinite, as powf has it.
         const auto base = threshold / (e + 9.9999997e-07f);
-        const auto lift = exponent == 1.0f ? base : juce::jmax (0.0f, std::pow (base, exponent));
+        const auto lift = exponent == 1.0f || ! (base <= largestBase) ? base : LiftPower::of (base, exponent);
 
         // After silence the follower lags an onset by its attack, and the full lift of the
         // quiet envelope would throw the first samples far over full scale (8 times at 48 kHz,
@@ -108,9 +112,19 @@ private:
         return x * (magnitude * lift > threshold ? juce::jmax (1.0f, threshold / magnitude) : lift);
     }
 
+    /** The largest base below infinity. */
+    static constexpr float largestBase = std::numeric_limits<float>::max();
+
     /** Follows and lifts one channel at an amount that stands still (below 1); returns the
         envelope after the last sample. */
     float liftSteadily (int channel, const float* in, float* out, int numSamples, float amount) noexcept;
+
+    /** The longest run that liftRun() takes, held on the stack. */
+    static constexpr int maximumRun = 256;
+
+    /** Lifts a run of samples x (finite) in place with the follower's envelopes after each, as
+        liftedSample() does one by one (bit for bit). */
+    static void liftRun (float* x, const float* envelopes, int numSamples, float threshold, float exponent) noexcept;
 
     float thresholdLinear = 1.0f;
     float thresholdDecibels = 0.0f;
