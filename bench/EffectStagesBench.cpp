@@ -1,5 +1,6 @@
 // Cost of one block of the Heat and Push stages alone, at the block sizes hosts use, with
-// each stage at its neutral setting and fully on, over a decaying 808-like tone.
+// each stage at its neutral setting and fully on (and Push half on, where its upward lift takes
+// a power per sample), over a decaying 808-like tone.
 
 #include "engine/effects/BrazovHeatProcessor.h"
 #include "engine/effects/DigitalProcessor.h"
@@ -70,4 +71,4 @@ static void pushBlock (benchmark::State& state)
 }
 
 BENCHMARK (heatBlock)->Args ({ 64, 0 })->Args ({ 64, 100 })->Args ({ 512, 0 })->Args ({ 512, 100 });
-BENCHMARK (pushBlock)->Args ({ 64, 0 })->Args ({ 64, 100 })->Args ({ 512, 0 })->Args ({ 512, 100 });
+BENCHMARK (pushBlock)->Args ({ 64, 0 })->Args ({ 64, 100 })->Args ({ 512, 0 })->Args ({ 512, 50 })->Args ({ 512, 100 });
