@@ -139,9 +139,7 @@ float WidebandOTTProcessor::upwardGain (float threshold, float envelope, float a
     if (! (threshold > envelope))
         return 1.0f;
 
-    const auto exponent = 1.0f - amount;
-    const auto base = threshold / (envelope + 9.9999997e-07f);
-    return exponent == 1.0f || ! (base <= largestBase) ? base : LiftPower::of (base, exponent);
+    return liftOf (threshold / (envelope + 9.9999997e-07f), 1.0f - amount);
 }
 
 float WidebandOTTProcessor::liftSteadily (int c, const float* in, float* out, int numSamples, float amount) noexcept

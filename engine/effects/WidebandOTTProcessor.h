@@ -98,11 +98,7 @@ private:
         if (! (threshold > e))
             return x;
 
-        // x^1 is x itself (powf gives every finite positive float back unchanged). The base is
-        // never NaN (the threshold is a number, e a finite level) and reaches infinity only at
-        // a threshold above about 650 dB: there the lift is infinite, as powf has it.
-        const auto base = threshold / (e + 9.9999997e-07f);
-        const auto lift = exponent == 1.0f || ! (base <= largestBase) ? base : LiftPower::of (base, exponent);
+        const auto lift = liftOf (threshold / (e + 9.9999997e-07f), exponent);
 
         // After silence the follower lags an onset by its attack, and the full lift of the
         // quiet envelope would throw the first samples far over full scale (8 times at 48 kHz,
@@ -114,6 +110,15 @@ private:
 
     /** The largest base below infinity. */
     static constexpr float largestBase = std::numeric_limits<float>::max();
+
+    /** base^exponent for the lift. x^1 is x itself (powf gives every finite positive float back
+        unchanged). The base is never NaN (the threshold is a number, the envelope a finite
+        level) and reaches infinity only at a threshold above about 650 dB: there the lift is
+        infinite, as powf has it. */
+    static float liftOf (float base, float exponent) noexcept
+    {
+        return exponent == 1.0f || ! (base <= largestBase) ? base : LiftPower::of (base, exponent);
+    }
 
     /** Follows and lifts one channel at an amount that stands still (below 1); returns the
         envelope after the last sample. */
