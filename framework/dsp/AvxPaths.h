@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /*
     Some hot loops have a second form written for AVX, chosen at run time, so that the plug-in

@@ -9,6 +9,11 @@ TEST (AvxPaths, FollowTheProcessorUnlessTurnedOffAndComeBackAfterTheScope)
     const auto onThisMachine = VDQ::avxPathsAvailable();
     EXPECT_EQ (onThisMachine, VDQ_HAS_AVX_PATHS && juce::SystemStats::hasAVX());
 
+#if JUCE_INTEL && (JUCE_GCC || JUCE_CLANG || JUCE_MSVC)
+    // On x86 the forms are built in: only the processor decides.
+    EXPECT_EQ (VDQ_HAS_AVX_PATHS, 1);
+#endif
+
     {
         const VDQ::ScopedAvxPaths off (false);
         EXPECT_FALSE (VDQ::avxPathsAvailable());
