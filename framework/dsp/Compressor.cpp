@@ -1,4 +1,5 @@
 #include "Compressor.h"
+#include "Log2Exp2.h"
 #include "VDQSampleGuard.h"
 
 #include <array>
@@ -12,6 +13,9 @@ namespace ap::dsp
 
 namespace
 {
+/** log2 (10) in double: 10^y is 2^(y log2 (10)). */
+constexpr double log2Of10 = 3.32192809488736234787;
+
 /** Steps of the compressor's 10 ms ramps: the float 0.01 widened, as every ramp of the
     framework (440 at 44.1 kHz, 479 at 48 kHz). */
 int tenMillisecondSteps (double rate) noexcept
@@ -202,7 +206,36 @@ float CompressorGainComputer::gainFromReduction (float reductionDb) noexcept
     if (! (decibels > -100.0f))
         return 0.0f;
 
-    return std::pow (10.0f, juce::jmin (decibels, 100.0f) * 0.05f);
+    return VDQ::Log2Exp2::exp2Of ((double) (juce::jmin (decibels, 100.0f) * 0.05f) * log2Of10);
+}
+
+void CompressorGainComputer::gainsFromReductions (float* values, int numValues) noexcept
+{
+    int i = 0;
+
+#if JUCE_USE_SSE_INTRINSICS
+    const auto signBit = _mm_set1_ps (-0.0f);
+    const auto bottom = _mm_set1_ps (-100.0f), top = _mm_set1_ps (100.0f), twentieth = _mm_set1_ps (0.05f);
+    const auto log2Of10s = _mm_set1_pd (log2Of10);
+
+    for (; i + 4 <= numValues; i += 4)
+    {
+        const auto decibels = _mm_xor_ps (_mm_loadu_ps (values + i), signBit);
+
+        // jmin (decibels, 100) x 0.05 where the decibels lie above -100. The lanes at or below it
+        // (or NaN: _mm_max_ps() gives its second operand then) take -100 into the power, whose
+        // result they throw away for 0. A reduction of 0 needs no lane of its own: 2^(+-0)
+        // comes out as exactly 1, as the plain form's early out gives it.
+        const auto y = _mm_mul_ps (_mm_min_ps (_mm_max_ps (decibels, bottom), top), twentieth);
+        const auto low = VDQ::Log2Exp2::exp2OfPair (_mm_mul_pd (_mm_cvtps_pd (y), log2Of10s));
+        const auto high = VDQ::Log2Exp2::exp2OfPair (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (y, y)), log2Of10s));
+        const auto gains = _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high));
+        _mm_storeu_ps (values + i, _mm_and_ps (_mm_cmpgt_ps (decibels, bottom), gains));
+    }
+#endif
+
+    for (; i < numValues; ++i)
+        values[i] = gainFromReduction (values[i]);
 }
 
 void CompressorGainComputer::computeGains (const juce::AudioBuffer<float>& detector, juce::AudioBuffer<float>& gainBuffer,
@@ -363,9 +396,8 @@ bool CompressorGainComputer::computeStandardGains (MultiChannelEnvelope<ChannelE
     for (int i = start; i < numSamples; ++i)
         out[i] = follower.next (out[i]);
 
-    // Last the gains (again calls that do not wait on each other).
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = gainFromReduction (out[i]);
+    // Last the gains, several at a time.
+    gainsFromReductions (out, numSamples);
 
     return false;
 }

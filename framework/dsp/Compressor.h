@@ -67,8 +67,14 @@ public:
     static float levelDecibels (float x) noexcept;
 
     /** The linear gain of a gain reduction in dB: 0 at or below -100 dB, and no more than
-        +100 dB, so that no setting turns a finite signal into infinity. */
+        +100 dB, so that no setting turns a finite signal into infinity; exactly 1 for no
+        reduction. 10^(dB / 20) comes from 2^(dB / 20 x log2 (10)) through VDQ::Log2Exp2, within
+        2 ulps of the exact power rounded to float, without a call to powf per sample. */
     static float gainFromReduction (float reductionDb) noexcept;
+
+    /** Replaces each of the reductions (dB) with gainFromReduction() of it, in SSE2 lanes where
+        JUCE uses them, bit for bit the same. Allocates nothing. */
+    static void gainsFromReductions (float* reductionsDb, int numValues) noexcept;
 
     /** True when every gain that the last computeGains() gave is exactly 1 (as far as it
         knows without looking: false may still mean all 1). */

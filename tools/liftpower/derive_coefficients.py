@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Derives the polynomials of Push's lift power (engine/effects/LiftPower.h).
-
-The lift is base^exponent = 2^(exponent * log2 (base)), worked out in double:
+"""Derives the polynomials of the framework's log2 and exp2 in double (framework/dsp/Log2Exp2.h),
+which Push's lift power (base^exponent = 2^(exponent * log2 (base)), engine/effects/LiftPower.h)
+and the compressor's decibels-to-gain (10^(dB / 20) = 2^(dB / 20 * log2 (10)), exp2 alone, for
+y between -16.6 and 16.6) take their powers from:
 
   log2: base = 2^k m with m in [sqrt(1/2), sqrt(2)); with t = (m - 1) / (m + 1),
         log2 (m) = (2 / ln 2) atanh (t) = t P(t^2), |t| <= 3 - 2 sqrt(2) = 0.1716.
         P is fitted to (2 / ln 2) atanh (t) / t on s = t^2 in [0, 0.0294] with the smallest
         largest error (Remez exchange); the error of log2 (m) is then at most |t| times it.
   exp2: y = n + f with n the nearest integer, f in [-1/2, 1/2]; 2^f = 1 + f R (f), exact at
-        f = 0 (a lift of 1 stays 1); R is fitted to (2^f - 1) / f with the smallest largest
-        relative error of 2^f (Remez exchange, weight |f| 2^-f).
+        f = 0 (a lift of 1 stays 1, a gain of 0 dB is 1); R is fitted to (2^f - 1) / f with the
+        smallest largest relative error of 2^f (Remez exchange, weight |f| 2^-f).
 
 Plain Python (no numpy on the build machines): the linear systems are small and solved by
 Gaussian elimination in the variable scaled to [0, 1] or [-1, 1], where they are well
@@ -116,8 +117,9 @@ def exp_weight(f):
 
 def main():
     # The header uses P of degree 2 and R of degree 4: with the rounding to float the lift then
-    # lies within 0.5 ulp + ln 2 x 6e-8 + 9.2e-8, about 2e-7, of the exact power. The next
-    # degrees are printed for comparison.
+    # lies within 0.5 ulp + ln 2 x 6e-8 + 9.2e-8, about 2e-7, of the exact power, and a power
+    # of 2 alone within 2 ulps of the exact one rounded to float (9.2e-8 is at most 1.55 ulps
+    # before the rounding). The next degrees are printed for comparison.
     for degree in (2, 3):
         p, e = remez(log_target, lambda s: 1.0, 0.0, T_MAX * T_MAX, degree)
         print(f"log2: P of degree {degree} in t^2: largest error of log2 (m) {e * T_MAX:.3g}")
