@@ -8,7 +8,12 @@ namespace
 {
 bool processorHasAvx() noexcept
 {
-#if VDQ_HAS_AVX_PATHS
+#if VDQ_HAS_AVX_PATHS && (JUCE_GCC || JUCE_CLANG)
+    // Not juce::SystemStats::hasAVX(): JUCE 7.0.5 reads it on Linux from /proc/cpuinfo, whose
+    // size of 0 makes it read nothing. The compiler's check asks the processor, and also
+    // whether the system saves the AVX registers.
+    return __builtin_cpu_supports ("avx");
+#elif VDQ_HAS_AVX_PATHS
     return juce::SystemStats::hasAVX();
 #else
     return false;

@@ -7,11 +7,12 @@ namespace
 TEST (AvxPaths, FollowTheProcessorUnlessTurnedOffAndComeBackAfterTheScope)
 {
     const auto onThisMachine = VDQ::avxPathsAvailable();
-    EXPECT_EQ (onThisMachine, VDQ_HAS_AVX_PATHS && juce::SystemStats::hasAVX());
-
-#if JUCE_INTEL && (JUCE_GCC || JUCE_CLANG || JUCE_MSVC)
-    // On x86 the forms are built in: only the processor decides.
+#if JUCE_INTEL && (JUCE_GCC || JUCE_CLANG)
+    // On x86 the forms are built in, and only the processor decides.
     EXPECT_EQ (VDQ_HAS_AVX_PATHS, 1);
+    EXPECT_EQ (onThisMachine, __builtin_cpu_supports ("avx") != 0);
+#else
+    EXPECT_EQ (onThisMachine, VDQ_HAS_AVX_PATHS && juce::SystemStats::hasAVX());
 #endif
 
     {
