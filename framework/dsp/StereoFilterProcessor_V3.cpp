@@ -203,7 +203,7 @@ void StereoFilterProcessor_V3::advanceWalk (float smoothedFrequency, float smoot
         // The walk's first step is taken at this sample and its last lands on the design:
         // that is where the settings will be steps - 1 samples from now.
         const auto ahead = (float) (steps - 1);
-        const auto predict = [ahead] (const juce::LinearSmoothedValue<float>& smoother, float now, float before) {
+        const auto predict = [ahead] (const Ramp& smoother, float now, float before) {
             const auto target = smoother.getTargetValue();
             const auto later = now + (now - before) * ahead;
             return now < target ? std::min (later, target) : std::max (later, target);
@@ -440,107 +440,57 @@ bool StereoFilterProcessor_V3::stagesAlike() const noexcept
            && sameFloats (a.values, b.values) && sameFloats (a.step.data(), b.step.data()) && sameFloats (a.target.data(), b.target.data());
 }
 
-template <bool twoStages, bool alike, bool onlyFrequency>
-int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept
+/**
+    The settings that move from frame to frame while a walk of frames runs, held in locals: kept
+    as members, each would be written and read back around every frame written (a float written
+    could be one of them). They are the members again around each design. The walk's per-frame
+    steps are setFrequencyTarget() and updateCoefficients() as the sample-by-sample path calls
+    them, with the common step of a walk (no design due) done here.
+*/
+template <bool onlyFrequency, size_t numWalks>
+struct StereoFilterProcessor_V3::VoiceWalk
 {
-    // setFrequencyTarget() and updateCoefficients() per frame as the sample-by-sample path
-    // calls them, with the common step of a walk (no design due) done here.
-    for (size_t s = 0; s < (twoStages ? 2 : 1); ++s)
-        for (int channel = 0; channel < 2; ++channel)
-            syncSectionOrder (stages[s], channel);
-
-    // Both stages walk (as stepInterpolation() moves them), the second also where it does not
-    // run. Alike stages (see stagesAlike()) share one walk: the same additions on the same values.
-    using Run = StereoSection;
-    Run first (stages[0].sections), second (stages[1].sections);
-    constexpr size_t numWalks = alike ? 1 : 2;
-    std::array<Run::Walk, numWalks> walks;
-
-    const auto loadWalks = [this, &walks] {
-        for (size_t s = 0; s < numWalks; ++s)
-            walks[s].load (stages[s].values, stages[s].step.data());
-    };
-
-    const auto storeWalks = [this, &walks] {
-        for (size_t s = 0; s < 2; ++s)
-            walks[std::min (s, numWalks - 1)].store (stages[s].values);
-    };
-
-    // The settings that move from frame to frame, held in locals for the run: kept as
-    // members, each would be written and read back around every frame written (a float
-    // written could be one of them). They are the members again around each design.
-    const auto dynamic = parameters.dynamic;
-    auto target = parameters.frequency;
-    auto smoothedFrequencies = frequency, smoothedGains = gain, smoothedQs = q;
-    auto stepsLeft = interpolationLeft;
-    auto before = previousSmoothed;
-
-    // Where only the frequency moves, the gain and Q stay at their targets for the whole walk
-    // (nothing in it sets them): what their steps would give is known, and so is what the
-    // frames before a design leave of them once the walk has taken a frame.
-    const auto stillGain = gain.getTargetValue(), stillQ = q.getTargetValue();
-
-    const auto storeSettings = [&] (int framesWalked) {
-        if constexpr (onlyFrequency)
-        {
-            if (framesWalked > 0)
-            {
-                before[1] = stillGain;
-                before[2] = stillQ;
-            }
-        }
-        else
-        {
-            gain = smoothedGains;
-            q = smoothedQs;
-        }
-
-        parameters.frequency = target;
-        frequency = smoothedFrequencies;
-        interpolationLeft = stepsLeft;
-        previousSmoothed = before;
-    };
-
-    const auto loadSettings = [&] {
-        target = parameters.frequency;
-        smoothedFrequencies = frequency;
-
-        if constexpr (! onlyFrequency)
-        {
-            smoothedGains = gain;
-            smoothedQs = q;
-        }
-
-        stepsLeft = interpolationLeft;
-        before = previousSmoothed;
-    };
-
-    loadWalks();
-    int n = 0;
-
-    for (; n < numSamples; ++n)
+    explicit VoiceWalk (StereoFilterProcessor_V3& filterToWalk) noexcept
+        : filter (filterToWalk),
+          dynamic (filterToWalk.parameters.dynamic),
+          frequency (filterToWalk.frequency),
+          gain (filterToWalk.gain),
+          q (filterToWalk.q),
+          stepsToTarget ((float) filterToWalk.frequency.stepsToTarget),
+          stillGain (filterToWalk.gain.getTargetValue()),
+          stillQ (filterToWalk.q.getTargetValue())
     {
-        // setFrequencyTarget() on the locals.
-        if (const auto hertz = frequencies[n]; hertz != target)
-        {
-            target = hertz;
-            smoothedFrequencies.setTargetValue (hertz);
+        // The parameters' frequency and the ramp's target move together (one local serves both).
+        jassert (filter.parameters.frequency == filter.frequency.getTargetValue());
+        load();
+    }
 
-            if (dynamic)
-            {
-                dynamicEQ.setFrequency (hertz);
-                dynamicEQ.setDirty();
-            }
-        }
+    /** The next frame's settings, its cutoff target given: false (and nothing taken) when
+        nothing moves any more, so that the fixed path takes over from this frame (no setting
+        waits: a walk starts only once the filter is not dirty, and nothing here makes it so).
+        framesWalked is how many frames the walk took before this one. */
+    forcedinline bool next (float hertz, int framesWalked) noexcept
+    {
+        // What the frame before left (a ramp that stands is at its target).
+        const auto frequencyBefore = frequency.current;
+        const auto gainBefore = gain.current, qBefore = q.current;
 
-        // Nothing moves any more: the fixed path takes over from this frame (no setting
-        // waits: a walk starts only once the filter is not dirty, and nothing here makes it so).
-        if (! (stepsLeft > 0 || smoothedFrequencies.isSmoothing() || (! onlyFrequency && (smoothedGains.isSmoothing() || smoothedQs.isSmoothing()))))
-            break;
+        if (hertz != frequency.target)
+            retarget (hertz);
 
-        const auto smoothedFrequency = smoothedFrequencies.getNextValue();
-        const auto smoothedGain = onlyFrequency ? stillGain : smoothedGains.getNextValue();
-        const auto smoothedQ = onlyFrequency ? stillQ : smoothedQs.getNextValue();
+        float smoothedFrequency;
+
+        if (frequency.countdown > 0)
+            smoothedFrequency = frequency.advance();
+        else if (stepsLeft > 0 || (! onlyFrequency && (gain.isSmoothing() || q.isSmoothing())))
+            smoothedFrequency = frequency.target;
+        else
+            return false;
+
+        // Where only the frequency moves, the gain and Q stay at their targets for the whole
+        // walk (nothing in it sets them).
+        const auto smoothedGain = onlyFrequency ? stillGain : gain.getNextValue();
+        const auto smoothedQ = onlyFrequency ? stillQ : q.getNextValue();
 
         if (stepsLeft > 1)
         {
@@ -548,45 +498,320 @@ int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* 
 
             for (auto& walk : walks)
                 walk.advance();
-
-            if constexpr (onlyFrequency)
-                before[0] = smoothedFrequency;
-            else
-                before = { smoothedFrequency, smoothedGain, smoothedQ };
         }
         else
         {
-            // A walk of the same type and order keeps the stages' orders.
+            // The settings at the frame before, as updateCoefficients() kept them there.
+            if (framesWalked > 0)
+                before = { frequencyBefore, onlyFrequency ? stillGain : gainBefore, onlyFrequency ? stillQ : qBefore };
+
             storeWalks();
-            storeSettings (n);
-            advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
-            loadSettings();
-            loadWalks();
-            jassert (stages[0].sectionOrder[0] == stages[0].designOrder);
-            jassert (! alike || stagesAlike());
+            storeSettings();
+            filter.advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
+            load();
+            // A walk of the same type and order keeps the stages' orders.
+            jassert (filter.stages[0].sectionOrder[0] == filter.stages[0].designOrder);
+            jassert (numWalks == 2 || filter.stagesAlike());
         }
 
-        const auto c0 = walks[0].coefficients();
+        return true;
+    }
+
+    /** Hands the settings and the walking coefficients back to the filter. */
+    forcedinline void store (int framesWalked) noexcept
+    {
+        // The settings of the last frame taken: a ramp's value is the one it gave.
+        if (framesWalked > 0)
+            before = { frequency.current, onlyFrequency ? stillGain : gain.current, onlyFrequency ? stillQ : q.current };
+
+        storeWalks();
+        storeSettings();
+    }
+
+    // clang-format off
+    StereoFilterProcessor_V3& filter;
+    const bool dynamic;
+    Ramp frequency, gain, q;
+    const float stepsToTarget;                  // the frequency ramp's, as its step divides by it
+    const float stillGain, stillQ;
+    int stepsLeft;
+    std::array<float, 3> before;
+    // Both stages walk (as stepInterpolation() moves them), the second also where it does not
+    // run. Alike stages (see stagesAlike()) share one walk: the same additions on the same values.
+    std::array<StereoSection::Walk, numWalks> walks;
+    // clang-format on
+
+private:
+    forcedinline void storeWalks() noexcept
+    {
+        for (size_t s = 0; s < 2; ++s)
+            walks[std::min (s, numWalks - 1)].store (filter.stages[s].values);
+    }
+
+    forcedinline void storeSettings() noexcept
+    {
+        if constexpr (! onlyFrequency)
+        {
+            filter.gain = gain;
+            filter.q = q;
+        }
+
+        filter.parameters.frequency = frequency.target;
+        filter.frequency = frequency;
+        filter.interpolationLeft = stepsLeft;
+        filter.previousSmoothed = before;
+    }
+
+    forcedinline void load() noexcept
+    {
+        for (size_t s = 0; s < numWalks; ++s)
+            walks[s].load (filter.stages[s].values, filter.stages[s].step.data());
+
+        frequency = filter.frequency;
+
+        if constexpr (! onlyFrequency)
+        {
+            gain = filter.gain;
+            q = filter.q;
+        }
+
+        stepsLeft = filter.interpolationLeft;
+        before = filter.previousSmoothed;
+    }
+
+    /** setFrequencyTarget() on the locals, for a new target. */
+    forcedinline void retarget (float hertz) noexcept
+    {
+        if (frequency.stepsToTarget > 0)
+        {
+            frequency.target = hertz;
+            frequency.countdown = frequency.stepsToTarget;
+            frequency.step = (hertz - frequency.current) / stepsToTarget;
+        }
+        else
+        {
+            frequency.setCurrentAndTargetValue (hertz);
+        }
+
+        if (dynamic)
+        {
+            filter.dynamicEQ.setFrequency (hertz);
+            filter.dynamicEQ.setDirty();
+        }
+    }
+};
+
+template <bool twoStages, bool alike, bool onlyFrequency>
+int StereoFilterProcessor_V3::walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept
+{
+    for (size_t s = 0; s < (twoStages ? 2 : 1); ++s)
+        for (int channel = 0; channel < 2; ++channel)
+            syncSectionOrder (stages[s], channel);
+
+    using Run = StereoSection;
+    Run first (stages[0].sections), second (stages[1].sections);
+    VoiceWalk<onlyFrequency, alike ? 1 : 2> walk (*this);
+    int n = 0;
+
+    for (; n < numSamples; ++n)
+    {
+        if (! walk.next (frequencies[n], n))
+            break;
+
+        const auto c0 = walk.walks[0].coefficients();
         auto y = first.process (c0, Run::widen (left[n], right[n]));
 
         if constexpr (twoStages && alike)
             y = second.process (c0, Run::widen (y));
         else if constexpr (twoStages)
-            y = second.process (walks[1].coefficients(), Run::widen (y));
+            y = second.process (walk.walks[1].coefficients(), Run::widen (y));
 
         Run::write (y, left[n], right[n]);
     }
 
-    storeWalks();
-    storeSettings (n);
+    walk.store (n);
     return n;
 }
+
+#if VDQ_HAS_AVX_PATHS
+namespace
+{
+/** Two stages of a stereo filter in the lanes of four doubles: the first stage's left and right
+    in the low lanes, the second's in the high lanes. */
+struct StageLanes
+{
+    __m256d x1, x2, y1, y2;
+};
+
+/** One of the five coefficients in the lanes of its stage, widened to double. */
+template <int k>
+VDQ_AVX_FUNCTION forcedinline __m256d coefficientLanes (__m128 first, __m128 second) noexcept
+{
+    return _mm256_cvtps_pd (_mm_shuffle_ps (first, second, _MM_SHUFFLE (k, k, k, k)));
+}
+
+/** Section::process lane by lane (the same products and sums in the same order), over the
+    float inputs [first stage left, right, second stage left, right]: the outputs come back
+    rounded to float, as Section::process returns them. */
+VDQ_AVX_FUNCTION forcedinline __m128 processLanes (StageLanes& s, __m128 inputs, __m128 firstFour, __m128 firstFifth,
+                                                   __m128 secondFour, __m128 secondFifth) noexcept
+{
+    const auto x = _mm256_cvtps_pd (inputs);
+    auto y = _mm256_mul_pd (coefficientLanes<0> (firstFour, secondFour), x);
+    y = _mm256_add_pd (y, _mm256_mul_pd (coefficientLanes<1> (firstFour, secondFour), s.x1));
+    y = _mm256_add_pd (y, _mm256_mul_pd (coefficientLanes<2> (firstFour, secondFour), s.x2));
+    y = _mm256_sub_pd (y, _mm256_mul_pd (coefficientLanes<3> (firstFour, secondFour), s.y1));
+    y = _mm256_sub_pd (y, _mm256_mul_pd (coefficientLanes<0> (firstFifth, secondFifth), s.y2));
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+    return _mm256_cvtpd_ps (y);
+}
+
+/** The lanes of one stage as they were: imm 0b1100 keeps the second stage's, 0b0011 the first's. */
+template <int imm>
+VDQ_AVX_FUNCTION forcedinline void keepLanes (StageLanes& s, const StageLanes& kept) noexcept
+{
+    s.x1 = _mm256_blend_pd (s.x1, kept.x1, imm);
+    s.x2 = _mm256_blend_pd (s.x2, kept.x2, imm);
+    s.y1 = _mm256_blend_pd (s.y1, kept.y1, imm);
+    s.y2 = _mm256_blend_pd (s.y2, kept.y2, imm);
+}
+
+VDQ_AVX_FUNCTION forcedinline void writeSecondStage (__m128 outputs, float& left, float& right) noexcept
+{
+    const auto high = _mm_movehl_ps (outputs, outputs);
+    left = _mm_cvtss_f32 (high);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (high, high, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+} // namespace
+
+template <bool alike, bool onlyFrequency>
+int StereoFilterProcessor_V3::walkTwoStagesAvx (const float* frequencies, float* left, float* right, int numSamples) noexcept
+{
+    // How many frames the second stage runs behind the first. Each frame's products and sums
+    // wait on the first stage's output that many frames earlier, narrowed to float and widened
+    // again: one frame behind, that chain alone takes as long as a frame does now; two frames
+    // behind, the frequency ramp's chain sets the pace.
+    constexpr int lag = 2;
+
+    for (auto& stage : stages)
+        for (int channel = 0; channel < 2; ++channel)
+            syncSectionOrder (stage, channel);
+
+    auto& a = stages[0].sections;
+    auto& b = stages[1].sections;
+    StageLanes lanes { _mm256_setr_pd (a[0].x1, a[1].x1, b[0].x1, b[1].x1), _mm256_setr_pd (a[0].x2, a[1].x2, b[0].x2, b[1].x2),
+                       _mm256_setr_pd (a[0].y1, a[1].y1, b[0].y1, b[1].y1), _mm256_setr_pd (a[0].y2, a[1].y2, b[0].y2, b[1].y2) };
+
+    constexpr size_t numWalks = alike ? 1 : 2;
+    VoiceWalk<onlyFrequency, numWalks> walk (*this);
+    const auto& firstWalk = walk.walks[0];
+    const auto& secondWalk = walk.walks[numWalks - 1];
+
+    // What the second stage takes at the frames it has still to run: the first stage's outputs
+    // (the low half of each frame's outputs), the latest first, and its coefficients, in a
+    // ring of memory (in registers they would crowd out the frequency ramp, whose chain of
+    // subtraction, division and addition sets the pace).
+    __m128 pastOutputs[lag];
+    alignas (16) float pastCoefficients[lag][8];
+
+    const auto keepCoefficients = [&pastCoefficients, &secondWalk] (int frame) {
+        auto* slot = pastCoefficients[(unsigned) frame % (unsigned) lag];
+        _mm_store_ps (slot, secondWalk.firstFour);
+        _mm_store_ps (slot + 4, secondWalk.fifth);
+    };
+
+    for (int k = 0; k < lag; ++k)
+    {
+        pastOutputs[k] = _mm_setzero_ps();
+        keepCoefficients (k);
+    }
+
+    const auto inputsAt = [left, right] (int i) { return _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)); };
+    const auto keepOutputs = [&pastOutputs] (__m128 outputs) {
+        for (int k = lag - 1; k > 0; --k)
+            pastOutputs[k] = pastOutputs[k - 1];
+
+        pastOutputs[0] = outputs;
+    };
+
+    int n = 0;
+
+    // The run's first frames, before the first stage has given the second anything.
+    for (; n < std::min (lag, numSamples); ++n)
+    {
+        if (! walk.next (frequencies[n], n))
+            break;
+
+        const auto* past = pastCoefficients[(unsigned) n % (unsigned) lag];
+        const auto kept = lanes;
+        const auto outputs = processLanes (lanes, _mm_movelh_ps (inputsAt (n), pastOutputs[lag - 1]),
+                                           firstWalk.firstFour, firstWalk.fifth, _mm_load_ps (past), _mm_load_ps (past + 4));
+        keepLanes<0b1100> (lanes, kept);
+        keepCoefficients (n);
+        keepOutputs (outputs);
+    }
+
+    if (n == lag)
+    {
+        for (; n < numSamples; ++n)
+        {
+            if (! walk.next (frequencies[n], n))
+                break;
+
+            const auto* past = pastCoefficients[(unsigned) n % (unsigned) lag];
+            const auto outputs = processLanes (lanes, _mm_movelh_ps (inputsAt (n), pastOutputs[lag - 1]),
+                                               firstWalk.firstFour, firstWalk.fifth, _mm_load_ps (past), _mm_load_ps (past + 4));
+            writeSecondStage (outputs, left[n - lag], right[n - lag]);
+            keepCoefficients (n);
+            keepOutputs (outputs);
+        }
+    }
+
+    // The frames the second stage still owes.
+    for (int owed = std::min (n, lag); owed > 0; --owed)
+    {
+        const auto* past = pastCoefficients[(unsigned) (n - owed) % (unsigned) lag];
+        const auto four = _mm_load_ps (past), fifth = _mm_load_ps (past + 4);
+        const auto kept = lanes;
+        const auto outputs = processLanes (lanes, _mm_movelh_ps (_mm_setzero_ps(), pastOutputs[owed - 1]), four, fifth, four, fifth);
+        keepLanes<0b0011> (lanes, kept);
+        writeSecondStage (outputs, left[n - owed], right[n - owed]);
+    }
+
+    alignas (32) double values[4][4];
+    _mm256_store_pd (values[0], lanes.x1);
+    _mm256_store_pd (values[1], lanes.x2);
+    _mm256_store_pd (values[2], lanes.y1);
+    _mm256_store_pd (values[3], lanes.y2);
+
+    for (size_t lane = 0; lane < 4; ++lane)
+    {
+        auto& section = lane < 2 ? a[lane] : b[lane - 2];
+        section.x1 = values[0][lane];
+        section.x2 = values[1][lane];
+        section.y1 = values[2][lane];
+        section.y2 = values[3][lane];
+    }
+
+    walk.store (n);
+    return n;
+}
+#endif
 
 template <bool onlyFrequency>
 int StereoFilterProcessor_V3::walk (const float* frequencies, float* left, float* right, int numSamples) noexcept
 {
     if (! runsSecondStage())
         return walkVoiceFrames<false, false, onlyFrequency> (frequencies, left, right, numSamples);
+
+#if VDQ_HAS_AVX_PATHS
+    if (avxPathsAvailable())
+        return stagesAlike() ? walkTwoStagesAvx<true, onlyFrequency> (frequencies, left, right, numSamples)
+                             : walkTwoStagesAvx<false, onlyFrequency> (frequencies, left, right, numSamples);
+#endif
 
     return stagesAlike() ? walkVoiceFrames<true, true, onlyFrequency> (frequencies, left, right, numSamples)
                          : walkVoiceFrames<true, false, onlyFrequency> (frequencies, left, right, numSamples);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "framework/core/VDQProcessorBase.h"
+#include "framework/dsp/AvxPaths.h"
 #include "framework/dsp/DynamicEQProcessor.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #if JUCE_USE_SSE_INTRINSICS
 #include <emmintrin.h>
@@ -186,6 +188,65 @@ private:
 
     struct StereoSection;
 
+    /** juce::LinearSmoothedValue<float>'s arithmetic (the same operations on the same values),
+        with its state open, so that a walk of frames can hold it in locals and take only the
+        steps a frame needs. */
+    struct Ramp
+    {
+        explicit Ramp (float initialValue) noexcept : current (initialValue), target (initialValue) {}
+
+        void reset (double rate, double seconds) noexcept
+        {
+            stepsToTarget = (int) std::floor (seconds * rate);
+            setCurrentAndTargetValue (target);
+        }
+
+        void setCurrentAndTargetValue (float value) noexcept
+        {
+            target = current = value;
+            countdown = 0;
+        }
+
+        void setTargetValue (float value) noexcept
+        {
+            if (value == target)
+                return;
+
+            if (stepsToTarget <= 0)
+            {
+                setCurrentAndTargetValue (value);
+                return;
+            }
+
+            target = value;
+            countdown = stepsToTarget;
+            step = (target - current) / (float) countdown;
+        }
+
+        /** getNextValue() while isSmoothing(). */
+        float advance() noexcept
+        {
+            if (--countdown > 0)
+                current += step;
+            else
+                current = target;
+
+            return current;
+        }
+
+        float getNextValue() noexcept { return isSmoothing() ? advance() : target; }
+        // clang-format off
+        bool isSmoothing() const noexcept       { return countdown > 0; }
+        float getTargetValue() const noexcept   { return target; }
+        // clang-format on
+
+        float current, target, step = 0.0f;
+        int countdown = 0, stepsToTarget = 0;
+    };
+
+    template <bool onlyFrequency, size_t numWalks>
+    struct VoiceWalk;
+
     /** One coefficient object shared by the stage's two channels, and the design it is on its
         way to (the same as the object's values when no interpolation runs). */
     struct Stage
@@ -234,6 +295,13 @@ private:
     bool stagesAlike() const noexcept;
     template <bool twoStages, bool alike, bool onlyFrequency>
     int walkVoiceFrames (const float* frequencies, float* left, float* right, int numSamples) noexcept;
+#if VDQ_HAS_AVX_PATHS
+    /** walkVoiceFrames() of two stages with AVX: both stages in one register of four doubles,
+        the second two frames behind the first, so that one set of products and sums serves
+        both. The same arithmetic per stage and frame, so the same output bit for bit. */
+    template <bool alike, bool onlyFrequency>
+    VDQ_AVX_FUNCTION int walkTwoStagesAvx (const float* frequencies, float* left, float* right, int numSamples) noexcept;
+#endif
     /** walkVoiceFrames() as the stages stand; onlyFrequency when the gain and Q do not move
         (nothing during a walk can start them). */
     template <bool onlyFrequency>
@@ -248,7 +316,7 @@ private:
     bool dirty = true;
     std::array<Stage, 2> stages;
     DynamicEQProcessor dynamicEQ;
-    juce::LinearSmoothedValue<float> frequency { 20.0f }, gain { 1.0f }, q { 0.707f };
+    Ramp frequency { 20.0f }, gain { 1.0f }, q { 0.707f };
     float rampLength = 0.05f;
     float gainAmount = 1.0f;
     // clang-format off
@@ -307,27 +375,29 @@ struct StereoFilterProcessor_V3::StereoSection
         void load (const float* values, const float* step) noexcept
         {
             firstFour = _mm_loadu_ps (values);
-            fifth = values[4];
+            fifth = _mm_load_ss (values + 4);
             stepFirstFour = _mm_loadu_ps (step);
-            stepFifth = step[4];
+            stepFifth = _mm_load_ss (step + 4);
         }
 
         void store (float* values) const noexcept
         {
             _mm_storeu_ps (values, firstFour);
-            values[4] = fifth;
+            _mm_store_ss (values + 4, fifth);
         }
 
         void advance() noexcept
         {
             firstFour = _mm_add_ps (firstFour, stepFirstFour);
-            fifth += stepFifth;
+            fifth = _mm_add_ss (fifth, stepFifth);
         }
 
-        Coefficients coefficients() const noexcept { return { firstFour, fifth }; }
+        Coefficients coefficients() const noexcept { return { firstFour, _mm_cvtss_f32 (fifth) }; }
 
+        // clang-format off
         __m128 firstFour, stepFirstFour;
-        float fifth, stepFifth;
+        __m128 fifth, stepFifth;              // in the first lane
+        // clang-format on
     };
 
     explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
