@@ -172,13 +172,13 @@ void VDQStereoizerProcessor::reset()
     the coefficients held in the chain and the states that move per frame in a Running copy
     (kept in registers while frames run). Audio thread; its end hands the states back.
 
-    Where the build has SSE2, a block runs stage by stage over pieces of up to pieceLength
-    frames: every step that takes each frame alone (the combs, the products of the tone's input
-    and of the high-pass's inputs, the amount and the fade) runs over the piece in the lanes of
-    a register, the all-passes run skewed in lanes, and only the two recursions that need the
-    frame before (the tone low-pass and the high-pass's feedback) run frame by frame. Each
-    frame still sees the same operations in the same order, so the output is the same bit for
-    bit as running each frame through the whole chain before the next.
+    Where the build has SSE2, a block runs in pieces of up to pieceLength frames: the first
+    two combs for the whole piece in the lanes of a register, then the all-passes skewed in
+    lanes (all four in one AVX register, or two SSE2 ones) with the third comb, the tone
+    low-pass and the high-pass taking each frame as it leaves them, so that the recursions of
+    the all-passes and of the way out overlap; then the amount and the fade in lanes again.
+    Each frame still sees the same operations in the same order, so the output is the same
+    bit for bit as running each frame through the whole chain before the next.
 */
 struct VDQStereoizerProcessor::SideChain
 {
@@ -436,7 +436,7 @@ struct VDQStereoizerProcessor::SideChain
     // within the step; each section's input is its predecessor's output of two steps ago.
     static constexpr int skewDepth = 8;
 
-    // The frames of one piece; two arrays of them live on the stack while it runs.
+    // The frames of one piece; an array of them lives on the stack while it runs (2 kB).
     static constexpr int pieceLength = 256;
 
     struct Sse2Lanes;
@@ -454,6 +454,33 @@ struct VDQStereoizerProcessor::SideChain
         const auto exponent = _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x ((long long) 0x7ff0000000000000ull)));
         return _mm_cvtsd_f64 (_mm_andnot_pd (_mm_cmpeq_pd (exponent, _mm_setzero_pd()), v));
     }
+
+    /** The way out of one frame after the all-passes, up to the amount: the third comb, the
+        tone low-pass and the high-pass, whose states a piece holds here (in registers while
+        the all-passes run beside it, so that the recursions of both overlap). */
+    struct FrameTail
+    {
+        CombCursor comb;
+        double mix, toneC, toneOneMinusC, tone;
+        Coefficients highPass;
+        SectionState state;
+
+        double next (double side) noexcept
+        {
+            side -= comb.advance<true> (side) * mix;
+            tone = flushInLane (toneOneMinusC * tone + toneC * flushInLane (side));
+
+            // The tone's output is flushed already: the high-pass's own flush of its input
+            // would give the same value.
+            const auto& c = highPass;
+            const auto y = flushInLane (c.b0 * tone + c.b1 * state.x1 + c.b2 * state.x2 - c.a1 * state.y1 - c.a2 * state.y2);
+            state.x2 = state.x1;
+            state.x1 = tone;
+            state.y2 = state.y1;
+            state.y1 = y;
+            return y;
+        }
+    };
 #endif
 
     VDQStereoizerProcessor& p;
@@ -503,11 +530,6 @@ struct VDQStereoizerProcessor::SideChain::Sse2Lanes
     static double headFrame (SideChain& chain, Running& r, int i) noexcept
     {
         return flushInLane (chain.head (r, i, [] (CombCursor& line, double x) { return line.advance<true> (x); }));
-    }
-
-    static double thirdFrame (SideChain& chain, Running& r, double x) noexcept
-    {
-        return chain.toneC * flushInLane (x - r.combs[2].advance<true> (x) * chain.comb3Mix);
     }
 
     /** The first two combs, into the all-passes' input (flushed, as the first all-pass does). */
@@ -627,20 +649,22 @@ struct VDQStereoizerProcessor::SideChain::Sse2Lanes
     };
 
     /** One step of the four sections in two pairs, the states' roles as in SectionPair::run. */
-    static void step (const SectionPair& c, const SectionPair& d, double* side, int i, __m128d& x1, __m128d& x2, __m128d& y1,
-                      __m128d& y2, __m128d& u1, __m128d& u2, __m128d& v1, __m128d& v2) noexcept
+    static double step (const SectionPair& c, const SectionPair& d, const double* side, int i, __m128d& x1, __m128d& x2, __m128d& y1,
+                        __m128d& y2, __m128d& u1, __m128d& u2, __m128d& v1, __m128d& v2) noexcept
     {
-        _mm_storeh_pd (side + i - skewDepth, v2);
+        const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (v2, v2));
         const auto in = _mm_unpacklo_pd (_mm_load_sd (side + i), y2);
         const auto secondIn = _mm_shuffle_pd (y2, v2, 1);
         c.run (in, x1, x2, y1, y2);
         d.run (secondIn, u1, u2, v1, v2);
+        return out;
     }
 
     /** The all-passes over frames [skewDepth, count): frame i goes in, frame i - skewDepth
-        comes out of the last one into its place. */
-    static void allPasses (SideChain& chain, double* side, int count) noexcept
+        comes out of the last one and through the tail into its place. */
+    static void allPasses (SideChain& chain, double* side, int count, FrameTail& tail) noexcept
     {
+        auto t = tail;
         auto& states = chain.p.allPassStates;
         const SectionPair c (chain.allPass[0], chain.allPass[1]), d (chain.allPass[2], chain.allPass[3]);
         PairState first (states[0], states[1]), second (states[2], states[3]);
@@ -650,13 +674,13 @@ struct VDQStereoizerProcessor::SideChain::Sse2Lanes
 
         for (; i + 2 <= count; i += 2)
         {
-            step (c, d, side, i, x1, x2, y1, y2, u1, u2, v1, v2);
-            step (c, d, side, i + 1, x2, x1, y2, y1, u2, u1, v2, v1);
+            side[i - skewDepth] = t.next (step (c, d, side, i, x1, x2, y1, y2, u1, u2, v1, v2));
+            side[i + 1 - skewDepth] = t.next (step (c, d, side, i + 1, x2, x1, y2, y1, u2, u1, v2, v1));
         }
 
         if (i < count)
         {
-            step (c, d, side, i, x1, x2, y1, y2, u1, u2, v1, v2);
+            side[i - skewDepth] = t.next (step (c, d, side, i, x1, x2, y1, y2, u1, u2, v1, v2));
             std::swap (x1, x2);
             std::swap (y1, y2);
             std::swap (u1, u2);
@@ -667,57 +691,7 @@ struct VDQStereoizerProcessor::SideChain::Sse2Lanes
         second.x1 = u1, second.x2 = u2, second.y1 = v1, second.y2 = v2;
         first.store (states[0], states[1]);
         second.store (states[2], states[3]);
-    }
-
-    /** The third comb taken off, then the flush and the coefficient of the tone's input. */
-    static void third (SideChain& chain, Running& r, double* side, int count) noexcept
-    {
-        auto& comb2 = r.combs[2];
-        const auto mix3 = _mm_set1_pd (chain.comb3Mix);
-        const auto c = _mm_set1_pd (chain.toneC);
-        const auto feedback = _mm_set1_pd (comb2.feedback);
-
-        for (int i = 0; i < count;)
-        {
-            const auto run = runBeforeWrap (comb2, comb2, count - i, 2);
-
-            if (run == 0)
-            {
-                side[i] = thirdFrame (chain, r, side[i]);
-                ++i;
-                continue;
-            }
-
-            const auto* read = comb2.nextRead() - i;
-            auto* write = comb2.nextWrite() - i;
-
-            for (const auto end = i + run; i < end; i += 2)
-            {
-                const auto x = _mm_loadu_pd (side + i);
-                const auto out = load (read + i);
-                store (write + i, _mm_add_pd (_mm_mul_pd (out, feedback), x));
-                _mm_storeu_pd (side + i, _mm_mul_pd (c, flush (_mm_sub_pd (x, _mm_mul_pd (out, mix3)))));
-            }
-
-            comb2.skip (run);
-        }
-    }
-
-    /** The high-pass's feed-forward sum; tone holds the two inputs before the piece first. */
-    static void feedForward (const Coefficients& hp, const double* tone, double* side, int count) noexcept
-    {
-        const auto b0 = _mm_set1_pd (hp.b0), b1 = _mm_set1_pd (hp.b1), b2 = _mm_set1_pd (hp.b2);
-        int i = 0;
-
-        for (; i + 2 <= count; i += 2)
-        {
-            auto y = _mm_mul_pd (b0, _mm_loadu_pd (tone + i + 2));
-            y = _mm_add_pd (y, _mm_mul_pd (b1, _mm_loadu_pd (tone + i + 1)));
-            _mm_storeu_pd (side + i, _mm_add_pd (y, _mm_mul_pd (b2, _mm_loadu_pd (tone + i))));
-        }
-
-        for (; i < count; ++i)
-            side[i] = hp.b0 * tone[i + 2] + hp.b1 * tone[i + 1] + hp.b2 * tone[i];
+        tail = t;
     }
 
     /** The side, scaled by the standing amount and the settled fade, into left and right. */
@@ -851,9 +825,10 @@ struct VDQStereoizerProcessor::SideChain::AvxLanes
 
     /** One step with the states' roles given: x1 and y1 the newest, x2 and y2 the ones before,
         which take the new input and output (so that two steps swap the roles back). */
-    VDQ_AVX_FUNCTION static void step (const Sections& c, double* side, int i, __m256d& x1, __m256d& x2, __m256d& y1, __m256d& y2) noexcept
+    VDQ_AVX_FUNCTION static double step (const Sections& c, const double* side, int i, __m256d& x1, __m256d& x2, __m256d& y1, __m256d& y2) noexcept
     {
-        _mm_storeh_pd (side + i - skewDepth, _mm256_extractf128_pd (y2, 1));
+        const auto upper = _mm256_extractf128_pd (y2, 1);
+        const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (upper, upper));
         // [frame i, y2 of the first, of the second, of the third section]
         const auto lower = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (_mm_load_sd (side + i)), y2, 0x20);
         const auto in = _mm256_shuffle_pd (lower, y2, 0x4);
@@ -865,10 +840,12 @@ struct VDQStereoizerProcessor::SideChain::AvxLanes
         y = _mm256_sub_pd (y, _mm256_mul_pd (c.a2, y2));
         x2 = in;
         y2 = flush (y);
+        return out;
     }
 
-    VDQ_AVX_FUNCTION static void allPasses (SideChain& chain, double* side, int count) noexcept
+    VDQ_AVX_FUNCTION static void allPasses (SideChain& chain, double* side, int count, FrameTail& tail) noexcept
     {
+        auto t = tail;
         auto& s = chain.p.allPassStates;
         const auto& k = chain.allPass;
         const Sections c { _mm256_set_pd (k[3].b0, k[2].b0, k[1].b0, k[0].b0), _mm256_set_pd (k[3].b1, k[2].b1, k[1].b1, k[0].b1),
@@ -881,13 +858,13 @@ struct VDQStereoizerProcessor::SideChain::AvxLanes
 
         for (; i + 2 <= count; i += 2)
         {
-            step (c, side, i, x1, x2, y1, y2);
-            step (c, side, i + 1, x2, x1, y2, y1);
+            side[i - skewDepth] = t.next (step (c, side, i, x1, x2, y1, y2));
+            side[i + 1 - skewDepth] = t.next (step (c, side, i + 1, x2, x1, y2, y1));
         }
 
         if (i < count)
         {
-            step (c, side, i, x1, x2, y1, y2);
+            side[i - skewDepth] = t.next (step (c, side, i, x1, x2, y1, y2));
             const auto newestIn = x2, newestOut = y2;
             x2 = x1;
             y2 = y1;
@@ -903,55 +880,8 @@ struct VDQStereoizerProcessor::SideChain::AvxLanes
 
         for (size_t lane = 0; lane < s.size(); ++lane)
             s[lane] = { lanes[0][lane], lanes[1][lane], lanes[2][lane], lanes[3][lane] };
-    }
 
-    VDQ_AVX_FUNCTION static void third (SideChain& chain, Running& r, double* side, int count) noexcept
-    {
-        auto& comb2 = r.combs[2];
-        const auto mix3 = _mm256_set1_pd (chain.comb3Mix);
-        const auto c = _mm256_set1_pd (chain.toneC);
-        const auto feedback = _mm256_set1_pd (comb2.feedback);
-
-        for (int i = 0; i < count;)
-        {
-            const auto run = Sse2Lanes::runBeforeWrap (comb2, comb2, count - i, 4);
-
-            if (run == 0)
-            {
-                side[i] = Sse2Lanes::thirdFrame (chain, r, side[i]);
-                ++i;
-                continue;
-            }
-
-            const auto* read = comb2.nextRead() - i;
-            auto* write = comb2.nextWrite() - i;
-
-            for (const auto end = i + run; i < end; i += 4)
-            {
-                const auto x = _mm256_loadu_pd (side + i);
-                const auto out = load (read + i);
-                store (write + i, _mm256_add_pd (_mm256_mul_pd (out, feedback), x));
-                _mm256_storeu_pd (side + i, _mm256_mul_pd (c, flush (_mm256_sub_pd (x, _mm256_mul_pd (out, mix3)))));
-            }
-
-            comb2.skip (run);
-        }
-    }
-
-    VDQ_AVX_FUNCTION static void feedForward (const Coefficients& hp, const double* tone, double* side, int count) noexcept
-    {
-        const auto b0 = _mm256_set1_pd (hp.b0), b1 = _mm256_set1_pd (hp.b1), b2 = _mm256_set1_pd (hp.b2);
-        int i = 0;
-
-        for (; i + 4 <= count; i += 4)
-        {
-            auto y = _mm256_mul_pd (b0, _mm256_loadu_pd (tone + i + 2));
-            y = _mm256_add_pd (y, _mm256_mul_pd (b1, _mm256_loadu_pd (tone + i + 1)));
-            _mm256_storeu_pd (side + i, _mm256_add_pd (y, _mm256_mul_pd (b2, _mm256_loadu_pd (tone + i))));
-        }
-
-        for (; i < count; ++i)
-            side[i] = hp.b0 * tone[i + 2] + hp.b1 * tone[i + 1] + hp.b2 * tone[i];
+        tail = t;
     }
 
     VDQ_AVX_FUNCTION static void emit (SideChain& chain, const double* side, float* l, float* rt, int count, double fade) noexcept
@@ -1003,7 +933,6 @@ template <bool ramping, typename Lanes>
 void VDQStereoizerProcessor::SideChain::runPiece (Running& r, int first, int count) noexcept
 {
     alignas (32) double side[pieceLength];
-    alignas (32) double tone[pieceLength + 2];
     auto* l = left + first;
     auto* rt = right != nullptr ? right + first : nullptr;
 
@@ -1020,7 +949,8 @@ void VDQStereoizerProcessor::SideChain::runPiece (Running& r, int first, int cou
                 frames[i] = allPassStep (k, frames[i]);
     }
 
-    Lanes::allPasses (*this, side, count);
+    FrameTail tail { r.combs[2], comb3Mix, toneC, toneOneMinusC, r.toneState, highPass, r.highPass };
+    Lanes::allPasses (*this, side, count, tail);
 
     // The last frames: each all-pass's two newest outputs, then what it still owes.
     {
@@ -1039,38 +969,13 @@ void VDQStereoizerProcessor::SideChain::runPiece (Running& r, int first, int cou
             owed += 2;
         }
 
-        std::copy (frames.begin(), frames.end(), side + count - skewDepth);
+        for (int i = 0; i < skewDepth; ++i)
+            side[count - skewDepth + i] = tail.next (frames[(size_t) i]);
     }
 
-    Lanes::third (*this, r, side, count);
-
-    // The tone low-pass, frame by frame; its outputs follow the high-pass's two inputs before.
-    tone[0] = r.highPass.x2;
-    tone[1] = r.highPass.x1;
-    auto toneState = r.toneState;
-
-    for (int i = 0; i < count; ++i)
-    {
-        toneState = flushInLane (toneOneMinusC * toneState + side[i]);
-        tone[i + 2] = toneState;
-    }
-
-    r.toneState = toneState;
-
-    // The high-pass: its input is the tone's output, flushed already; its feed-forward sum in
-    // lanes, its feedback frame by frame.
-    Lanes::feedForward (highPass, tone, side, count);
-    auto y1 = r.highPass.y1, y2 = r.highPass.y2;
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto y = flushInLane (side[i] - highPass.a1 * y1 - highPass.a2 * y2);
-        y2 = y1;
-        y1 = y;
-        side[i] = y;
-    }
-
-    r.highPass = { tone[count + 1], tone[count], y1, y2 };
+    r.combs[2] = tail.comb;
+    r.toneState = tail.tone;
+    r.highPass = tail.state;
 
     if (! ramping && fadeSettled)
         Lanes::emit (*this, side, l, rt, count, r.fadeState);
