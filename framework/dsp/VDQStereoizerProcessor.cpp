@@ -1,5 +1,7 @@
 #include "VDQStereoizerProcessor.h"
 
+#include "AvxPaths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -141,6 +143,10 @@ void VDQStereoizerProcessor::prepare (double newSampleRate, int newMaximumBlockS
     applyMode (mode.load());
     applyTone (tone.load());
 
+    // The first question about the processor reads the system's description of it: asked
+    // here, so that the audio thread's first block only loads the answer.
+    juce::ignoreUnused (VDQ::avxPathsAvailable());
+
     amountRampSteps = (int) std::floor ((double) amountRampSeconds * sampleRate);
     amountSmoother.reset (amountRampSteps);
     amountSmoother.setCurrentAndTargetValue (amount.load());
@@ -165,6 +171,14 @@ void VDQStereoizerProcessor::reset()
     third comb, the tone low-pass, the high-pass, the amount and the fade on the way out, with
     the coefficients held in the chain and the states that move per frame in a Running copy
     (kept in registers while frames run). Audio thread; its end hands the states back.
+
+    Where the build has SSE2, a block runs in pieces of up to pieceLength frames: the first
+    two combs for the whole piece in the lanes of a register, then the all-passes skewed in
+    lanes (all four in one AVX register, or two SSE2 ones) with the third comb, the tone
+    low-pass and the high-pass taking each frame as it leaves them, so that the recursions of
+    the all-passes and of the way out overlap; then the amount and the fade in lanes again.
+    Each frame still sees the same operations in the same order, so the output is the same
+    bit for bit as running each frame through the whole chain before the next.
 */
 struct VDQStereoizerProcessor::SideChain
 {
@@ -225,6 +239,18 @@ struct VDQStereoizerProcessor::SideChain
             return out;
         }
 
+        /** The next frame's sample to read and its place to write, for lanes that take
+            several frames at once: a frame that reads at most as many frames behind as the
+            lanes hold always finds what an earlier lane group wrote. */
+        const float* nextRead() const noexcept { return buffer + read + 1; }
+        float* nextWrite() const noexcept { return buffer + write + 1; }
+
+        void skip (int frames) noexcept
+        {
+            write += frames;
+            read += frames;
+        }
+
         float* buffer;
         int length, delay;
         double feedback;
@@ -238,6 +264,12 @@ struct VDQStereoizerProcessor::SideChain
         std::array<CombCursor, numCombs> combs;
         double toneState, fadeState;
         SectionState highPass;
+    };
+
+    /** The factors of the way in, for the lanes. */
+    struct HeadMix
+    {
+        double comb1Mix, comb2Scale;
     };
 
     SideChain (VDQStereoizerProcessor& owner, float* leftToUse, float* rightToUse, bool stereoInput) noexcept
@@ -308,16 +340,15 @@ struct VDQStereoizerProcessor::SideChain
     template <bool ramping>
     void tail (Running& r, int i, double side) noexcept
     {
-        tail<ramping> (r, i, side, [] (CombCursor& comb, double x) { return comb.process (x); });
+        side -= r.combs[2].process (side) * comb3Mix;
+        r.toneState = flush (toneOneMinusC * r.toneState + toneC * flush (side));
+        emit<ramping> (r, i, runSection (highPass, r.highPass, r.toneState));
     }
 
-    template <bool ramping, typename RunComb>
-    void tail (Running& r, int i, double side, RunComb&& runComb) noexcept
+    /** Frame i's output from the high-pass's output: the amount, the fade, left and right. */
+    template <bool ramping>
+    void emit (Running& r, int i, double side) noexcept
     {
-        side -= runComb (r.combs[2], side) * comb3Mix;
-        r.toneState = flush (toneOneMinusC * r.toneState + toneC * flush (side));
-        side = runSection (highPass, r.highPass, r.toneState);
-
         const auto x0 = (double) left[i];
         const auto x1 = stereo ? (double) right[i] : x0;
         auto outLeft = x0, outRight = x1;
@@ -399,6 +430,59 @@ struct VDQStereoizerProcessor::SideChain
     template <bool ramping>
     void run (int numSamples) noexcept;
 
+#if JUCE_USE_SSE_INTRINSICS
+    // The skew of the all-passes: in one step the first takes frame i, the second frame i - 2,
+    // the third i - 4 and the fourth i - 6, so that no section waits for the one before it
+    // within the step; each section's input is its predecessor's output of two steps ago.
+    static constexpr int skewDepth = 8;
+
+    // The frames of one piece; an array of them lives on the stack while it runs (2 kB).
+    static constexpr int pieceLength = 256;
+
+    struct Sse2Lanes;
+#if VDQ_HAS_AVX_PATHS
+    struct AvxLanes;
+#endif
+
+    template <bool ramping, typename Lanes>
+    void runPiece (Running& r, int first, int count) noexcept;
+
+    /** The flush of flushDenormal without a branch, for the frame-by-frame recursions. */
+    static double flushInLane (double value) noexcept
+    {
+        const auto v = _mm_set_sd (value);
+        const auto exponent = _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x ((long long) 0x7ff0000000000000ull)));
+        return _mm_cvtsd_f64 (_mm_andnot_pd (_mm_cmpeq_pd (exponent, _mm_setzero_pd()), v));
+    }
+
+    /** The way out of one frame after the all-passes, up to the amount: the third comb, the
+        tone low-pass and the high-pass, whose states a piece holds here (in registers while
+        the all-passes run beside it, so that the recursions of both overlap). */
+    struct FrameTail
+    {
+        CombCursor comb;
+        double mix, toneC, toneOneMinusC, tone;
+        Coefficients highPass;
+        SectionState state;
+
+        double next (double side) noexcept
+        {
+            side -= comb.advance<true> (side) * mix;
+            tone = flushInLane (toneOneMinusC * tone + toneC * flushInLane (side));
+
+            // The tone's output is flushed already: the high-pass's own flush of its input
+            // would give the same value.
+            const auto& c = highPass;
+            const auto y = flushInLane (c.b0 * tone + c.b1 * state.x1 + c.b2 * state.x2 - c.a1 * state.y1 - c.a2 * state.y2);
+            state.x2 = state.x1;
+            state.x1 = tone;
+            state.y2 = state.y1;
+            state.y1 = y;
+            return y;
+        }
+    };
+#endif
+
     VDQStereoizerProcessor& p;
     float* const left;
     float* const right;
@@ -414,170 +498,537 @@ struct VDQStereoizerProcessor::SideChain
 };
 
 #if JUCE_USE_SSE_INTRINSICS
-namespace
+/**
+    The steps of a piece that take frames in lanes, two doubles to a register. Every lane does
+    what the plain chain does to its frame; a frame where a comb's position wraps goes alone.
+*/
+struct VDQStereoizerProcessor::SideChain::Sse2Lanes
 {
-/** Two sections side by side, one in each lane: the same products and sums as runSection. */
-struct SectionPair
-{
-    using Coefficients = juce::RbjBiquad::Coefficients;
-
-    template <typename State>
-    SectionPair (const Coefficients& first, const Coefficients& second, const State& firstState, const State& secondState) noexcept
-        : b0 (_mm_set_pd (second.b0, first.b0)),
-          b1 (_mm_set_pd (second.b1, first.b1)),
-          b2 (_mm_set_pd (second.b2, first.b2)),
-          a1 (_mm_set_pd (second.a1, first.a1)),
-          a2 (_mm_set_pd (second.a2, first.a2)),
-          x1 (_mm_set_pd (secondState.x1, firstState.x1)),
-          x2 (_mm_set_pd (secondState.x2, firstState.x2)),
-          y1 (_mm_set_pd (secondState.y1, firstState.y1)),
-          y2 (_mm_set_pd (secondState.y2, firstState.y2))
-    {
-    }
-
-    template <typename State>
-    void store (State& firstState, State& secondState) const noexcept
-    {
-        _mm_storel_pd (&firstState.x1, x1);
-        _mm_storeh_pd (&secondState.x1, x1);
-        _mm_storel_pd (&firstState.x2, x2);
-        _mm_storeh_pd (&secondState.x2, x2);
-        _mm_storel_pd (&firstState.y1, y1);
-        _mm_storeh_pd (&secondState.y1, y1);
-        _mm_storel_pd (&firstState.y2, y2);
-        _mm_storeh_pd (&secondState.y2, y2);
-    }
-
-    /** A lane whose exponent bits are all zero (a denormal or a zero) becomes 0, as
-        RbjBiquad::flushDenormal does; the rare lane that needs it takes the branch. */
     static __m128d flush (__m128d v) noexcept
     {
         const auto exponent = _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x ((long long) 0x7ff0000000000000ull)));
-        const auto tiny = _mm_cmpeq_pd (exponent, _mm_setzero_pd());
-
-        if (_mm_movemask_pd (tiny) != 0)
-            v = _mm_andnot_pd (tiny, v);
-
-        return v;
+        return _mm_andnot_pd (_mm_cmpeq_pd (exponent, _mm_setzero_pd()), v);
     }
 
-    void run (__m128d x) noexcept
+    static __m128d load (const float* source) noexcept
     {
-        auto y = _mm_mul_pd (b0, x);
-        y = _mm_add_pd (y, _mm_mul_pd (b1, x1));
-        y = _mm_add_pd (y, _mm_mul_pd (b2, x2));
-        y = _mm_sub_pd (y, _mm_mul_pd (a1, y1));
-        y = _mm_sub_pd (y, _mm_mul_pd (a2, y2));
-        y = flush (y);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+        return _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (source))));
     }
 
-    __m128d b0, b1, b2, a1, a2;
-    __m128d x1, x2, y1, y2;
+    static void store (float* destination, __m128d v) noexcept
+    {
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (destination), _mm_castps_si128 (_mm_cvtpd_ps (v)));
+    }
+
+    /** The frames from i on that both lines take before a position wraps, in whole lane groups. */
+    static int runBeforeWrap (const CombCursor& first, const CombCursor& second, int frames, int lanes) noexcept
+    {
+        return std::min ({ frames, first.framesBeforeWrap(), second.framesBeforeWrap() }) / lanes * lanes;
+    }
+
+    /** A frame where a comb's position wraps, alone. */
+    static double headFrame (SideChain& chain, Running& r, int i) noexcept
+    {
+        return flushInLane (chain.head (r, i, [] (CombCursor& line, double x) { return line.advance<true> (x); }));
+    }
+
+    /** The first two combs, into the all-passes' input (flushed, as the first all-pass does). */
+    static void head (SideChain& chain, Running& r, int first, double* side, int count) noexcept
+    {
+        auto& comb0 = r.combs[0];
+        auto& comb1 = r.combs[1];
+        const auto half = _mm_set1_pd (0.5);
+        const auto mix1 = _mm_set1_pd (chain.comb1Mix);
+        const auto scale2 = _mm_set1_pd (chain.comb2Scale);
+        const auto feedback0 = _mm_set1_pd (comb0.feedback), feedback1 = _mm_set1_pd (comb1.feedback);
+        const float* l = chain.left + first;
+        const float* rt = chain.stereo ? chain.right + first : nullptr;
+
+        for (int i = 0; i < count;)
+        {
+            const auto run = runBeforeWrap (comb0, comb1, count - i, 2);
+
+            if (run == 0)
+            {
+                side[i] = headFrame (chain, r, first + i);
+                ++i;
+                continue;
+            }
+
+            const auto* read0 = comb0.nextRead() - i;
+            const auto* read1 = comb1.nextRead() - i;
+            auto* write0 = comb0.nextWrite() - i;
+            auto* write1 = comb1.nextWrite() - i;
+            const auto end = i + run;
+
+            if (rt != nullptr)
+            {
+                for (; i < end; i += 2)
+                {
+                    const auto mid = _mm_add_pd (load (l + i), load (rt + i));
+                    const auto out0 = load (read0 + i);
+                    const auto out1 = load (read1 + i);
+                    store (write0 + i, _mm_add_pd (_mm_mul_pd (out0, feedback0), mid));
+                    store (write1 + i, _mm_add_pd (_mm_mul_pd (out1, feedback1), mid));
+                    const auto a = _mm_mul_pd (_mm_mul_pd (out0, half), mix1);
+                    const auto b = _mm_mul_pd (out1, half);
+                    _mm_storeu_pd (side + i, flush (_mm_sub_pd (a, _mm_mul_pd (b, scale2))));
+                }
+            }
+            else
+            {
+                for (; i < end; i += 2)
+                {
+                    const auto x = load (l + i);
+                    const auto out0 = load (read0 + i);
+                    const auto out1 = load (read1 + i);
+                    store (write0 + i, _mm_add_pd (_mm_mul_pd (out0, feedback0), x));
+                    store (write1 + i, _mm_add_pd (_mm_mul_pd (out1, feedback1), x));
+                    const auto a = _mm_mul_pd (out0, mix1);
+                    _mm_storeu_pd (side + i, flush (_mm_sub_pd (a, _mm_mul_pd (out1, scale2))));
+                }
+            }
+
+            comb0.skip (run);
+            comb1.skip (run);
+        }
+    }
+
+    /** The coefficients of two sections side by side, one in each lane. */
+    struct SectionPair
+    {
+        __m128d b0, b1, b2, a1, a2;
+
+        SectionPair (const Coefficients& first, const Coefficients& second) noexcept
+            : b0 (_mm_set_pd (second.b0, first.b0)),
+              b1 (_mm_set_pd (second.b1, first.b1)),
+              b2 (_mm_set_pd (second.b2, first.b2)),
+              a1 (_mm_set_pd (second.a1, first.a1)),
+              a2 (_mm_set_pd (second.a2, first.a2))
+        {
+        }
+
+        /** One step with the states' roles given: x1 and y1 the newest, x2 and y2 the ones
+            before, which take the new input and output (so two steps swap the roles back). */
+        void run (__m128d in, __m128d& x1, __m128d& x2, __m128d& y1, __m128d& y2) const noexcept
+        {
+            auto y = _mm_mul_pd (b0, in);
+            y = _mm_add_pd (y, _mm_mul_pd (b1, x1));
+            y = _mm_add_pd (y, _mm_mul_pd (b2, x2));
+            y = _mm_sub_pd (y, _mm_mul_pd (a1, y1));
+            y = _mm_sub_pd (y, _mm_mul_pd (a2, y2));
+            x2 = in;
+            y2 = flush (y);
+        }
+    };
+
+    /** The states of two sections side by side. */
+    struct PairState
+    {
+        __m128d x1, x2, y1, y2;
+
+        PairState (const SectionState& first, const SectionState& second) noexcept
+            : x1 (_mm_set_pd (second.x1, first.x1)),
+              x2 (_mm_set_pd (second.x2, first.x2)),
+              y1 (_mm_set_pd (second.y1, first.y1)),
+              y2 (_mm_set_pd (second.y2, first.y2))
+        {
+        }
+
+        void store (SectionState& first, SectionState& second) const noexcept
+        {
+            _mm_storel_pd (&first.x1, x1);
+            _mm_storeh_pd (&second.x1, x1);
+            _mm_storel_pd (&first.x2, x2);
+            _mm_storeh_pd (&second.x2, x2);
+            _mm_storel_pd (&first.y1, y1);
+            _mm_storeh_pd (&second.y1, y1);
+            _mm_storel_pd (&first.y2, y2);
+            _mm_storeh_pd (&second.y2, y2);
+        }
+    };
+
+    /** One step of the four sections in two pairs, the states' roles as in SectionPair::run. */
+    static double step (const SectionPair& c, const SectionPair& d, const double* side, int i, __m128d& x1, __m128d& x2, __m128d& y1,
+                        __m128d& y2, __m128d& u1, __m128d& u2, __m128d& v1, __m128d& v2) noexcept
+    {
+        const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (v2, v2));
+        const auto in = _mm_unpacklo_pd (_mm_load_sd (side + i), y2);
+        const auto secondIn = _mm_shuffle_pd (y2, v2, 1);
+        c.run (in, x1, x2, y1, y2);
+        d.run (secondIn, u1, u2, v1, v2);
+        return out;
+    }
+
+    /** The all-passes over frames [skewDepth, count): frame i goes in, frame i - skewDepth
+        comes out of the last one and through the tail into its place. */
+    static void allPasses (SideChain& chain, double* side, int count, FrameTail& tail) noexcept
+    {
+        auto t = tail;
+        auto& states = chain.p.allPassStates;
+        const SectionPair c (chain.allPass[0], chain.allPass[1]), d (chain.allPass[2], chain.allPass[3]);
+        PairState first (states[0], states[1]), second (states[2], states[3]);
+        auto x1 = first.x1, x2 = first.x2, y1 = first.y1, y2 = first.y2;
+        auto u1 = second.x1, u2 = second.x2, v1 = second.y1, v2 = second.y2;
+        int i = skewDepth;
+
+        for (; i + 2 <= count; i += 2)
+        {
+            side[i - skewDepth] = t.next (step (c, d, side, i, x1, x2, y1, y2, u1, u2, v1, v2));
+            side[i + 1 - skewDepth] = t.next (step (c, d, side, i + 1, x2, x1, y2, y1, u2, u1, v2, v1));
+        }
+
+        if (i < count)
+        {
+            side[i - skewDepth] = t.next (step (c, d, side, i, x1, x2, y1, y2, u1, u2, v1, v2));
+            std::swap (x1, x2);
+            std::swap (y1, y2);
+            std::swap (u1, u2);
+            std::swap (v1, v2);
+        }
+
+        first.x1 = x1, first.x2 = x2, first.y1 = y1, first.y2 = y2;
+        second.x1 = u1, second.x2 = u2, second.y1 = v1, second.y2 = v2;
+        first.store (states[0], states[1]);
+        second.store (states[2], states[3]);
+        tail = t;
+    }
+
+    /** The side, scaled by the standing amount and the settled fade, into left and right. */
+    static void emit (SideChain& chain, const double* side, float* l, float* rt, int count, double fade) noexcept
+    {
+        const auto scale = _mm_set1_pd (chain.steadyScale);
+        const auto f = _mm_set1_pd (fade);
+        const auto* other = chain.stereo ? rt : l;
+        int i = 0;
+
+        for (; i + 2 <= count; i += 2)
+        {
+            const auto s = _mm_mul_pd (_mm_mul_pd (scale, _mm_loadu_pd (side + i)), f);
+            const auto outLeft = _mm_add_pd (load (l + i), s);
+            const auto outRight = _mm_sub_pd (load (other + i), s);
+
+            if (rt == nullptr)
+            {
+                store (l + i, _mm_mul_pd (_mm_add_pd (outLeft, outRight), _mm_set1_pd (0.5)));
+            }
+            else
+            {
+                store (l + i, outLeft);
+                store (rt + i, outRight);
+            }
+        }
+
+        for (; i < count; ++i)
+        {
+            const auto s = chain.steadyScale * side[i] * fade;
+            const auto outLeft = (double) l[i] + s;
+            const auto outRight = (double) other[i] - s;
+
+            if (rt == nullptr)
+            {
+                l[i] = (float) ((outLeft + outRight) * 0.5);
+            }
+            else
+            {
+                l[i] = (float) outLeft;
+                rt[i] = (float) outRight;
+            }
+        }
+    }
 };
-} // namespace
+#endif
+
+#if JUCE_USE_SSE_INTRINSICS && VDQ_HAS_AVX_PATHS
+/**
+    The same steps four doubles to a register. The four all-passes share one register, a
+    section to a lane: each step moves the first three sections' outputs of two steps ago up
+    one lane (one shuffle across the register's halves, one within them) under the new frame.
+*/
+struct VDQStereoizerProcessor::SideChain::AvxLanes
+{
+    VDQ_AVX_FUNCTION static __m256d flush (__m256d v) noexcept
+    {
+        const auto exponent = _mm256_and_pd (v, _mm256_castsi256_pd (_mm256_set1_epi64x ((long long) 0x7ff0000000000000ull)));
+        return _mm256_andnot_pd (_mm256_cmp_pd (exponent, _mm256_setzero_pd(), _CMP_EQ_OQ), v);
+    }
+
+    VDQ_AVX_FUNCTION static __m256d load (const float* source) noexcept { return _mm256_cvtps_pd (_mm_loadu_ps (source)); }
+
+    VDQ_AVX_FUNCTION static void store (float* destination, __m256d v) noexcept { _mm_storeu_ps (destination, _mm256_cvtpd_ps (v)); }
+
+    VDQ_AVX_FUNCTION static void head (SideChain& chain, Running& r, int first, double* side, int count) noexcept
+    {
+        auto& comb0 = r.combs[0];
+        auto& comb1 = r.combs[1];
+        const auto half = _mm256_set1_pd (0.5);
+        const auto mix1 = _mm256_set1_pd (chain.comb1Mix);
+        const auto scale2 = _mm256_set1_pd (chain.comb2Scale);
+        const auto feedback0 = _mm256_set1_pd (comb0.feedback), feedback1 = _mm256_set1_pd (comb1.feedback);
+        const float* l = chain.left + first;
+        const float* rt = chain.stereo ? chain.right + first : nullptr;
+
+        for (int i = 0; i < count;)
+        {
+            const auto run = Sse2Lanes::runBeforeWrap (comb0, comb1, count - i, 4);
+
+            if (run == 0)
+            {
+                side[i] = Sse2Lanes::headFrame (chain, r, first + i);
+                ++i;
+                continue;
+            }
+
+            const auto* read0 = comb0.nextRead() - i;
+            const auto* read1 = comb1.nextRead() - i;
+            auto* write0 = comb0.nextWrite() - i;
+            auto* write1 = comb1.nextWrite() - i;
+            const auto end = i + run;
+
+            if (rt != nullptr)
+            {
+                for (; i < end; i += 4)
+                {
+                    const auto mid = _mm256_add_pd (load (l + i), load (rt + i));
+                    const auto out0 = load (read0 + i);
+                    const auto out1 = load (read1 + i);
+                    store (write0 + i, _mm256_add_pd (_mm256_mul_pd (out0, feedback0), mid));
+                    store (write1 + i, _mm256_add_pd (_mm256_mul_pd (out1, feedback1), mid));
+                    const auto a = _mm256_mul_pd (_mm256_mul_pd (out0, half), mix1);
+                    const auto b = _mm256_mul_pd (out1, half);
+                    _mm256_storeu_pd (side + i, flush (_mm256_sub_pd (a, _mm256_mul_pd (b, scale2))));
+                }
+            }
+            else
+            {
+                for (; i < end; i += 4)
+                {
+                    const auto x = load (l + i);
+                    const auto out0 = load (read0 + i);
+                    const auto out1 = load (read1 + i);
+                    store (write0 + i, _mm256_add_pd (_mm256_mul_pd (out0, feedback0), x));
+                    store (write1 + i, _mm256_add_pd (_mm256_mul_pd (out1, feedback1), x));
+                    const auto a = _mm256_mul_pd (out0, mix1);
+                    _mm256_storeu_pd (side + i, flush (_mm256_sub_pd (a, _mm256_mul_pd (out1, scale2))));
+                }
+            }
+
+            comb0.skip (run);
+            comb1.skip (run);
+        }
+    }
+
+    struct Sections
+    {
+        __m256d b0, b1, b2, a1, a2;
+    };
+
+    /** One step with the states' roles given: x1 and y1 the newest, x2 and y2 the ones before,
+        which take the new input and output (so that two steps swap the roles back). */
+    VDQ_AVX_FUNCTION static double step (const Sections& c, const double* side, int i, __m256d& x1, __m256d& x2, __m256d& y1, __m256d& y2) noexcept
+    {
+        const auto upper = _mm256_extractf128_pd (y2, 1);
+        const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (upper, upper));
+        // [frame i, y2 of the first, of the second, of the third section]
+        const auto lower = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (_mm_load_sd (side + i)), y2, 0x20);
+        const auto in = _mm256_shuffle_pd (lower, y2, 0x4);
+
+        auto y = _mm256_mul_pd (c.b0, in);
+        y = _mm256_add_pd (y, _mm256_mul_pd (c.b1, x1));
+        y = _mm256_add_pd (y, _mm256_mul_pd (c.b2, x2));
+        y = _mm256_sub_pd (y, _mm256_mul_pd (c.a1, y1));
+        y = _mm256_sub_pd (y, _mm256_mul_pd (c.a2, y2));
+        x2 = in;
+        y2 = flush (y);
+        return out;
+    }
+
+    VDQ_AVX_FUNCTION static void allPasses (SideChain& chain, double* side, int count, FrameTail& tail) noexcept
+    {
+        auto t = tail;
+        auto& s = chain.p.allPassStates;
+        const auto& k = chain.allPass;
+        const Sections c { _mm256_set_pd (k[3].b0, k[2].b0, k[1].b0, k[0].b0), _mm256_set_pd (k[3].b1, k[2].b1, k[1].b1, k[0].b1),
+                           _mm256_set_pd (k[3].b2, k[2].b2, k[1].b2, k[0].b2), _mm256_set_pd (k[3].a1, k[2].a1, k[1].a1, k[0].a1),
+                           _mm256_set_pd (k[3].a2, k[2].a2, k[1].a2, k[0].a2) };
+        auto x1 = _mm256_set_pd (s[3].x1, s[2].x1, s[1].x1, s[0].x1), x2 = _mm256_set_pd (s[3].x2, s[2].x2, s[1].x2, s[0].x2);
+        auto y1 = _mm256_set_pd (s[3].y1, s[2].y1, s[1].y1, s[0].y1), y2 = _mm256_set_pd (s[3].y2, s[2].y2, s[1].y2, s[0].y2);
+
+        int i = skewDepth;
+
+        for (; i + 2 <= count; i += 2)
+        {
+            side[i - skewDepth] = t.next (step (c, side, i, x1, x2, y1, y2));
+            side[i + 1 - skewDepth] = t.next (step (c, side, i + 1, x2, x1, y2, y1));
+        }
+
+        if (i < count)
+        {
+            side[i - skewDepth] = t.next (step (c, side, i, x1, x2, y1, y2));
+            const auto newestIn = x2, newestOut = y2;
+            x2 = x1;
+            y2 = y1;
+            x1 = newestIn;
+            y1 = newestOut;
+        }
+
+        alignas (32) double lanes[4][4];
+        _mm256_store_pd (lanes[0], x1);
+        _mm256_store_pd (lanes[1], x2);
+        _mm256_store_pd (lanes[2], y1);
+        _mm256_store_pd (lanes[3], y2);
+
+        for (size_t lane = 0; lane < s.size(); ++lane)
+            s[lane] = { lanes[0][lane], lanes[1][lane], lanes[2][lane], lanes[3][lane] };
+
+        tail = t;
+    }
+
+    VDQ_AVX_FUNCTION static void emit (SideChain& chain, const double* side, float* l, float* rt, int count, double fade) noexcept
+    {
+        const auto scale = _mm256_set1_pd (chain.steadyScale);
+        const auto f = _mm256_set1_pd (fade);
+        const auto* other = chain.stereo ? rt : l;
+        int i = 0;
+
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto s = _mm256_mul_pd (_mm256_mul_pd (scale, _mm256_loadu_pd (side + i)), f);
+            const auto outLeft = _mm256_add_pd (load (l + i), s);
+            const auto outRight = _mm256_sub_pd (load (other + i), s);
+
+            if (rt == nullptr)
+            {
+                store (l + i, _mm256_mul_pd (_mm256_add_pd (outLeft, outRight), _mm256_set1_pd (0.5)));
+            }
+            else
+            {
+                store (l + i, outLeft);
+                store (rt + i, outRight);
+            }
+        }
+
+        for (; i < count; ++i)
+        {
+            const auto s = chain.steadyScale * side[i] * fade;
+            const auto outLeft = (double) l[i] + s;
+            const auto outRight = (double) other[i] - s;
+
+            if (rt == nullptr)
+            {
+                l[i] = (float) ((outLeft + outRight) * 0.5);
+            }
+            else
+            {
+                l[i] = (float) outLeft;
+                rt[i] = (float) outRight;
+            }
+        }
+    }
+};
+#endif
+
+#if JUCE_USE_SSE_INTRINSICS
+template <bool ramping, typename Lanes>
+void VDQStereoizerProcessor::SideChain::runPiece (Running& r, int first, int count) noexcept
+{
+    alignas (32) double side[pieceLength];
+    auto* l = left + first;
+    auto* rt = right != nullptr ? right + first : nullptr;
+
+    // The way in, then the first steps: the frames the skew gives each all-pass before every
+    // section has one.
+    Lanes::head (*this, r, first, side, count);
+
+    {
+        std::array<double, skewDepth> frames;
+        std::copy (side, side + skewDepth, frames.begin());
+
+        for (size_t k = 0; k < allPass.size(); ++k)
+            for (size_t i = 0; i < skewDepth - 2 * k; ++i)
+                frames[i] = allPassStep (k, frames[i]);
+    }
+
+    FrameTail tail { r.combs[2], comb3Mix, toneC, toneOneMinusC, r.toneState, highPass, r.highPass };
+    Lanes::allPasses (*this, side, count, tail);
+
+    // The last frames: each all-pass's two newest outputs, then what it still owes.
+    {
+        auto& states = p.allPassStates;
+        std::array<double, skewDepth> frames { states[0].y2, states[0].y1 };
+        size_t owed = 2;
+
+        for (size_t k = 1; k < allPass.size(); ++k)
+        {
+            std::array<double, skewDepth> next { states[k].y2, states[k].y1 };
+
+            for (size_t i = 0; i < owed; ++i)
+                next[2 + i] = allPassStep (k, frames[i]);
+
+            frames = next;
+            owed += 2;
+        }
+
+        for (int i = 0; i < skewDepth; ++i)
+            side[count - skewDepth + i] = tail.next (frames[(size_t) i]);
+    }
+
+    r.combs[2] = tail.comb;
+    r.toneState = tail.tone;
+    r.highPass = tail.state;
+
+    if (! ramping && fadeSettled)
+        Lanes::emit (*this, side, l, rt, count, r.fadeState);
+    else
+        for (int i = 0; i < count; ++i)
+            emit<ramping> (r, first + i, side[i]);
+}
 #endif
 
 template <bool ramping>
 void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
 {
-#if JUCE_USE_SSE_INTRINSICS
-    // The stages run skewed: in one step the first all-pass takes frame i, the second frame
-    // i - 2, the third i - 4, the fourth i - 6 and the way out i - 8, so that no stage waits
-    // for the one before it within the step. Each stage's input is then its predecessor's
-    // output of two steps ago, its y2. The first and the last steps of a block, where the
-    // skew has stages with nothing to do, run stage by stage in plain arithmetic.
-    constexpr int depth = 8;
-
     // The states that move per frame, in locals while the frames run.
     auto r = running;
 
-    const auto passesThrough = [] (const CombCursor& comb) { return comb.delay == 0; };
+#if JUCE_USE_SSE_INTRINSICS
+    // A comb that reads fewer frames behind than a register's lanes (at very low rates, or a
+    // comb that passes its input through) and a block too short for the skew run plainly.
+    const auto tooShort = [] (const CombCursor& comb) { return comb.delay < 4; };
 
-    if (numSamples < 2 * depth || std::any_of (r.combs.begin(), r.combs.end(), passesThrough))
+    if (numSamples < 2 * skewDepth || std::any_of (r.combs.begin(), r.combs.end(), tooShort))
     {
         runFrames<ramping> (r, 0, numSamples);
         running = r;
         return;
     }
 
-    auto& states = p.allPassStates;
-
-    // The first steps: the frames the skew gives each all-pass before every stage has one.
-    {
-        std::array<double, depth> frames;
-
-        for (int i = 0; i < depth; ++i)
-            frames[(size_t) i] = head (r, i);
-
-        for (size_t k = 0; k < allPass.size(); ++k)
-            for (size_t i = 0; i < depth - 2 * k; ++i)
-                frames[i] = allPassStep (k, frames[i]);
-    }
-
-    SectionPair first (allPass[0], allPass[1], states[0], states[1]);
-    SectionPair second (allPass[2], allPass[3], states[2], states[3]);
-
-    const auto step = [&] (int i, auto mayWrap) {
-        const auto runComb = [] (CombCursor& comb, double x) { return comb.advance<decltype (mayWrap)::value> (x); };
-        // The first all-pass's input is flushed as its section does; the others take outputs
-        // that are flushed already.
-        const auto in = _mm_set_sd (flush (head (r, i, runComb)));
-        const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (second.y2, second.y2));
-        const auto secondIn = _mm_shuffle_pd (first.y2, second.y2, 1);
-        first.run (_mm_unpacklo_pd (in, first.y2));
-        second.run (secondIn);
-        tail<ramping> (r, i - depth, out, runComb);
-    };
-
-    // In runs of frames where no comb position wraps, the combs go without the checks.
-    for (int i = depth; i < numSamples;)
-    {
-        auto frames = numSamples - i;
-
-        for (const auto& comb : r.combs)
-            frames = std::min (frames, comb.framesBeforeWrap());
-
-        if (frames == 0)
-        {
-            step (i++, std::true_type {});
-            continue;
-        }
-
-        for (const auto end = i + frames; i < end; ++i)
-            step (i, std::false_type {});
-    }
-
-    first.store (states[0], states[1]);
-    second.store (states[2], states[3]);
-
-    // The last frames: each all-pass's two newest outputs, then what it still owes.
-    std::array<double, depth> frames { states[0].y2, states[0].y1 };
-    size_t count = 2;
-
-    for (size_t k = 1; k < allPass.size(); ++k)
-    {
-        std::array<double, depth> next { states[k].y2, states[k].y1 };
-
-        for (size_t i = 0; i < count; ++i)
-            next[2 + i] = allPassStep (k, frames[i]);
-
-        frames = next;
-        count += 2;
-    }
-
-    for (int i = 0; i < depth; ++i)
-        tail<ramping> (r, numSamples - depth + i, frames[(size_t) i]);
-
-    running = r;
-#else
-    auto r = running;
-    runFrames<ramping> (r, 0, numSamples);
-    running = r;
+#if VDQ_HAS_AVX_PATHS
+    const auto avx = VDQ::avxPathsAvailable();
 #endif
+
+    for (int first = 0; first < numSamples;)
+    {
+        // A piece never leaves fewer frames behind it than the skew needs.
+        auto count = std::min (numSamples - first, pieceLength);
+
+        if (const auto rest = numSamples - first - count; rest > 0 && rest < 2 * skewDepth)
+            count -= 2 * skewDepth;
+
+#if VDQ_HAS_AVX_PATHS
+        if (avx)
+            runPiece<ramping, AvxLanes> (r, first, count);
+        else
+#endif
+            runPiece<ramping, Sse2Lanes> (r, first, count);
+
+        first += count;
+    }
+#else
+    runFrames<ramping> (r, 0, numSamples);
+#endif
+
+    running = r;
 }
 
 void VDQStereoizerProcessor::process (float**, float** output, int numSamples, int numInputChannels, int numOutputChannels)

@@ -26,10 +26,11 @@
     jump when the width moves.
 
     The side chain runs in double. Over a block its stages work on different samples at once
-    (the first all-pass two samples ahead of the second, and so on), two all-passes side by
-    side in the lanes of one SSE2 register where the build has them: each section still sees
-    its samples in order and does the same additions and products, so the result is the same
-    bit for bit as running each sample through the whole chain before the next.
+    (the first all-pass two samples ahead of the second, and so on), the four all-passes in
+    the lanes of one AVX register or two SSE2 ones, the steps that take each sample alone
+    over several samples in lanes: each section still sees its samples in order and does the
+    same additions and products, so the result is the same bit for bit as running each sample
+    through the whole chain before the next, with or without AVX.
 
     Thread contract: setMode, setTone and setAmount may be called from any thread; they publish
     the setting atomically and the audio thread takes it at the start of its next block (or the
