@@ -30,8 +30,9 @@ public:
         position is kept (it wraps on the next sample when it lies beyond the new end). */
     void prepare (int samplesPerChannel);
 
-    /** Audio thread. Writes the block sample by sample: a mono block feeds both channels. Each
-        sample first advances the write position, so the first after construction lands at 1. */
+    /** Audio thread. Writes the block as if sample by sample: a mono block feeds both channels.
+        Each sample first advances the write position, so the first after construction lands at
+        1. (It writes in at most two runs, up to the end of the ring and then from its start.) */
     void push (const float* const* data, int numSamples, int numDataChannels) noexcept;
 
     /** Audio thread. */
@@ -41,7 +42,8 @@ public:
     void copyTo (juce::AudioBuffer<float>& destination) const;
 
     // clang-format off
-    int getNumSamples() const noexcept   { return length; }
+    int getNumSamples() const noexcept    { return length; }
+    int getWritePosition() const noexcept { return writePosition; }   // audio thread: where the last sample went
     // clang-format on
 
 private:

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <functional>
 
+#if JUCE_USE_SSE_INTRINSICS
+#include <emmintrin.h>
+#endif
+
 VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
 {
     engine.onSampleRendered = [this] (juce::AudioBuffer<float> rendered) { onSampleRendered (std::move (rendered)); };
@@ -399,6 +403,16 @@ std::array<float, 2> VornalisHalvorandAudioProcessor::OutputMeter::measure (cons
     const auto b0 = coefficients[0], b1 = coefficients[1], b2 = coefficients[2];
     const auto a1 = coefficients[3], a2 = coefficients[4];
 
+    const auto finish = [&] (size_t c, float lv1, float lv2, float peak) {
+        auto snapped = [] (float v) { return v < -1.0e-8f || v > 1.0e-8f ? v : 0.0f; };
+        states[c] = { snapped (lv1), snapped (lv2) };
+        peaks[c] = peak;
+
+        // A filter whose output stayed at 0 through silent input (two samples are enough
+        // for its two states) holds nothing.
+        atRest[c] = atRest[c] && peak == 0.0f && numSamples >= 2;
+    };
+
     const auto run = [&] (auto numChannels, int first) {
         std::array<float, 2> lv1 {}, lv2 {}, peak {};
         const float* data[2] {};
@@ -423,20 +437,66 @@ std::array<float, 2> VornalisHalvorandAudioProcessor::OutputMeter::measure (cons
         }
 
         for (int k = 0; k < numChannels; ++k)
-        {
-            const auto c = (size_t) (first + k);
-            auto snapped = [] (float v) { return v < -1.0e-8f || v > 1.0e-8f ? v : 0.0f; };
-            states[c] = { snapped (lv1[(size_t) k]), snapped (lv2[(size_t) k]) };
-            peaks[c] = peak[(size_t) k];
+            finish ((size_t) (first + k), lv1[(size_t) k], lv2[(size_t) k], peak[(size_t) k]);
+    };
 
-            // A filter whose output stayed at 0 through silent input (two samples are enough
-            // for its two states) holds nothing.
-            atRest[c] = atRest[c] && peak[(size_t) k] == 0.0f && numSamples >= 2;
+#if JUCE_USE_SSE_INTRINSICS
+    // Both channels at once, left in lane 0 and right in lane 1 (the upper two lanes run along
+    // unread): each lane makes the products, sums and differences of one channel in the order
+    // the plain loop makes them, so its states and peak are the plain loop's to the bit.
+    const auto runBoth = [&] {
+        const auto* left = buffer.getReadPointer (0);
+        const auto* right = buffer.getReadPointer (1);
+        const auto cb0 = _mm_set1_ps (b0), cb1 = _mm_set1_ps (b1), cb2 = _mm_set1_ps (b2);
+        const auto ca1 = _mm_set1_ps (a1), ca2 = _mm_set1_ps (a2);
+        const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        auto lv1 = _mm_set_ps (0.0f, 0.0f, states[1][0], states[0][0]);
+        auto lv2 = _mm_set_ps (0.0f, 0.0f, states[1][1], states[0][1]);
+        auto peak = _mm_setzero_ps();
+
+        const auto step = [&] (__m128 input) {
+            const auto output = _mm_add_ps (_mm_mul_ps (input, cb0), lv1);
+            lv1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (input, cb1), _mm_mul_ps (output, ca1)), lv2);
+            lv2 = _mm_sub_ps (_mm_mul_ps (input, cb2), _mm_mul_ps (output, ca2));
+
+            // juce::jmax (peak, x) is peak < x ? x : peak, and _mm_max_ps (x, peak) is
+            // x > peak ? x : peak: the same choice, also for a NaN x, which keeps the peak.
+            peak = _mm_max_ps (_mm_and_ps (output, magnitude), peak);
+        };
+
+        int i = 0;
+
+        // Four frames per load: the unpacks give l0 r0 l1 r1 and l2 r2 l3 r3, and movehl
+        // brings the second frame of each down to the lower lanes.
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto l = _mm_loadu_ps (left + i);
+            const auto r = _mm_loadu_ps (right + i);
+            const auto low = _mm_unpacklo_ps (l, r);
+            const auto high = _mm_unpackhi_ps (l, r);
+            step (low);
+            step (_mm_movehl_ps (low, low));
+            step (high);
+            step (_mm_movehl_ps (high, high));
         }
+
+        for (; i < numSamples; ++i)
+            step (_mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)));
+
+        alignas (16) float v1[4], v2[4], p[4];
+        _mm_store_ps (v1, lv1);
+        _mm_store_ps (v2, lv2);
+        _mm_store_ps (p, peak);
+        finish (0, v1[0], v2[0], p[0]);
+        finish (1, v1[1], v2[1], p[1]);
     };
 
     if (runs[0] && runs[1])
+        runBoth();
+#else
+    if (runs[0] && runs[1])
         run (std::integral_constant<int, 2>(), 0);
+#endif
     else if (runs[0])
         run (std::integral_constant<int, 1>(), 0);
     else if (runs[1])

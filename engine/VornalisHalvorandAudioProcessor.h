@@ -94,17 +94,9 @@ public:
     std::atomic<float> displayNoiseWidth { 2.1f };
     std::atomic<float> displayNoiseAmount { 0.0f };
 
-private:
-    void bindParameters();
-    void createParameterLayout();
-    void applyAllParameters();
-    void runEngine (juce::AudioBuffer<float>& buffer);
-    static void limitToSafeLevel (juce::AudioBuffer<float>& buffer) noexcept;
-    void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
-
     /** The output meters' 60 Hz band-pass: JUCE's design, run as juce::dsp::IIR::Filter runs
         a block (transposed direct form II, its state snapped to 0 after each block), both
-        channels side by side. */
+        channels side by side. Public so that a test can hold it to its arithmetic written out plainly. */
     struct OutputMeter
     {
         void prepare (double sampleRate);
@@ -120,6 +112,14 @@ private:
         std::array<bool, 2> atRest { true, true };        // the channel's filter holds nothing
         // clang-format on
     };
+
+private:
+    void bindParameters();
+    void createParameterLayout();
+    void applyAllParameters();
+    void runEngine (juce::AudioBuffer<float>& buffer);
+    static void limitToSafeLevel (juce::AudioBuffer<float>& buffer) noexcept;
+    void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
 
     OutputMeter outputMeter;
     HalvorandProcessor engine;
