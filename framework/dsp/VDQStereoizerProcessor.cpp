@@ -143,10 +143,6 @@ void VDQStereoizerProcessor::prepare (double newSampleRate, int newMaximumBlockS
     applyMode (mode.load());
     applyTone (tone.load());
 
-    // The first question about the processor reads the system's description of it: asked
-    // here, so that the audio thread's first block only loads the answer.
-    juce::ignoreUnused (VDQ::avxPathsAvailable());
-
     amountRampSteps = (int) std::floor ((double) amountRampSeconds * sampleRate);
     amountSmoother.reset (amountRampSteps);
     amountSmoother.setCurrentAndTargetValue (amount.load());
