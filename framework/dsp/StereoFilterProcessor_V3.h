@@ -188,9 +188,10 @@ private:
 
     struct StereoSection;
 
-    /** juce::LinearSmoothedValue<float>'s arithmetic (the same operations on the same values),
-        with its state open, so that a walk of frames can hold it in locals and take only the
-        steps a frame needs. */
+    /** A straight ramp to its target over a fixed number of steps, which steps as
+        juce::LinearSmoothedValue<float> does (so the settings move as they always have), with
+        its state open, so that a walk of frames can hold it in locals and take only the steps a
+        frame needs. */
     struct Ramp
     {
         explicit Ramp (float initialValue) noexcept : current (initialValue), target (initialValue) {}

@@ -115,8 +115,6 @@ private:
     // clang-format off
     std::array<juce::FeedbackDelayLine, numCombs> combs;   // feed-forward (no feedback)
     // clang-format on
-    // clang-format off
-    // clang-format on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQStereoizerProcessor)
 };
