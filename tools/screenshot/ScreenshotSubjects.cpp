@@ -75,6 +75,9 @@ const std::vector<Subject>& getSubjects()
           [] (const SubjectOptions& options) { return EditPageSample::create ("filter", options); } },
         { "noise-page", "the expanded editor on the NOISE page (size=1..5; mouse=over or dragging on the node; paramNoiseAmount=70 and the like)",
           [] (const SubjectOptions& options) { return EditPageSample::create ("noise", options); } },
+        { "envelopes-page",
+          "the expanded editor on the ENVELOPES page (size=1..5; paramEnvelopeVolumeAttack=1200 and the like, in the parameters' own units)",
+          [] (const SubjectOptions& options) { return EditPageSample::create ("envelopes", options); } },
         { "editor-compact", "the whole editor in the compact view (size=1..5 as for editor)",
           [] (const SubjectOptions& options) {
               return std::make_unique<EditorSample> (false, options.containsKey ("size") ? options["size"].getIntValue() : 5);
