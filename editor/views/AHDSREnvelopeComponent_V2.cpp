@@ -91,6 +91,11 @@ void AHDSREnvelopeComponent_V2::Handle::mouseUp (const juce::MouseEvent& e)
     dragging = false;
 }
 
+bool AHDSREnvelopeComponent_V2::Handle::hitTest (int localX, int localY)
+{
+    return owner.getHandleAt (getPosition().toFloat() + juce::Point<float> ((float) localX, (float) localY)) == this;
+}
+
 void AHDSREnvelopeComponent_V2::Handle::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
@@ -153,11 +158,53 @@ float AHDSREnvelopeComponent_V2::timeOf (float position) const
     return timeForPosition != nullptr ? timeForPosition (position) : 0.0f;
 }
 
+float AHDSREnvelopeComponent_V2::getDrawnSpanMs() const
+{
+    const auto length = timeOf (attack) + timeOf (hold) + timeOf (decay) + timeOf (release);
+    return juce::jmax ((float) segmentCount * segmentMs, length);
+}
+
+float AHDSREnvelopeComponent_V2::pixelsPerMs() const
+{
+    const auto span = getDrawnSpanMs();
+    return span > 0.0f ? ((float) getWidth() - 2.0f * margin) / span : 0.0f;
+}
+
+AHDSREnvelopeComponent_V2::Handle* AHDSREnvelopeComponent_V2::getHandleAt (juce::Point<float> position)
+{
+    Handle* grabbed = nullptr;
+    auto nearest = 0.0f;
+
+    for (int i = 0; i < numHandles; ++i)
+    {
+        auto& handle = *handles[(size_t) i];
+
+        if (! handle.isVisible() || ! handle.getBounds().toFloat().contains (position))
+            continue;
+
+        const auto point = curvePoints[(size_t) i];
+        const auto distance = point.getDistanceSquaredFrom (position);
+
+        // Handles on one point (a stage of no length between them): the later one lies to
+        // the right, as it would with the stage longer.
+        constexpr auto samePoint = 1.0e-4f;
+        const auto tie = grabbed != nullptr && std::abs (distance - nearest) <= samePoint;
+
+        if (grabbed == nullptr || (! tie && distance < nearest) || (tie && position.x >= point.x))
+        {
+            grabbed = &handle;
+            nearest = distance;
+        }
+    }
+
+    return grabbed;
+}
+
 void AHDSREnvelopeComponent_V2::layoutHandles()
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto unit = (w - 2.0f * margin) / (float) segmentCount;
-    const auto toPixels = [this, unit] (float position) { return timeOf (position) * unit / segmentMs; };
+    const auto h = (float) getHeight();
+    const auto perMs = pixelsPerMs();
+    const auto toPixels = [this, perMs] (float position) { return timeOf (position) * perMs; };
 
     auto& [attackPeak, holdEnd, decayEnd, releaseEnd] = curvePoints;
     attackPeak = { toPixels (attack) + margin, margin };
@@ -192,16 +239,19 @@ juce::Path AHDSREnvelopeComponent_V2::makeCurvePath() const
 
 void AHDSREnvelopeComponent_V2::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto h = (float) getHeight();
 
     if (showGrid)
     {
-        const auto lines = segmentCount * 8;
+        // An eighth of a segment apart, on the same time scale as the curve.
+        const auto stepMs = segmentMs / 8.0f;
+        const auto lines = stepMs > 0.0f ? (int) std::floor (getDrawnSpanMs() / stepMs + 1.0e-3f) : 0;
+        const auto step = stepMs * pixelsPerMs();
         const float dashes[] = { 2.0f, 2.0f };
 
         for (int i = 0; i <= lines; ++i)
         {
-            const auto x = margin + (float) i * (w - 2.0f * margin) / (float) lines;
+            const auto x = margin + (float) i * step;
             g.setColour (i % 8 == 0 ? curveColour : curveColour.withAlpha (0.3f));
             g.drawDashedLine ({ x, margin, x, h - margin }, dashes, 2, 2.0f);
         }

@@ -17,10 +17,15 @@ namespace halvorand::gui
     faint red fill and four round handles that the user drags.
 
     The five values (attack, hold, decay, sustain, release) are normalised parameter values
-    (0 to 1). Horizontally each time is drawn as timeForPosition (value) milliseconds at
-    segmentMs per segment width, segmentCount segments across the area inside a 10-pixel
-    margin; the points are not clamped, so long times run beyond the right edge. The sustain
-    level runs from the bottom margin (0) to the top margin (1).
+    (0 to 1). Horizontally each time is drawn as timeForPosition (value) milliseconds; the area
+    inside a 10-pixel margin shows segmentCount segments of segmentMs each, or the envelope's
+    whole length when that is longer, so that every point and handle stays inside the editor
+    and can be grabbed (only the drawing's time scale changes; the values mean the same). The
+    sustain level runs from the bottom margin (0) to the top margin (1).
+
+    Where handles overlap, a press grabs the one whose point is nearest. Handles on the same
+    point (a stage of no length between them) share it as they would lie apart: the left half
+    grabs the earliest, the right half the latest, which a drag to the right pulls out.
 
     A drag moves its handle by 250 screen pixels per whole range whatever the GUI scale (the
     mouse is unbounded, the handle clamped to 0..1) and reports each step and the release
@@ -45,6 +50,9 @@ public:
         void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
+
+        /** Only where this handle is the one that a press grabs (see getHandleAt). */
+        bool hitTest (int localX, int localY) override;
 
         /** The diameter of the drawn circle in a handle of a size. */
         static float getDiameter (int width, int height) noexcept { return 0.45f * (float) juce::jmin (width, height); }
@@ -84,6 +92,15 @@ public:
     /** The open path of the curve from the start dot through the four points. */
     juce::Path makeCurvePath() const;
 
+    /** The milliseconds that the drawing area's width shows: segmentCount segments, or the
+        envelope's whole length when that is longer. */
+    float getDrawnSpanMs() const;
+
+    /** The handle that a press at a point of the editor grabs: of the handles under it, the
+        one whose point is nearest; of handles on one point, the earliest left of it and the
+        latest from it rightwards. Null where no handle lies. */
+    Handle* getHandleAt (juce::Point<float> position);
+
     Handle& getHandle (int index) { return *handles[(size_t) index]; }
 
     void paint (juce::Graphics&) override;
@@ -109,6 +126,7 @@ private:
     void timerCallback() override;
     void drawEnvelope (juce::Graphics&);
     float timeOf (float position) const;
+    float pixelsPerMs() const;
 
     std::array<std::unique_ptr<Handle>, numHandles> handles;
     LayeredShadow curveGlow;

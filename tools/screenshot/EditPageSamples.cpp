@@ -29,6 +29,16 @@ EditPageSample::EditPageSample (const juce::String& page, int sizeId, Mouse mous
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (settings[id].getFloatValue()));
 
     auto& panel = window.root.editPanel;
+
+    if (page == "envelopes")
+    {
+        panel.selectTab (halvorand::gui::RemakeEditComponent::envelopesTab);
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+        setOpaque (true);
+        return;
+    }
+
     const auto filter = page != "noise";
     panel.selectTab (filter ? halvorand::gui::RemakeEditComponent::filterTab : halvorand::gui::RemakeEditComponent::noiseTab);
 

@@ -9,7 +9,7 @@ namespace brolk::screenshot
     The whole editor in the expanded view with one edit page showing, at one of the five GUI
     sizes (as EditorSample). With the mouse "over" the page's response view, its node shows, and
     "dragging" it also writes the node's frequency beside it; the processor's settings can be
-    moved first so that the curve has something to show.
+    moved first so that the curve (or the drawn envelope) has something to show.
 */
 class EditPageSample : public juce::Component
 {
@@ -21,7 +21,8 @@ public:
         dragging
     };
 
-    /** page: "filter" or "noise"; settings: parameter IDs and the real values to give them. */
+    /** page: "filter", "noise" or "envelopes" (which has no response view: the mouse stays
+        away); settings: parameter IDs and the real values to give them. */
     EditPageSample (const juce::String& page, int sizeId, Mouse mouse, const juce::StringPairArray& settings);
     ~EditPageSample() override;
 

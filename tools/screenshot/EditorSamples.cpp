@@ -33,6 +33,19 @@ struct ToolDataFolder
 
     juce::File root;
 };
+
+/** A folder that a ScopedToolDataFolder counts as the tool's own. */
+juce::File& adoptedFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+juce::File dataRootInUse()
+{
+    const auto* root = std::getenv (VDQ::DataFolders::rootVariable);
+    return root != nullptr && *root != 0 ? juce::File (root) : juce::File();
+}
 } // namespace
 
 bool useToolDataFolder()
@@ -48,7 +61,19 @@ bool useToolDataFolder()
         juce::File (BROLK_FACTORY_CONTENT).copyDirectoryTo (common);
     }
 
-    return folder.root != juce::File() && juce::File (std::getenv (VDQ::DataFolders::rootVariable)) == folder.root;
+    const auto root = dataRootInUse();
+    return root != juce::File() && (root == folder.root || root == adoptedFolder());
+}
+
+ScopedToolDataFolder::ScopedToolDataFolder()
+    : previous (adoptedFolder())
+{
+    adoptedFolder() = dataRootInUse();
+}
+
+ScopedToolDataFolder::~ScopedToolDataFolder()
+{
+    adoptedFolder() = previous;
 }
 
 const juce::StringArray EditorSample::pageNames { "sample", "envelopes", "width", "noise", "filter" };

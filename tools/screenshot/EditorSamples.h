@@ -70,4 +70,19 @@ private:
     that the browser has something to show (a folder that the caller named is left as it is). */
 bool useToolDataFolder();
 
+/** Counts the data folder in use as the tool's own while it exists, as if the tool had made it:
+    a GUI test draws in its temporary folder what the tool draws in its own (the example user
+    presets included). */
+class ScopedToolDataFolder
+{
+public:
+    ScopedToolDataFolder();
+    ~ScopedToolDataFolder();
+
+private:
+    juce::File previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedToolDataFolder)
+};
+
 } // namespace brolk::screenshot

@@ -6,6 +6,7 @@
 //     brolk-screenshot <subject> --standard-scales --out-dir folder
 //     brolk-screenshot --all --out-dir folder
 //     brolk-screenshot --editor-pictures --out-dir folder
+//     brolk-screenshot --readme-picture --out-dir source-tree
 //
 // The scale multiplies the subject's design pixels (0.6 to 1.0 are the editor's five sizes, 2
 // a full-size window on a 2x display). --standard-scales and --all write
@@ -14,7 +15,8 @@
 // keeps a part of the picture (in its pixels), for looking closely at a detail.
 // --editor-pictures writes the editor's set: compact and expanded at the five GUI sizes, each
 // edit page and the browser in each mode (getEditorPictures); the test command runs it into the
-// build folder.
+// build folder. --readme-picture draws the README's picture of the editor into its place below
+// the source tree's root (getReadmePicture), where a test holds it to the editor of the day.
 
 #include "ScreenshotSubjects.h"
 
@@ -32,7 +34,8 @@ int usage (int result)
                  "       brolk-screenshot <subject> [--scale S] [--set key=value ...] [--crop x,y,w,h] --out picture.png\n"
                  "       brolk-screenshot <subject> --standard-scales --out-dir folder\n"
                  "       brolk-screenshot --all --out-dir folder\n"
-                 "       brolk-screenshot --editor-pictures --out-dir folder\n";
+                 "       brolk-screenshot --editor-pictures --out-dir folder\n"
+                 "       brolk-screenshot --readme-picture --out-dir source-tree\n";
     return result;
 }
 
@@ -52,14 +55,9 @@ juce::String scaleText (float scale)
     return juce::String (scale, 1);
 }
 
-bool render (const juce::String& subject, float scale, const SubjectOptions& options, const juce::File& file,
-             juce::Rectangle<int> crop = {})
+/** Writes a subject's picture, or says why there is none. */
+bool save (const juce::Image& image, const juce::String& subject, float scale, const juce::File& file)
 {
-    auto image = renderSubject (subject, scale, options);
-
-    if (image.isValid() && ! crop.isEmpty())
-        image = image.getClippedImage (crop.getIntersection (image.getBounds())).createCopy();
-
     if (! image.isValid() && findSubject (subject) != nullptr && findSubject (subject)->needsDisplay && ! hasDisplay())
     {
         std::cerr << subject << " builds windows and needs an X display (run the tool under xvfb-run -a)\n";
@@ -76,21 +74,33 @@ bool render (const juce::String& subject, float scale, const SubjectOptions& opt
     return true;
 }
 
+bool render (const juce::String& subject, float scale, const SubjectOptions& options, const juce::File& file,
+             juce::Rectangle<int> crop = {})
+{
+    auto image = renderSubject (subject, scale, options);
+
+    if (image.isValid() && ! crop.isEmpty())
+        image = image.getClippedImage (crop.getIntersection (image.getBounds())).createCopy();
+
+    return save (image, subject, scale, file);
+}
+
 int run (const juce::StringArray& args)
 {
     if (args.isEmpty())
         return usage (1);
 
-    if (args[0] == "--editor-pictures")
+    if (args[0] == "--editor-pictures" || args[0] == "--readme-picture")
     {
         if (args.size() != 3 || args[1] != "--out-dir")
             return usage (1);
 
         const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[2]);
+        const auto pictures = args[0] == "--readme-picture" ? std::vector<EditorPicture> { getReadmePicture() } : getEditorPictures();
         auto ok = true;
 
-        for (const auto& picture : getEditorPictures())
-            ok = render (picture.subject, 1.0f, picture.options, folder.getChildFile (picture.fileName)) && ok;
+        for (const auto& picture : pictures)
+            ok = save (renderPicture (picture), picture.subject, 1.0f, folder.getChildFile (picture.fileName)) && ok;
 
         return ok ? 0 : 1;
     }

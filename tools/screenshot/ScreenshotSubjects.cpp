@@ -75,6 +75,9 @@ const std::vector<Subject>& getSubjects()
           [] (const SubjectOptions& options) { return EditPageSample::create ("filter", options); } },
         { "noise-page", "the expanded editor on the NOISE page (size=1..5; mouse=over or dragging on the node; paramNoiseAmount=70 and the like)",
           [] (const SubjectOptions& options) { return EditPageSample::create ("noise", options); } },
+        { "envelopes-page",
+          "the expanded editor on the ENVELOPES page (size=1..5; paramEnvelopeVolumeAttack=1200 and the like, in the parameters' own units)",
+          [] (const SubjectOptions& options) { return EditPageSample::create ("envelopes", options); } },
         { "editor-compact", "the whole editor in the compact view (size=1..5 as for editor)",
           [] (const SubjectOptions& options) {
               return std::make_unique<EditorSample> (false, options.containsKey ("size") ? options["size"].getIntValue() : 5);
@@ -129,32 +132,60 @@ const std::vector<float>& getStandardScales()
     return scales;
 }
 
+namespace
+{
+SubjectOptions makeOptions (std::initializer_list<std::pair<const char*, juce::String>> pairs)
+{
+    SubjectOptions result;
+
+    for (const auto& [key, value] : pairs)
+        result.set (key, value);
+
+    return result;
+}
+
+/** The whole window as it opens at a GUI size, in either view. */
+EditorPicture windowAtSize (bool expanded, int size)
+{
+    const auto view = juce::String (expanded ? "expanded" : "compact");
+    auto options = makeOptions ({ { "size", juce::String (size) } });
+
+    if (! expanded)
+        options.set ("view", "compact");
+
+    return { "editor-" + view + "-size" + juce::String (size) + ".png", "editor", options };
+}
+} // namespace
+
 std::vector<EditorPicture> getEditorPictures()
 {
-    auto options = [] (std::initializer_list<std::pair<const char*, juce::String>> pairs) {
-        SubjectOptions result;
-
-        for (const auto& [key, value] : pairs)
-            result.set (key, value);
-
-        return result;
-    };
-
     std::vector<EditorPicture> pictures;
 
     for (int size = 1; size <= 5; ++size)
     {
-        pictures.push_back ({ "editor-compact-size" + juce::String (size) + ".png", "editor", options ({ { "view", "compact" }, { "size", juce::String (size) } }) });
-        pictures.push_back ({ "editor-expanded-size" + juce::String (size) + ".png", "editor", options ({ { "size", juce::String (size) } }) });
+        pictures.push_back (windowAtSize (false, size));
+        pictures.push_back (windowAtSize (true, size));
     }
 
     for (const auto& page : EditorSample::pageNames)
-        pictures.push_back ({ "editor-page-" + page + ".png", "editor", options ({ { "page", page } }) });
+        pictures.push_back ({ "editor-page-" + page + ".png", "editor", makeOptions ({ { "page", page } }) });
 
     for (const auto& mode : EditorSample::browserModeNames)
-        pictures.push_back ({ "browser-" + mode + ".png", "browser", options ({ { "mode", mode } }) });
+        pictures.push_back ({ "browser-" + mode + ".png", "browser", makeOptions ({ { "mode", mode } }) });
 
     return pictures;
+}
+
+EditorPicture getReadmePicture()
+{
+    auto picture = windowAtSize (true, 3);
+    picture.fileName = "docs/screenshots/editor-expanded.png";
+    return picture;
+}
+
+juce::Image renderPicture (const EditorPicture& picture)
+{
+    return renderSubject (picture.subject, 1.0f, picture.options);
 }
 
 } // namespace brolk::screenshot

@@ -63,4 +63,12 @@ struct EditorPicture
     each mode (design size). */
 std::vector<EditorPicture> getEditorPictures();
 
+/** The picture at the top of the README: the expanded view as the window opens at "Medium"
+    (960 x 802), its file named from the root of the source tree. A test draws it again and
+    holds the committed file to it, so that the README never shows an older editor. */
+EditorPicture getReadmePicture();
+
+/** Draws a picture of the editor set, as the tool writes it. */
+juce::Image renderPicture (const EditorPicture& picture);
+
 } // namespace brolk::screenshot

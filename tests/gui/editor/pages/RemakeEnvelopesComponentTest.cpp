@@ -57,7 +57,8 @@ class EnvelopeFromParameters : public EnvelopesPage,
 } // namespace
 
 // A time's handle sits at its normalised parameter value (the times are skewed: 1 s is 0.398)
-// times 2000 ms, 145 pixels per 1000 ms. The editor is 455 x 121.
+// times 2000 ms, 145 pixels per 1000 ms while the four fit in 3000 ms; a longer envelope is
+// drawn across the 435 pixels inside the margins. The editor is 455 x 121.
 TEST_P (EnvelopeFromParameters, DrawsTheParametersWhenOpenedAndFollowsTheirChanges)
 {
     const auto& c = GetParam();
@@ -94,10 +95,146 @@ TEST_P (EnvelopeFromParameters, DrawsTheParametersWhenOpenedAndFollowsTheirChang
 INSTANTIATE_TEST_SUITE_P (Envelopes, EnvelopeFromParameters, ::testing::Values (
     LayoutCase { "VolumeAsTheFactoryPresetStarts", Page::volumeEnvelope, { 5, 20, 3000, 0, 200 },
                  { { { 23.867f, 10 }, { 48.011f, 10 }, { 227.173f, 111 }, { 287.82f, 111 } } } },
+    // 4 x 796 ms: each a quarter of the width.
     LayoutCase { "PitchOneSecondEachHalfSustain",  Page::pitchEnvelope,  { 1000, 1000, 1000, 0.5f, 1000 },
-                 { { { 125.451f, 10 }, { 240.902f, 10 }, { 356.353f, 60.5f }, { 471.804f, 111 } } } },
-    LayoutCase { "FilterLongReleaseBeyondTheEdge", Page::filterEnvelope, { 100, 500, 20, 0.25f, 10000 },
-                 { { { 55.962f, 10 }, { 143.457f, 10 }, { 167.601f, 85.75f }, { 457.601f, 111 } } } }),
+                 { { { 118.75f, 10 }, { 227.5f, 10 }, { 336.25f, 60.5f }, { 445, 111 } } } },
+    // 317, 603, 167 and 2000 ms drawn: 3087 ms across the width.
+    LayoutCase { "FilterLongReleaseScaledToTheWidth", Page::filterEnvelope, { 100, 500, 20, 0.25f, 10000 },
+                 { { { 54.668f, 10 }, { 139.700f, 10 }, { 163.164f, 85.75f }, { 445, 111 } } } }),
+    brolk::test::CaseName());
+// clang-format on
+
+//==============================================================================
+// Reaching the handles.
+namespace
+{
+struct ReachCase
+{
+    std::string name;
+    std::array<float, 5> values; // normalised: attack, hold, decay, sustain, release
+};
+
+void PrintTo (const ReachCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HandleReach : public EnvelopesPage,
+                    public ::testing::WithParamInterface<ReachCase>
+{
+public:
+    void setVolumeEnvelope (const std::array<float, 5>& values)
+    {
+        for (int stage = 0; stage < Page::numStages; ++stage)
+            parameter (Page::volumeEnvelope, stage).setValueNotifyingHost (values[(size_t) stage]);
+    }
+
+    /** Where a hand presses a handle: on its point; where handles share one point, on the
+        handle's own side of it (the earliest left, the latest right). */
+    static juce::Point<float> pressPoint (const Editor& editor, int index)
+    {
+        const auto& points = editor.getCurvePoints();
+        auto point = points[(size_t) index];
+        auto sharedWithEarlier = false, sharedWithLater = false;
+
+        for (int other = 0; other < Editor::numHandles; ++other)
+            if (other != index && points[(size_t) other].getDistanceFrom (point) < 1.0e-3f)
+                (other < index ? sharedWithEarlier : sharedWithLater) = true;
+
+        if (sharedWithLater)
+            return point - juce::Point<float> (3.0f, 0.0f);
+
+        return sharedWithEarlier ? point + juce::Point<float> (3.0f, 0.0f) : point;
+    }
+
+    /** Every point and the whole circle of every handle inside the drawn envelope. */
+    static void expectEveryHandleInside (const Editor& editor)
+    {
+        const auto area = editor.getLocalBounds().toFloat().reduced (Editor::margin);
+        const auto radius = Editor::Handle::getDiameter (Editor::handleSize, Editor::handleSize) * 0.5f;
+
+        for (int i = 0; i < Editor::numHandles; ++i)
+        {
+            const auto point = editor.getCurvePoints()[(size_t) i];
+            EXPECT_TRUE (area.expanded (1.0e-3f).contains (point)) << "handle " << i << " at " << point.toString();
+            EXPECT_TRUE (editor.getLocalBounds().toFloat().contains (juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (point)))
+                << "handle " << i;
+        }
+    }
+};
+
+/** The stages that each handle writes. */
+const std::vector<int> stagesOfHandle[] = {
+    { Page::attackStage },
+    { Page::holdStage },
+    { Page::decayStage, Page::sustainStage },
+    { Page::releaseStage },
+};
+} // namespace
+
+// Pressed where it is drawn, as the window finds the component under the mouse, each handle is
+// grabbed at every GUI size, and 25 screen pixels of drag move its own stages by a tenth (away
+// from the end of the range where they are) and nothing else.
+TEST_P (HandleReach, EveryHandleLiesInsideTheDrawnEnvelopeAndADragWhereItIsDrawnWritesItsStages)
+{
+    const auto& c = GetParam();
+    auto& page = openPage();
+    auto& window = *current;
+    auto& editor = page.volumeEditor;
+    window.setVisible (true); // as the host shows it: the window finds what lies under the mouse
+
+    for (int size = 1; size <= 5; ++size)
+    {
+        window.scaleBox.setSelectedId (size, juce::sendNotificationSync);
+
+        for (int i = 0; i < Editor::numHandles; ++i)
+        {
+            SCOPED_TRACE ("size " + std::to_string (size) + ", handle " + std::to_string (i));
+            setVolumeEnvelope (c.values);
+            expectEveryHandleInside (editor);
+
+            // A real press lands on a whole pixel of the window.
+            const auto press = window.getLocalPoint (&editor, pressPoint (editor, i)).roundToInt().toFloat();
+            auto* grabbed = window.getComponentAt (press);
+            ASSERT_EQ (grabbed, &editor.getHandle (i)) << "pressed at " << press.toString() << " in the window";
+
+            std::array<float, 5> before {};
+            for (int stage = 0; stage < Page::numStages; ++stage)
+                before[(size_t) stage] = parameter (Page::volumeEnvelope, stage).getValue();
+
+            const auto across = before[(size_t) stagesOfHandle[i].front()] < 0.5f ? 1.0f : -1.0f;
+            const auto upwards = i == 2 ? (before[Page::sustainStage] < 0.5f ? 1.0f : -1.0f) : 0.0f;
+            {
+                MouseDrag drag (*grabbed, grabbed->getLocalPoint (&window, press));
+                drag.byOnScreen (25.0f * across, -25.0f * upwards);
+                drag.release();
+            }
+
+            for (int stage = 0; stage < Page::numStages; ++stage)
+            {
+                const auto& moved = stagesOfHandle[i];
+
+                if (std::find (moved.begin(), moved.end(), stage) == moved.end())
+                    EXPECT_NEAR (parameter (Page::volumeEnvelope, stage).getValue(), before[(size_t) stage], 1e-4f) << "stage " << stage;
+                else
+                    EXPECT_NEAR (parameter (Page::volumeEnvelope, stage).getValue(),
+                                 before[(size_t) stage] + 0.1f * (stage == Page::sustainStage ? upwards : across), 0.01f)
+                        << "stage " << stage;
+            }
+
+            expectEveryHandleInside (editor);
+        }
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Envelopes, HandleReach, ::testing::Values (
+    ReachCase { "AllStagesAtZero",     { 0, 0, 0, 0.5f, 0 } },
+    ReachCase { "AllStagesAtPointSix", { 0.6f, 0.6f, 0.6f, 0.6f, 0.6f } },
+    ReachCase { "AllStagesAtOne",      { 1, 1, 1, 1, 1 } },
+    ReachCase { "OneLongAttack",       { 1, 0, 0, 0.8f, 0 } },
+    ReachCase { "OneLongRelease",      { 0.02f, 0, 0.05f, 0.3f, 1 } },
+    ReachCase { "Mixed",               { 0.1f, 0.6f, 0.02f, 0.7f, 0.9f } }),
     brolk::test::CaseName());
 // clang-format on
 

@@ -62,8 +62,9 @@ class EnvelopeLayout : public EnvelopeEditor,
 {};
 } // namespace
 
-// 145 pixels per 1000 ms ((455 - 20) / 3), so a whole unit of position (2000 ms) is 290
-// pixels; levels run from y = 10 (sustain 1) to y = 111 (the bottom margin).
+// 145 pixels per 1000 ms ((455 - 20) / 3) while the envelope fits in 3000 ms, so a whole unit
+// of position (2000 ms) is 290 pixels; a longer envelope is drawn across the 435 pixels, its
+// release ending at x = 445. Levels run from y = 10 (sustain 1) to y = 111 (the bottom margin).
 TEST_P (EnvelopeLayout, PlacesEachPointAfterThePreviousOneAndCentresItsHandleOnIt)
 {
     const auto& c = GetParam();
@@ -78,7 +79,9 @@ TEST_P (EnvelopeLayout, PlacesEachPointAfterThePreviousOneAndCentresItsHandleOnI
         const auto bounds = editor.getHandle (i).getBounds();
         EXPECT_EQ (bounds.getWidth(), 30);
         EXPECT_EQ (bounds.getHeight(), 30);
-        EXPECT_EQ (bounds.getCentre(), (c.points[(size_t) i] + juce::Point<float> (0.5f, 0.5f)).toInt()) << "handle " << i;
+        // On the point's nearest pixel (a point halfway between two, 227.5, may take either).
+        EXPECT_NEAR ((float) bounds.getCentreX(), c.points[(size_t) i].x, 0.5f) << "handle " << i;
+        EXPECT_NEAR ((float) bounds.getCentreY(), c.points[(size_t) i].y, 0.5f) << "handle " << i;
     }
 
     // The handles carry the values: x for the times, y for the sustain level.
@@ -92,10 +95,15 @@ TEST_P (EnvelopeLayout, PlacesEachPointAfterThePreviousOneAndCentresItsHandleOnI
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Envelopes, EnvelopeLayout, ::testing::Values (
     LayoutCase { "AllAtZero",              { 0, 0, 0, 0, 0 },                { { { 10, 10 },  { 10, 10 },  { 10, 111 },    { 10, 111 } } } },
-    LayoutCase { "HalfwayAndHalfSustain",  { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f }, { { { 155, 10 }, { 300, 10 }, { 445, 60.5f }, { 590, 111 } } } },
+    // 4000 ms, longer than the 3000 that the width shows at 145 pixels per second: each stage a
+    // quarter of the width.
+    LayoutCase { "HalfwayAndHalfSustain",  { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f }, { { { 118.75f, 10 }, { 227.5f, 10 }, { 336.25f, 60.5f }, { 445, 111 } } } },
     LayoutCase { "ShortAttackFullSustain", { 0.1f, 0, 0.2f, 1, 0.3f },       { { { 39, 10 },  { 39, 10 },  { 97, 10 },     { 184, 111 } } } },
-    // Long times run beyond the right edge: the points are not clamped.
-    LayoutCase { "AllAtTheirMaximum",      { 1, 1, 1, 1, 1 },                { { { 300, 10 }, { 590, 10 }, { 880, 10 },    { 1170, 111 } } } }),
+    LayoutCase { "OneLongStageThatFits",   { 0.1f, 0, 0.2f, 0.3f, 1 },       { { { 39, 10 },  { 39, 10 },  { 97, 80.7f },  { 387, 111 } } } },
+    // Longer than 3000 ms: 8000 ms across 435 pixels, 2000 ms in 108.75 of them.
+    LayoutCase { "AllAtTheirMaximum",      { 1, 1, 1, 1, 1 },                { { { 118.75f, 10 }, { 227.5f, 10 }, { 336.25f, 10 }, { 445, 111 } } } },
+    // 5000 ms: 1000, 500, 2000 and 1500 ms in 87, 43.5, 174 and 130.5 pixels.
+    LayoutCase { "MixedLongerThanTheSpan", { 0.5f, 0.25f, 1, 0.4f, 0.75f },   { { { 97, 10 },  { 140.5f, 10 }, { 314.5f, 70.6f }, { 445, 111 } } } }),
     brolk::test::CaseName());
 // clang-format on
 
@@ -157,6 +165,111 @@ TEST_F (EnvelopeEditor, TheHandlesPaintTheirColourAndBrightenUnderTheMouse)
     EXPECT_NEAR (AHDSREnvelopeComponent_V2::Handle::getDiameter (30, 30), 13.5f, 1e-6f);
     EXPECT_FALSE (brolk::test::isNear (image.getPixelAt (15, 24), handle.fillColour, 4));
     EXPECT_TRUE (brolk::test::isReddish (image.getPixelAt (15, 24)));
+}
+
+//==============================================================================
+// Grabbing.
+TEST_F (EnvelopeEditor, AHandleThatItsNeighbourOverlapsIsGrabbedAtItsOwnPoint)
+{
+    // A 20 ms hold: the hold's handle lies 2.9 pixels right of the attack's and covers most
+    // of it.
+    editor.setVisible (true);
+    setValues (0.2f, 0.01f, 0.5f, 0.5f, 0.3f);
+    const auto& points = editor.getCurvePoints();
+    ASSERT_NEAR (points[1].x - points[0].x, 2.9f, 1e-3f);
+
+    EXPECT_EQ (editor.getComponentAt (points[0]), &editor.getHandle (0));
+    EXPECT_EQ (editor.getComponentAt (points[1]), &editor.getHandle (1));
+    EXPECT_EQ (editor.getComponentAt (points[0] + juce::Point<float> (-8.0f, 6.0f)), &editor.getHandle (0));
+    EXPECT_EQ (editor.getComponentAt (points[1] + juce::Point<float> (8.0f, 6.0f)), &editor.getHandle (1));
+
+    // Away from every handle the editor itself is there.
+    EXPECT_EQ (editor.getComponentAt (juce::Point<float> (400.0f, 40.0f)), &editor);
+    EXPECT_EQ (editor.getHandleAt ({ 400.0f, 40.0f }), nullptr);
+}
+
+TEST_F (EnvelopeEditor, HandlesOnOnePointAreGrabbedTheEarliestLeftOfItAndTheLatestFromItRightwards)
+{
+    // No hold: attack and hold end on one point. No release and no sustain: the decay's and the
+    // release's handles share the bottom corner.
+    editor.setVisible (true);
+    setValues (0.3f, 0.0f, 0.4f, 0.0f, 0.0f);
+    const auto& points = editor.getCurvePoints();
+    ASSERT_EQ (points[0], points[1]);
+    ASSERT_EQ (points[2], points[3]);
+
+    const juce::Point<float> left (-3.0f, 0.0f), right (3.0f, 0.0f);
+    EXPECT_EQ (editor.getComponentAt (points[0] + left), &editor.getHandle (0));
+    EXPECT_EQ (editor.getComponentAt (points[0]), &editor.getHandle (1));
+    EXPECT_EQ (editor.getComponentAt (points[0] + right), &editor.getHandle (1));
+    EXPECT_EQ (editor.getComponentAt (points[2] + left), &editor.getHandle (2));
+    EXPECT_EQ (editor.getComponentAt (points[2] + right), &editor.getHandle (3));
+
+    // The left half moves the attack, the hold following it; the right half pulls the hold out.
+    {
+        MouseDrag drag (editor.getHandle (0), editor.getHandle (0).getLocalPoint (&editor, points[0] + left));
+        drag.byOnScreen (25.0f, 0.0f);
+        drag.release();
+    }
+
+    EXPECT_NEAR (editor.attack, 0.4f, 1e-5f);
+    EXPECT_EQ (editor.hold, 0.0f);
+
+    {
+        auto& grabbed = *editor.getComponentAt (editor.getCurvePoints()[1] + right);
+        ASSERT_EQ (&grabbed, &editor.getHandle (1));
+        MouseDrag drag (grabbed, grabbed.getLocalPoint (&editor, editor.getCurvePoints()[1] + right));
+        drag.byOnScreen (25.0f, 0.0f);
+        drag.release();
+    }
+
+    EXPECT_NEAR (editor.attack, 0.4f, 1e-5f);
+    EXPECT_NEAR (editor.hold, 0.1f, 1e-5f);
+    EXPECT_GT (editor.getCurvePoints()[1].x, editor.getCurvePoints()[0].x);
+}
+
+TEST_F (EnvelopeEditor, TheGridMarksEighthsOfASegmentOnTheCurvesTimeScale)
+{
+    for (auto* handle : { &editor.getHandle (0), &editor.getHandle (1), &editor.getHandle (2), &editor.getHandle (3) })
+        handle->setVisible (false);
+
+    // Line i at 10 + i x 125 ms on the curve's scale: 18.125 pixels apart while the envelope
+    // fits in 3000 ms, 435 / 64 = 6.8 pixels when it lasts 8000. What the grid adds to the
+    // picture lies on those lines and nowhere between them.
+    const auto expectLines = [this] (float spacing, int count) {
+        editor.showGrid = false;
+        const auto without = brolk::test::snapshot (editor);
+        editor.showGrid = true;
+        const auto with = brolk::test::snapshot (editor);
+
+        const auto differs = [&] (int x) {
+            auto changed = 0;
+            for (int y = 20; y < 100; ++y)
+                changed += with.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+            return changed;
+        };
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = 10.0f + (float) i * spacing;
+            EXPECT_GT (differs (juce::roundToInt (x)), 10) << "line " << i << " at " << x;
+
+            if (i + 1 < count)
+            {
+                EXPECT_EQ (differs (juce::roundToInt (x + spacing * 0.5f)), 0) << "between lines " << i << " and " << i + 1;
+            }
+        }
+
+        EXPECT_EQ (differs (449), 0) << "nothing beyond the last line";
+    };
+
+    setValues (0.2f, 0.2f, 0.2f, 0.5f, 0.2f);
+    EXPECT_EQ (editor.getDrawnSpanMs(), 3000.0f);
+    expectLines (18.125f, 25);
+
+    setValues (1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ (editor.getDrawnSpanMs(), 8000.0f);
+    expectLines (435.0f / 64.0f, 65);
 }
 
 //==============================================================================
