@@ -4,11 +4,9 @@
 #include "editor/look/ProductResources.h"
 #include "framework/core/VDQDataFolders.h"
 #include "framework/core/VDQXmlReading.h"
+#include "framework/gui/PresetFolderWalk.h"
 #include "framework/gui/PresetOrdering.h"
 #include "framework/gui/VDQDialogService.h"
-
-#include <filesystem>
-#include <set>
 
 namespace halvorand::gui
 {
@@ -36,14 +34,6 @@ juce::Font makeBoldFont()
 {
     const auto typeface = ProductResources::createBoldTypeface();
     return typeface != nullptr ? juce::Font (typeface) : juce::Font (RemakePresetListBoxModel::headingFontHeight, juce::Font::bold);
-}
-
-/** The folder's own path with links resolved, to notice a folder met twice in one walk. */
-std::string realPathOf (const juce::File& folder)
-{
-    std::error_code error;
-    const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
-    return error ? folder.getFullPathName().toStdString() : real.string();
 }
 
 /** Keeps the preset list's top edge where the category list gets 80 to 300 pixels. */
@@ -372,29 +362,12 @@ void RemakePresetManagerComponent::toggleFavorite (int row)
 //==============================================================================
 void RemakePresetManagerComponent::forEachPreset (const juce::File& folder, const std::function<void (const juce::File&)>& visit) const
 {
-    std::set<std::string> visited;
-
     // Folders first, in the presets menus' natural order; each sub-folder is walked where it
-    // comes. A folder met again through a link (the user folder is writable by everyone) is
-    // not walked twice, so a link to a parent ends the walk there instead of never.
-    std::function<void (const juce::File&)> walk = [&] (const juce::File& current) {
-        if (! visited.insert (realPathOf (current)).second)
-            return;
-
-        auto children = current.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-        sortPathsFoldersFirst (children, true);
-
-        for (const auto& child : children)
-        {
-            if (child.isDirectory())
-                walk (child);
-            else if (model.isValidPresetFile (child))
-                visit (child);
-        }
-    };
-
-    if (folder.isDirectory())
-        walk (folder);
+    // comes, as the menus walk it.
+    PresetFolderSteps steps;
+    steps.sort = [] (juce::Array<juce::File>& entries) { sortPathsFoldersFirst (entries, true); };
+    steps.visitPreset = visit;
+    walkPresetFolder (folder, model, steps);
 }
 
 void RemakePresetManagerComponent::addPresetsOf (const juce::File& folder, const PresetFilter& matches)
