@@ -4,6 +4,7 @@
 #include "PresetOrdering.h"
 #include "VDQDialogService.h"
 #include "VDQFileOpener.h"
+#include "framework/core/VDQFileChecks.h"
 
 //==============================================================================
 PresetSelectionComponent::PresetSelectionComponent()
@@ -692,13 +693,15 @@ void PresetMenuComponent::importInto (const juce::String& bankName, const juce::
         }
 
         // Nothing in the bank is replaced: not another preset of the same name, nor a file
-        // that is imported onto itself.
+        // that is imported onto itself, nor a link that another user planted there (the bank
+        // is shared), whether before this look or just before the copy: the copy itself
+        // refuses a taken name.
         const auto target = bank.getChildFile (file.getFileName());
 
-        if (target.exists())
-            ++skipped;
-        else if (file.copyFileTo (target))
+        if (VDQ::copyToNewFile (file, target))
             ++imported;
+        else if (VDQ::existsOrIsALink (target))
+            ++skipped;
         else
             ++refused;
     }
