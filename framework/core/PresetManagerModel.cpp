@@ -45,7 +45,7 @@ StringArray PresetManagerModel::getUserBankNames() const
 
 bool PresetManagerModel::isSafeFileName (const String& name)
 {
-    return name.isNotEmpty()
+    return name.trim().isNotEmpty() // blanks alone would be a blank entry of every menu
            && name != "." && name != ".."
            && ! File::isAbsolutePath (name) // on Linux this includes names beginning with '~'
            && File::createLegalFileName (name) == name;

@@ -56,8 +56,9 @@ public:
         File() when either name could leave its folder. */
     File getUserPresetFile (const String& bankName, const String& presetName) const;
 
-    /** True for a name that stays a single entry of its folder: not empty, not "." or "..",
-        not absolute, and left unchanged by File::createLegalFileName (so no separator). */
+    /** True for a name that stays a single entry of its folder: not empty nor only blanks, not
+        "." or "..", not absolute, and left unchanged by File::createLegalFileName (so no
+        separator). */
     static bool isSafeFileName (const String& name);
 
     // clang-format off

@@ -659,8 +659,10 @@ void PresetMenuComponent::importPresetFiles (juce::Array<juce::File> files)
     });
 }
 
-void PresetMenuComponent::importInto (const juce::String& bankName, const juce::Array<juce::File>& files)
+void PresetMenuComponent::importInto (const juce::String& typedBankName, const juce::Array<juce::File>& files)
 {
+    const auto bankName = typedBankName.trim();
+
     if (const auto problem = VDQ::getBankNameProblem (bankName); problem.isNotEmpty())
     {
         dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Import presets", problem);
