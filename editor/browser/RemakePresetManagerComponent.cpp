@@ -277,10 +277,13 @@ RemakePresetManagerComponent::RemakePresetManagerComponent (juce::PresetManagerM
 
     showAllPresets();
     categoryList.setVisible (false);
+    model.addListener (this);
 }
 
 RemakePresetManagerComponent::~RemakePresetManagerComponent()
 {
+    model.removeListener (this);
+
     // A failure was reported when it happened; the editor is closing now.
     saveFavorites (false);
 
@@ -383,6 +386,8 @@ void RemakePresetManagerComponent::addPresetsOf (const juce::File& folder, const
 
 void RemakePresetManagerComponent::fillPresetList (const PresetFilter& matches)
 {
+    shownPresets = matches;
+
     // Stars set or cleared in another editor since show here too.
     favorites.reload();
 
@@ -448,6 +453,68 @@ void RemakePresetManagerComponent::gatherCategories (const std::function<juce::S
     categoryList.setVisible (true);
     repaint();
     resized();
+}
+
+void RemakePresetManagerComponent::presetListChanged()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        followPresetList();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<RemakePresetManagerComponent> (this)] {
+        if (safeThis != nullptr)
+            safeThis->followPresetList();
+    });
+}
+
+void RemakePresetManagerComponent::followPresetList()
+{
+    const auto selectedRow = presetList.getSelectedRow();
+    const auto selectedPath = juce::isPositiveAndBelow (selectedRow, (int) rows.size()) ? rows[(size_t) selectedRow].path : juce::String();
+    const auto selectedCategoryRow = categoryList.getSelectedRow();
+    const auto selectedCategory = juce::isPositiveAndBelow (selectedCategoryRow, (int) categories.size())
+                                      ? categories[(size_t) selectedCategoryRow].name
+                                      : juce::String();
+    const auto presetScroll = presetList.getViewport()->getViewPosition();
+    const auto categoryScroll = categoryList.getViewport()->getViewPosition();
+
+    const auto rowOf = [this] (const juce::String& path) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (! rows[i].isHeader && rows[i].path == path)
+                return (int) i;
+
+        return -1;
+    };
+
+    if (mode == typeMode || mode == genreMode)
+    {
+        gatherCategories (mode == genreMode ? readPresetGenre : readPresetType, mode == genreMode);
+
+        for (size_t i = 0; i < categories.size(); ++i)
+            if (selectedCategory.isNotEmpty() && categories[i].name == selectedCategory)
+                categoryList.selectRow ((int) i, true, true);
+
+        categoryList.getViewport()->setViewPosition (categoryScroll);
+    }
+
+    fillPresetList (shownPresets);
+
+    // A selected preset that is gone was renamed or deleted: the current preset is where a
+    // renamed one went (and what took a deleted one's place).
+    if (selectedPath.isNotEmpty())
+    {
+        auto row = rowOf (selectedPath);
+
+        if (row < 0)
+            row = rowOf (model.getCurrentPresetFile().getFullPathName());
+
+        if (row >= 0)
+            presetList.selectRow (row, true, true);
+    }
+
+    presetList.getViewport()->setViewPosition (presetScroll);
 }
 
 void RemakePresetManagerComponent::showTypeCategories()

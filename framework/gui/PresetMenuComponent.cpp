@@ -579,6 +579,7 @@ void PresetMenuComponent::deletePresetFile (const juce::File& file)
 
     model.loadPreset (replacement, false);
     rebuildMenu();
+    model.notifyPresetListChanged();
 }
 
 void PresetMenuComponent::showLoadDialog()
@@ -709,6 +710,10 @@ void PresetMenuComponent::importInto (const juce::String& typedBankName, const j
     }
 
     rebuildMenu();
+
+    if (imported > 0)
+        model.notifyPresetListChanged();
+
     dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Import presets", VDQ::describeImportResult (imported, skipped, refused));
 }
 
@@ -775,6 +780,7 @@ bool PresetMenuComponent::writePresetFile (juce::File file)
         return false;
     }
 
+    model.notifyPresetListChanged();
     rebuildMenu();
     model.loadPreset (file, false);
 
