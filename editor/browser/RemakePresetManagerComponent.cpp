@@ -4,11 +4,9 @@
 #include "editor/look/ProductResources.h"
 #include "framework/core/VDQDataFolders.h"
 #include "framework/core/VDQXmlReading.h"
+#include "framework/gui/PresetFolderWalk.h"
 #include "framework/gui/PresetOrdering.h"
 #include "framework/gui/VDQDialogService.h"
-
-#include <filesystem>
-#include <set>
 
 namespace halvorand::gui
 {
@@ -36,14 +34,6 @@ juce::Font makeBoldFont()
 {
     const auto typeface = ProductResources::createBoldTypeface();
     return typeface != nullptr ? juce::Font (typeface) : juce::Font (RemakePresetListBoxModel::headingFontHeight, juce::Font::bold);
-}
-
-/** The folder's own path with links resolved, to notice a folder met twice in one walk. */
-std::string realPathOf (const juce::File& folder)
-{
-    std::error_code error;
-    const auto real = std::filesystem::canonical (folder.getFullPathName().toStdString(), error);
-    return error ? folder.getFullPathName().toStdString() : real.string();
 }
 
 /** Keeps the preset list's top edge where the category list gets 80 to 300 pixels. */
@@ -287,10 +277,13 @@ RemakePresetManagerComponent::RemakePresetManagerComponent (juce::PresetManagerM
 
     showAllPresets();
     categoryList.setVisible (false);
+    model.addListener (this);
 }
 
 RemakePresetManagerComponent::~RemakePresetManagerComponent()
 {
+    model.removeListener (this);
+
     // A failure was reported when it happened; the editor is closing now.
     saveFavorites (false);
 
@@ -372,29 +365,12 @@ void RemakePresetManagerComponent::toggleFavorite (int row)
 //==============================================================================
 void RemakePresetManagerComponent::forEachPreset (const juce::File& folder, const std::function<void (const juce::File&)>& visit) const
 {
-    std::set<std::string> visited;
-
     // Folders first, in the presets menus' natural order; each sub-folder is walked where it
-    // comes. A folder met again through a link (the user folder is writable by everyone) is
-    // not walked twice, so a link to a parent ends the walk there instead of never.
-    std::function<void (const juce::File&)> walk = [&] (const juce::File& current) {
-        if (! visited.insert (realPathOf (current)).second)
-            return;
-
-        auto children = current.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
-        sortPathsFoldersFirst (children, true);
-
-        for (const auto& child : children)
-        {
-            if (child.isDirectory())
-                walk (child);
-            else if (model.isValidPresetFile (child))
-                visit (child);
-        }
-    };
-
-    if (folder.isDirectory())
-        walk (folder);
+    // comes, as the menus walk it.
+    PresetFolderSteps steps;
+    steps.sort = [] (juce::Array<juce::File>& entries) { sortPathsFoldersFirst (entries, true); };
+    steps.visitPreset = visit;
+    walkPresetFolder (folder, model, steps);
 }
 
 void RemakePresetManagerComponent::addPresetsOf (const juce::File& folder, const PresetFilter& matches)
@@ -410,6 +386,8 @@ void RemakePresetManagerComponent::addPresetsOf (const juce::File& folder, const
 
 void RemakePresetManagerComponent::fillPresetList (const PresetFilter& matches)
 {
+    shownPresets = matches;
+
     // Stars set or cleared in another editor since show here too.
     favorites.reload();
 
@@ -475,6 +453,68 @@ void RemakePresetManagerComponent::gatherCategories (const std::function<juce::S
     categoryList.setVisible (true);
     repaint();
     resized();
+}
+
+void RemakePresetManagerComponent::presetListChanged()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        followPresetList();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<RemakePresetManagerComponent> (this)] {
+        if (safeThis != nullptr)
+            safeThis->followPresetList();
+    });
+}
+
+void RemakePresetManagerComponent::followPresetList()
+{
+    const auto selectedRow = presetList.getSelectedRow();
+    const auto selectedPath = juce::isPositiveAndBelow (selectedRow, (int) rows.size()) ? rows[(size_t) selectedRow].path : juce::String();
+    const auto selectedCategoryRow = categoryList.getSelectedRow();
+    const auto selectedCategory = juce::isPositiveAndBelow (selectedCategoryRow, (int) categories.size())
+                                      ? categories[(size_t) selectedCategoryRow].name
+                                      : juce::String();
+    const auto presetScroll = presetList.getViewport()->getViewPosition();
+    const auto categoryScroll = categoryList.getViewport()->getViewPosition();
+
+    const auto rowOf = [this] (const juce::String& path) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (! rows[i].isHeader && rows[i].path == path)
+                return (int) i;
+
+        return -1;
+    };
+
+    if (mode == typeMode || mode == genreMode)
+    {
+        gatherCategories (mode == genreMode ? readPresetGenre : readPresetType, mode == genreMode);
+
+        for (size_t i = 0; i < categories.size(); ++i)
+            if (selectedCategory.isNotEmpty() && categories[i].name == selectedCategory)
+                categoryList.selectRow ((int) i, true, true);
+
+        categoryList.getViewport()->setViewPosition (categoryScroll);
+    }
+
+    fillPresetList (shownPresets);
+
+    // A selected preset that is gone was renamed or deleted: the current preset is where a
+    // renamed one went (and what took a deleted one's place).
+    if (selectedPath.isNotEmpty())
+    {
+        auto row = rowOf (selectedPath);
+
+        if (row < 0)
+            row = rowOf (model.getCurrentPresetFile().getFullPathName());
+
+        if (row >= 0)
+            presetList.selectRow (row, true, true);
+    }
+
+    presetList.getViewport()->setViewPosition (presetScroll);
 }
 
 void RemakePresetManagerComponent::showTypeCategories()

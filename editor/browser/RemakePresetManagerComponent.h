@@ -107,8 +107,11 @@ private:
     unstars it.
 
     Every mode change and category choice walks both preset folders again, so the browser
-    shows what is on disk at that moment. Types come from each preset's "tag" attribute and
-    genres from its "genre" attribute, comma-separated lists of names (compared exactly).
+    shows what is on disk at that moment; so does every change of the presets that the model
+    reports (a save, rename, delete or import), which keeps the chosen category, the selected
+    preset (a renamed one under its new name) and where both lists are scrolled to. Types come
+    from each preset's "tag" attribute and genres from its "genre" attribute, comma-separated
+    lists of names (compared exactly).
 
     Favourites are kept per user (getFavoritesFile): stars are a personal choice, like the GUI
     size in the settings file, and the shared presets folder is not writable by every user.
@@ -119,7 +122,8 @@ private:
     Message thread only.
 */
 class RemakePresetManagerComponent : public VDQComponentBase,
-                                     public juce::ComponentListener
+                                     public juce::ComponentListener,
+                                     public juce::PresetManagerModel::Listener
 {
 public:
     explicit RemakePresetManagerComponent (juce::PresetManagerModel& model);
@@ -154,6 +158,9 @@ public:
     void resized() override;
     void paintOverChildren (juce::Graphics&) override;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
+    void currentPresetChanged (juce::String) override {}
+    void presetListChanged() override;
 
     // clang-format off
     int getMode() const noexcept                                  { return mode; }
@@ -198,6 +205,7 @@ private:
     using PresetFilter = std::function<bool (const juce::File&)>;
 
     void fillPresetList (const PresetFilter& matches);
+    void followPresetList();
     void addPresetsOf (const juce::File& folder, const PresetFilter& matches);
     void gatherCategories (const std::function<juce::String (const juce::File&)>& readCategory, bool byGenre);
     void forEachPreset (const juce::File& folder, const std::function<void (const juce::File&)>& visit) const;
@@ -207,6 +215,7 @@ private:
     PresetFavorites favorites;
     std::vector<Category> categories;
     std::vector<Preset> rows;
+    PresetFilter shownPresets; // what the preset list was last filled with
     float categoryHeight = 150.0f;
 
 public:

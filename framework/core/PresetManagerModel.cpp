@@ -45,7 +45,7 @@ StringArray PresetManagerModel::getUserBankNames() const
 
 bool PresetManagerModel::isSafeFileName (const String& name)
 {
-    return name.isNotEmpty()
+    return name.trim().isNotEmpty() // blanks alone would be a blank entry of every menu
            && name != "." && name != ".."
            && ! File::isAbsolutePath (name) // on Linux this includes names beginning with '~'
            && File::createLegalFileName (name) == name;
@@ -197,7 +197,11 @@ bool PresetManagerModel::savePreset (const File& file, const std::map<String, St
     for (const auto& [name, value] : rootAttributes)
         xml->setAttribute (name, value);
 
-    return xml->writeTo (file);
+    if (! xml->writeTo (file))
+        return false;
+
+    notifyPresetListChanged();
+    return true;
 }
 
 bool PresetManagerModel::overwriteCurrentPreset()
@@ -239,10 +243,21 @@ bool PresetManagerModel::renameCurrentPreset (const String& newName)
     modified = wasModified;
 
     notifyListeners (target.getFullPathName());
+    notifyPresetListChanged();
     return true;
 }
 
+void PresetManagerModel::notifyPresetListChanged()
+{
+    callListeners ([] (Listener& listener) { listener.presetListChanged(); });
+}
+
 void PresetManagerModel::notifyListeners (const String& presetPath)
+{
+    callListeners ([&presetPath] (Listener& listener) { listener.currentPresetChanged (presetPath); });
+}
+
+void PresetManagerModel::callListeners (const std::function<void (Listener&)>& call)
 {
     // In the order the listeners were added (JUCE's own call runs backwards). A listener may
     // remove itself or another one while being told: only those still registered are called.
@@ -250,7 +265,7 @@ void PresetManagerModel::notifyListeners (const String& presetPath)
 
     for (auto* listener : snapshot)
         if (listeners.contains (listener))
-            listener->currentPresetChanged (presetPath);
+            call (*listener);
 }
 
 } // namespace juce

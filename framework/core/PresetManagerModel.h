@@ -28,6 +28,10 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void currentPresetChanged (String presetPath) = 0;
+
+        /** The preset files changed: one was saved, renamed, deleted or imported. Told on the
+            thread that changed them, after the change. */
+        virtual void presetListChanged() {}
     };
 
     PresetManagerModel (PreseteableProcessor& processor, String productName, String makerName);
@@ -56,8 +60,9 @@ public:
         File() when either name could leave its folder. */
     File getUserPresetFile (const String& bankName, const String& presetName) const;
 
-    /** True for a name that stays a single entry of its folder: not empty, not "." or "..",
-        not absolute, and left unchanged by File::createLegalFileName (so no separator). */
+    /** True for a name that stays a single entry of its folder: not empty nor only blanks, not
+        "." or "..", not absolute, and left unchanged by File::createLegalFileName (so no
+        separator). */
     static bool isSafeFileName (const String& name);
 
     // clang-format off
@@ -107,6 +112,11 @@ public:
         target that exists; the live parameters and the modified flag stay as they are. */
     bool renameCurrentPreset (const String& newName);
 
+    /** Tells the listeners that the preset files changed. savePreset and renameCurrentPreset
+        tell them themselves; whoever deletes, imports or writes preset files by other means
+        calls this afterwards. */
+    void notifyPresetListChanged();
+
     // clang-format off
     //==============================================================================
     void addListener (Listener* listener)               { listeners.add (listener); }
@@ -124,6 +134,7 @@ private:
     bool staysInsidePresetsFolder (const File& file) const;
     void replaceCurrentPresetFile (const File& file);
     void notifyListeners (const String& presetPath);
+    void callListeners (const std::function<void (Listener&)>& call);
 
     String productName;
     String makerName;

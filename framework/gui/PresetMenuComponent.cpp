@@ -4,6 +4,7 @@
 #include "PresetOrdering.h"
 #include "VDQDialogService.h"
 #include "VDQFileOpener.h"
+#include "framework/core/VDQFileChecks.h"
 
 //==============================================================================
 PresetSelectionComponent::PresetSelectionComponent()
@@ -578,6 +579,7 @@ void PresetMenuComponent::deletePresetFile (const juce::File& file)
 
     model.loadPreset (replacement, false);
     rebuildMenu();
+    model.notifyPresetListChanged();
 }
 
 void PresetMenuComponent::showLoadDialog()
@@ -658,8 +660,10 @@ void PresetMenuComponent::importPresetFiles (juce::Array<juce::File> files)
     });
 }
 
-void PresetMenuComponent::importInto (const juce::String& bankName, const juce::Array<juce::File>& files)
+void PresetMenuComponent::importInto (const juce::String& typedBankName, const juce::Array<juce::File>& files)
 {
+    const auto bankName = typedBankName.trim();
+
     if (const auto problem = VDQ::getBankNameProblem (bankName); problem.isNotEmpty())
     {
         dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Import presets", problem);
@@ -692,18 +696,24 @@ void PresetMenuComponent::importInto (const juce::String& bankName, const juce::
         }
 
         // Nothing in the bank is replaced: not another preset of the same name, nor a file
-        // that is imported onto itself.
+        // that is imported onto itself, nor a link that another user planted there (the bank
+        // is shared), whether before this look or just before the copy: the copy itself
+        // refuses a taken name.
         const auto target = bank.getChildFile (file.getFileName());
 
-        if (target.exists())
-            ++skipped;
-        else if (file.copyFileTo (target))
+        if (VDQ::copyToNewFile (file, target))
             ++imported;
+        else if (VDQ::existsOrIsALink (target))
+            ++skipped;
         else
             ++refused;
     }
 
     rebuildMenu();
+
+    if (imported > 0)
+        model.notifyPresetListChanged();
+
     dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Import presets", VDQ::describeImportResult (imported, skipped, refused));
 }
 
@@ -770,6 +780,7 @@ bool PresetMenuComponent::writePresetFile (juce::File file)
         return false;
     }
 
+    model.notifyPresetListChanged();
     rebuildMenu();
     model.loadPreset (file, false);
 

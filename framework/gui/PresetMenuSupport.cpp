@@ -28,8 +28,9 @@ juce::String getSteppedPresetPath (const juce::Array<PresetMenuEntry>& items, co
     return items.getReference (juce::jlimit (0, items.size() - 1, index + delta)).path;
 }
 
-juce::String renameCurrentPreset (juce::PresetManagerModel& model, const juce::String& newName)
+juce::String renameCurrentPreset (juce::PresetManagerModel& model, const juce::String& typedName)
 {
+    const auto newName = typedName.trim();
     const auto current = model.getCurrentPresetFile();
 
     if (newName == current.getFileNameWithoutExtension())
@@ -62,8 +63,11 @@ juce::String getBankNameProblem (const juce::String& bankName)
     return problem.isEmpty() ? juce::String() : "Bank name: " + problem;
 }
 
-SaveTarget findSaveTarget (const juce::PresetManagerModel& model, const juce::String& bankName, const juce::String& presetName)
+SaveTarget findSaveTarget (const juce::PresetManagerModel& model, const juce::String& typedBankName, const juce::String& typedPresetName)
 {
+    const auto bankName = typedBankName.trim();
+    const auto presetName = typedPresetName.trim();
+
     if (const auto problem = getFileNameProblem (presetName); problem.isNotEmpty())
         return { {}, "Preset name: " + problem };
 

@@ -39,7 +39,8 @@ int findPresetEntryIndex (const juce::Array<PresetMenuEntry>& items, const juce:
 juce::String getSteppedPresetPath (const juce::Array<PresetMenuEntry>& items, const juce::String& currentPath, int delta);
 
 /**
-    Gives the current preset a name typed by the user. An unchanged name does nothing; a
+    Gives the current preset a name typed by the user (without the blanks around it, as every
+    name typed into a preset dialog). An unchanged name does nothing; a
     factory preset, a name that cannot be one entry of a folder, a preset without a file and
     an existing target are refused. Returns why the name was refused, or an empty text when
     the preset was renamed (the model has told its listeners) or the name was unchanged.
@@ -55,8 +56,9 @@ struct SaveTarget
 
 /**
     The file that "save as" with a typed bank and preset name writes: inside the bank's folder
-    (the user folder for an empty bank name), which is created when missing. Names that cannot
-    be one entry of a folder give no file and the reason, and create nothing.
+    (the user folder for an empty bank name), which is created when missing. Both names are
+    taken without the blanks around them. Names that cannot be one entry of a folder (an empty
+    preset name among them) give no file and the reason, and create nothing.
 */
 SaveTarget findSaveTarget (const juce::PresetManagerModel& model, const juce::String& bankName, const juce::String& presetName);
 

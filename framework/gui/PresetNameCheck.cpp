@@ -8,7 +8,8 @@ juce::String getFileNameProblem (const juce::String& name)
     // The characters that juce::File::createLegalFileName removes.
     static const juce::String illegal ("\"#@,;:<>*^|?\\/");
 
-    if (name.isEmpty())
+    // Blanks alone make no name: saved, they would be a blank entry of every menu.
+    if (name.trim().isEmpty())
         return "Please enter a name.";
 
     if (name == "." || name == "..")

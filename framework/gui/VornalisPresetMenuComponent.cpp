@@ -54,7 +54,7 @@ VornalisPresetMenuComponent::VornalisPresetMenuComponent (juce::PresetManagerMod
     userMenu = std::make_unique<juce::PopupMenu>();
 
     rebuildMenu();
-    nameLabel.setText (model.getCurrentPresetFile().getFileNameWithoutExtension(), juce::dontSendNotification);
+    showName (model.getCurrentPresetFile().getFileNameWithoutExtension());
     updateNameFont();
     startTimer (timerIntervalMs);
 }
@@ -206,8 +206,15 @@ void VornalisPresetMenuComponent::currentPresetChanged (juce::String presetPath)
 
 void VornalisPresetMenuComponent::applyPresetChange (const juce::String& presetPath)
 {
-    nameLabel.setText (juce::File (presetPath).getFileNameWithoutExtension(), juce::dontSendNotification);
+    showName (juce::File (presetPath).getFileNameWithoutExtension());
     setNameFont (presetNameFont);
+}
+
+void VornalisPresetMenuComponent::showName (const juce::String& name)
+{
+    // A subclass may give the name less room than it needs: the tooltip shows it whole.
+    nameLabel.setText (name, juce::dontSendNotification);
+    nameLabel.setTooltip (name);
 }
 
 void VornalisPresetMenuComponent::setNameFont (const juce::Font& font)
@@ -265,7 +272,7 @@ void VornalisPresetMenuComponent::renameCurrentPreset (const juce::String& newNa
     if (problem.isEmpty())
         return; // renamed (the model has told its listeners the new name) or unchanged
 
-    nameLabel.setText (currentName, juce::dontSendNotification);
+    showName (currentName);
     dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Rename preset", problem);
 }
 

@@ -136,6 +136,7 @@ public:
 
 private:
     void applyPresetChange (const juce::String& presetPath);
+    void showName (const juce::String& name);
     void stepPreset (int delta);
     void setNameFont (const juce::Font& font);
     void writePreset (const juce::File& file, const std::map<juce::String, juce::String>& rootAttributes);

@@ -248,6 +248,18 @@ bool EditorSample::showBrowserMode (const juce::String& name)
     return true;
 }
 
+bool EditorSample::showPreset (const juce::String& name)
+{
+    auto& model = processor->getPresetManager();
+    const auto file = model.getUserPresetFile ({}, name);
+
+    if (file == juce::File() || ! useToolDataFolder() || ! model.savePreset (file, {}))
+        return false;
+
+    model.loadPreset (file, false);
+    return true;
+}
+
 juce::Rectangle<int> EditorSample::getBrowserArea() const
 {
     const auto& browser = editor->root.presetBrowser;

@@ -37,6 +37,10 @@ public:
         Genre with their first category chosen. False for any other name. */
     bool showBrowserMode (const juce::String& name);
 
+    /** Makes a user preset of that name from the state the editor opened with and shows it (in
+        the tool's own data folder only). False when the name is no preset name. */
+    bool showPreset (const juce::String& name);
+
     /** Where the preset browser lies, in this component's pixels. */
     juce::Rectangle<int> getBrowserArea() const;
 

@@ -49,7 +49,7 @@ const std::vector<Subject>& getSubjects()
           make<PresetDialogSamples>(), true },
         { "editor",
           "the whole editor, expanded (view=compact for the compact view; size=1..5 for the window at a GUI size, default 5: design pixels; "
-          "page=sample|envelopes|width|noise|filter; browser=all|type|genre|favorites)",
+          "page=sample|envelopes|width|noise|filter; browser=all|type|genre|favorites; preset=<name> shows a user preset of that name)",
           [] (const SubjectOptions& options) -> std::unique_ptr<juce::Component> {
               if (options.containsKey ("page") && ! EditorSample::pageNames.contains (options["page"]))
                   return {};
@@ -58,6 +58,9 @@ const std::vector<Subject>& getSubjects()
                                                             options["page"]);
 
               if (options.containsKey ("browser") && ! editor->showBrowserMode (options["browser"]))
+                  return {};
+
+              if (options.containsKey ("preset") && ! editor->showPreset (options["preset"]))
                   return {};
 
               return editor;

@@ -474,5 +474,6 @@ TEST (PresetManagerModelNames, OrdinaryNamesAreSafe)
         EXPECT_TRUE (juce::PresetManagerModel::isSafeFileName (name)) << name;
 
     EXPECT_FALSE (juce::PresetManagerModel::isSafeFileName (""));
+    EXPECT_FALSE (juce::PresetManagerModel::isSafeFileName ("   ")) << "blanks alone would be a blank menu entry";
     EXPECT_FALSE (juce::PresetManagerModel::isSafeFileName (juce::String::repeatedString ("x", 200)));
 }

@@ -3,6 +3,8 @@
 
 #include "EditorFixture.h"
 
+#include <filesystem>
+
 using brolk::test::EditorFixture;
 
 namespace
@@ -245,4 +247,44 @@ TEST_F (EditorFixture, TheFactoryDefaultPresetLeadsTheMenuAndIsWhatResetAndADele
     ASSERT_FALSE (dialogs.messages.empty());
     EXPECT_EQ (dialogs.messages.back().message, "You can't delete factory presets");
     EXPECT_TRUE (init.existsAsFile());
+}
+
+TEST_F (EditorFixture, OpensWithLinksPlantedInTheUserPresetsAndListsEachRealPresetOnce)
+{
+    // Anyone may put links into User. Two links to the folder itself would double the tree at
+    // every level of a walk that followed them, and a link to / would list the whole system.
+    auto& model = processor->getPresetManager();
+    const auto user = model.getUserFolder();
+    user.createDirectory();
+    const auto mine = user.getChildFile ("Mine.vornalis");
+    ASSERT_TRUE (model.savePreset (mine, {}));
+
+    for (const auto& [name, target] : { std::pair<const char*, const char*> { "loop1", "." }, { "loop2", "." }, { "Root", "/" } })
+        std::filesystem::create_directory_symlink (target, user.getChildFile (name).getFullPathName().toStdString());
+
+    auto& editor = open();
+
+    const auto expectEachOnce = [&] (const juce::StringArray& paths, const juce::String& where) {
+        EXPECT_EQ (paths.indexOf (mine.getFullPathName()), paths.size() - 1) << where << ": Mine, once and last";
+        EXPECT_TRUE (paths.contains (model.getFactoryPresetsFolder().getChildFile ("808 - Halves.vornalis").getFullPathName())) << where;
+
+        for (const auto& path : paths)
+            EXPECT_FALSE (path.contains ("loop") || path.contains ("Root")) << where << ": " << path;
+    };
+
+    juce::StringArray barPaths, menuPaths, browserPaths;
+
+    for (const auto& item : editor.root.mainFace.presetBar.getPresetItems())
+        barPaths.add (item.path);
+
+    for (const auto& item : editor.presetMenu.getPresetItems())
+        menuPaths.add (item.path);
+
+    for (const auto& row : editor.root.presetBrowser.getRows())
+        if (! row.isHeader)
+            browserPaths.add (row.path);
+
+    expectEachOnce (barPaths, "the preset bar");
+    expectEachOnce (menuPaths, "the preset menu");
+    expectEachOnce (browserPaths, "the browser");
 }

@@ -154,3 +154,33 @@ TEST_F (NameRefusals, AnEmptyPresetNameIsRefusedWhileAnEmptyBankMeansTheUserFold
     makersBar->savePresetAs ("", "Top Level", {}, {});
     EXPECT_TRUE (model.isValidPresetFile (user.getChildFile ("Top Level.vornalis")));
 }
+
+TEST_F (NameRefusals, APresetNameOfBlanksIsRefusedAsAnEmptyOneIsAndNamesAreSavedWithoutTheBlanksAroundThem)
+{
+    const auto before = everythingWritten();
+
+    frameworkMenu->showSaveAsDialog();
+    dialogs.answerAlert (1, { { "preset_name", "   " } });
+    makersBar->showTypeAndGenre = true;
+    makersBar->showSaveDialog();
+    dialogs.answerAlert (1, { { "preset_name", " \t " } });
+
+    EXPECT_EQ (everythingWritten(), before);
+    ASSERT_EQ (dialogs.messages.size(), 2u);
+
+    for (const auto& warning : dialogs.messages)
+    {
+        EXPECT_EQ (warning.icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (warning.title, "Save preset");
+        EXPECT_EQ (warning.message, "Preset name: Please enter a name.");
+    }
+
+    // Blanks around a name are not part of it, in the bank's name either.
+    makersBar->savePresetAs ("", "  Sub Boom  ", "All", "All");
+    frameworkMenu->savePresetAs (" Bank 1 ", " Wide ");
+
+    EXPECT_TRUE (model.isValidPresetFile (user.getChildFile ("Sub Boom.vornalis")));
+    EXPECT_TRUE (model.isValidPresetFile (user.getChildFile ("Bank 1/Wide.vornalis")));
+    EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "Bank 1 and Sub Boom, nothing else";
+    EXPECT_EQ (dialogs.messages.size(), 2u) << "no further warning";
+}

@@ -428,6 +428,35 @@ TEST_F (PresetDialogs, ImportCopiesTheValidPresetsIntoTheChosenBankReplacesNothi
     EXPECT_EQ (model.getCurrentPresetFile(), bankFolder.getChildFile ("Bell.vornalis"));
 }
 
+TEST_F (PresetDialogs, ImportLeavesALinkPlantedAtTheTargetAsItIsAndWritesNothingThroughIt)
+{
+    // Banks are shared by every local user, who may plant a link under the name of a preset
+    // that someone is about to import: one that leads to a file not yet there (a copy through
+    // it would create that file) and one to an existing file (a copy would overwrite it).
+    const auto air = writePreset (elsewhere ("Downloads/Air.vornalis"));
+    const auto bell = writePreset (elsewhere ("Downloads/Bell.vornalis"));
+    const auto notYetThere = elsewhere ("Victim/.profile");
+    const auto precious = ScopedDataRoot::writeText (elsewhere ("Victim/notes.txt"), "precious");
+
+    const auto bankFolder = user.getChildFile ("Bank 1");
+    const auto toNotYetThere = bankFolder.getChildFile ("Air.vornalis");
+    const auto toPrecious = bankFolder.getChildFile ("Bell.vornalis");
+    std::filesystem::create_symlink (notYetThere.getFullPathName().toStdString(), toNotYetThere.getFullPathName().toStdString());
+    std::filesystem::create_symlink (precious.getFullPathName().toStdString(), toPrecious.getFullPathName().toStdString());
+
+    menu->importPresetFiles ({ air, bell });
+    dialogs.answerAlert (1, { { "bank_name", "Bank 1" } });
+
+    EXPECT_FALSE (notYetThere.exists()) << "nothing is created through a link";
+    EXPECT_EQ (precious.loadFileAsString(), "precious") << "nothing is written through a link";
+
+    for (const auto& link : { toNotYetThere, toPrecious })
+        EXPECT_TRUE (std::filesystem::is_symlink (link.getFullPathName().toStdString())) << "another user's link stays: " << link.getFileName();
+
+    ASSERT_EQ (dialogs.messages.size(), 1u);
+    EXPECT_EQ (dialogs.messages[0].message, "0 preset/s imported\n2 skipped: a preset of that name is already in the bank");
+}
+
 TEST_F (PresetDialogs, ImportIntoATypedBankCreatesItAndAnEmptyBankMeansTheUserFolder)
 {
     const auto air = writePreset (elsewhere ("Downloads/Air.vornalis"));

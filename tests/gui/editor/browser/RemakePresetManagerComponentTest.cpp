@@ -1,4 +1,6 @@
 #include "editor/browser/RemakePresetManagerComponent.h"
+#include "editor/face/RemakePresetMenuComponent.h"
+#include "framework/gui/PresetMenuComponent.h"
 #include "support/GuiTestDoubles.h"
 #include "support/GuiTestSupport.h"
 #include "support/PresetTree.h"
@@ -625,4 +627,121 @@ TEST_F (Browser, SeparatorsLieUnderTheButtonsAndAboveThePresetList)
     panel->showTypeCategories();
     image = brolk::test::snapshot (*panel);
     EXPECT_GT (brolk::test::countPixels (image, { 5, 200, 290, 1 }, grey), 250) << "at the category height + 50";
+}
+
+//==============================================================================
+namespace
+{
+/**
+    The browser beside the product's preset bar and the framework's preset menu (whose
+    dialogs the editor's options menu opens), with enough presets to scroll: twenty more
+    below User/Many.
+*/
+struct FollowingBrowser : public Browser
+{
+    FollowingBrowser()
+    {
+        for (int i = 1; i <= 20; ++i)
+            write ("User/Many/Preset " + juce::String (i), {});
+
+        panel = open();
+        bar = std::make_unique<halvorand::gui::RemakePresetMenuComponent> (model);
+        menu = std::make_unique<PresetMenuComponent> (&processor, model);
+    }
+
+    juce::File outside (const juce::String& name) const { return presets.getSiblingFile ("Downloads").getChildFile (name + ".vornalis"); }
+
+    std::unique_ptr<RemakePresetManagerComponent> panel;
+    std::unique_ptr<halvorand::gui::RemakePresetMenuComponent> bar;
+    std::unique_ptr<PresetMenuComponent> menu;
+};
+
+struct PresetListChange
+{
+    std::string name;
+    juce::String selected; // the row selected before the change
+    std::function<void (FollowingBrowser&)> change;
+    juce::String appears, disappears; // rows that the change adds and removes
+    juce::String selectedAfter;
+};
+
+// clang-format off
+void PrintTo (const PresetListChange& c, std::ostream* out) { *out << c.name; }
+// clang-format on
+
+class BrowserFollowsThePresetList : public FollowingBrowser,
+                                    public ::testing::WithParamInterface<PresetListChange>
+{
+};
+} // namespace
+
+TEST_P (BrowserFollowsThePresetList, AtOnceKeepingTheSelectionAndTheScrollPosition)
+{
+    const auto& c = GetParam();
+    auto& list = panel->presetList;
+
+    ASSERT_GE (rowOf (*panel, c.selected), 0);
+    model.loadPreset (juce::File (panel->getRows()[(size_t) rowOf (*panel, c.selected)].path), false);
+    list.selectRow (rowOf (*panel, c.selected));
+    list.getViewport()->setViewPosition (0, 300);
+    ASSERT_EQ (list.getViewport()->getViewPositionY(), 300);
+
+    c.change (*this);
+
+    EXPECT_GE (rowOf (*panel, c.appears), 0) << "listed without pressing a mode button: " << rowsOf (*panel).joinIntoString (", ");
+
+    if (c.disappears.isNotEmpty())
+    {
+        EXPECT_LT (rowOf (*panel, c.disappears), 0);
+    }
+
+    EXPECT_EQ (list.getSelectedRow(), rowOf (*panel, c.selectedAfter)) << "the selection stays";
+    EXPECT_EQ (list.getViewport()->getViewPositionY(), 300) << "and so does the scroll position";
+    EXPECT_EQ (panel->getMode(), RemakePresetManagerComponent::allMode);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, BrowserFollowsThePresetList,
+    ::testing::Values (
+        PresetListChange { "SaveFromThePresetBar", "Preset 15",
+                           [] (FollowingBrowser& f) { f.bar->savePresetAs ({}, "Zed", "All", "All"); },
+                           "Zed", {}, "Preset 15" },
+        PresetListChange { "RenameOfTheSelectedPreset", "Preset 15",
+                           [] (FollowingBrowser& f) { f.model.renameCurrentPreset ("Preset 15 Renamed"); },
+                           "Preset 15 Renamed", "Preset 15", "Preset 15 Renamed" },
+        PresetListChange { "DeleteOfTheCurrentPreset", "Preset 12",
+                           [] (FollowingBrowser& f) {
+                               f.model.loadPreset (f.warmPad, false);
+                               f.menu->deleteCurrentPreset();
+                               f.dialogs.answerAlert (1); },
+                           "Preset 12", "Warm Pad", "Preset 12" },
+        PresetListChange { "Import", "Preset 15",
+                           [] (FollowingBrowser& f) {
+                               const auto file = f.outside ("Imported");
+                               file.getParentDirectory().createDirectory();
+                               f.processor.createPresetXml()->writeTo (file);
+                               f.menu->importPresetFiles ({ file });
+                               f.dialogs.answerAlert (1, { { "bank_name", "" } }); },
+                           "Imported", {}, "Preset 15" }),
+    brolk::test::CaseName {});
+// clang-format on
+
+TEST_F (FollowingBrowser, KeepsTheChosenCategoryAndListsASavedPresetOfItAtOnce)
+{
+    panel->showTypeCategories();
+    const auto bass = categoriesOf (*panel).indexOf ("Bass");
+    ASSERT_GE (bass, 0);
+    clickRow (panel->categoryList, bass, 0.5f);
+    EXPECT_EQ (rowsOf (*panel), juce::StringArray ({ "[Factory]", "Reese", "Sub Boom", "[User]", "Mine" }));
+
+    // A preset saved with a type no preset had before: the category appears, the one chosen
+    // stays chosen and its list gains nothing.
+    bar->savePresetAs ({}, "Wobble", "Dubstep", "All");
+    EXPECT_TRUE (categoriesOf (*panel).contains ("Dubstep"));
+    EXPECT_EQ (panel->categoryList.getSelectedRow(), categoriesOf (*panel).indexOf ("Bass"));
+    EXPECT_EQ (rowsOf (*panel), juce::StringArray ({ "[Factory]", "Reese", "Sub Boom", "[User]", "Mine" }));
+
+    // One of the chosen type is listed at once.
+    bar->savePresetAs ({}, "Growl", "Bass", "All");
+    EXPECT_EQ (rowsOf (*panel), juce::StringArray ({ "[Factory]", "Reese", "Sub Boom", "[User]", "Growl", "Mine" }));
 }

@@ -1,4 +1,5 @@
 #include "editor/face/RemakePresetMenuComponent.h"
+#include "editor/look/ProductResources.h"
 #include "support/GuiTestDoubles.h"
 #include "support/GuiTestSupport.h"
 #include "support/PresetTree.h"
@@ -43,7 +44,7 @@ TEST_F (ProductPresetBar, ShowsTheNameCentredBetweenTheArrowsAndNoneOfTheBasesBu
 {
     EXPECT_EQ (bar->nameLabel.getText(), "Mine");
     EXPECT_EQ (bar->nameLabel.getJustificationType(), juce::Justification (juce::Justification::centred));
-    EXPECT_EQ (bar->nameLabel.getBounds(), juce::Rectangle<int> (20, 0, 310, 35));
+    EXPECT_EQ (bar->nameLabel.getBounds(), juce::Rectangle<int> (71, 0, 209, 35)) << "between the separators";
     EXPECT_EQ (bar->previousPresetButton.getBounds(), juce::Rectangle<int> (0, 0, 75, 35));
     EXPECT_EQ (bar->nextPresetButton.getBounds(), juce::Rectangle<int> (275, 0, 75, 35));
     EXPECT_EQ (bar->previousPresetButton.getName(), "Previous Preset");
@@ -128,3 +129,95 @@ TEST_F (ProductPresetBar, DrawsAThinOutlineWithASeparatorBesideEachArrow)
     EXPECT_GE (brolk::test::countPixels (image, { 10, 1, 330, 1 }, grey), 300);
     EXPECT_GE (brolk::test::countPixels (image, { 10, 33, 330, 1 }, grey), 300);
 }
+
+//==============================================================================
+namespace
+{
+struct NameCase
+{
+    std::string name;
+    juce::String presetName;
+    bool isLong;
+};
+
+struct EditorSize
+{
+    std::string name;
+    float scale;
+};
+
+// clang-format off
+void PrintTo (const NameCase& c, std::ostream* out)     { *out << c.name; }
+void PrintTo (const EditorSize& s, std::ostream* out)   { *out << s.name; }
+// clang-format on
+
+class PresetNameOnTheBar : public ProductPresetBar,
+                           public ::testing::WithParamInterface<std::tuple<NameCase, EditorSize>>
+{
+};
+
+std::string nameAndSize (const ::testing::TestParamInfo<std::tuple<NameCase, EditorSize>>& row)
+{
+    return std::get<0> (row.param).name + "_" + std::get<1> (row.param).name;
+}
+} // namespace
+
+TEST_P (PresetNameOnTheBar, StaysBetweenTheSeparatorsAndShowsItsWholeNameAsTheTooltip)
+{
+    const auto& [name, size] = GetParam();
+    const juce::Colour textColour (0xffdbdcde);
+
+    // The name as the main face shows it.
+    bar->presetNameFont = halvorand::gui::ProductResources::createTextFont (19.52f);
+    bar->modifiedPresetNameFont = bar->presetNameFont;
+    bar->nameLabel.setColour (juce::Label::textColourId, textColour);
+
+    const auto file = writePreset (user.getChildFile (name.presetName + ".vornalis"));
+    model.loadPreset (file, false);
+    ASSERT_EQ (bar->nameLabel.getText(), name.presetName);
+    EXPECT_EQ (bar->nameLabel.getTooltip(), name.presetName);
+
+    // The bar alone (the arrows aside), drawn at the size of the editor.
+    bar->previousPresetButton.setVisible (false);
+    bar->nextPresetButton.setVisible (false);
+    const auto image = brolk::test::snapshot (*bar, size.scale);
+    brolk::test::keepImageIfAsked (image, "PresetNameOnTheBar_" + juce::String (nameAndSize ({ GetParam(), 0 })));
+
+    // The columns with text in them, between the outline's top and bottom lines.
+    int left = image.getWidth(), right = -1;
+
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = (int) (3.0f * size.scale); y < image.getHeight() - (int) (3.0f * size.scale); ++y)
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 0x30 && brolk::test::isNear (c.withAlpha ((juce::uint8) 0xff), textColour, 40))
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+            }
+
+    ASSERT_GE (right, left) << "the name is drawn";
+
+    // The separators at a fifth and four fifths of the width.
+    const auto separatorLeft = 70.0f * size.scale;
+    const auto separatorRight = 280.0f * size.scale;
+    EXPECT_GT ((float) left, separatorLeft + 1.0f) << "the name begins right of the left separator";
+    EXPECT_LT ((float) right + 1.0f, separatorRight) << "and ends left of the right one";
+
+    if (name.isLong)
+    {
+        EXPECT_GT ((float) (right - left), 0.85f * (separatorRight - separatorLeft - 10.0f * size.scale)) << "a long name fills the space";
+    }
+    else
+    {
+        EXPECT_NEAR ((float) (left + right + 1) * 0.5f, 175.0f * size.scale, 2.0f) << "a short name is centred";
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (EverySize, PresetNameOnTheBar,
+    ::testing::Combine (::testing::Values (NameCase { "Short", "Mine", false },
+                                           NameCase { "TwentyFiveCharacters", "Deep Sub Bass With A Tail", true },
+                                           NameCase { "VeryLong", "A Very Long Preset Name That Goes On And On Past Every Edge", true }),
+                        ::testing::Values (EditorSize { "Mini", 0.6f }, EditorSize { "Small", 0.7f }, EditorSize { "Medium", 0.8f },
+                                           EditorSize { "Large", 0.9f }, EditorSize { "VeryLarge", 1.0f })),
+    nameAndSize);
+// clang-format on
