@@ -42,7 +42,7 @@ struct VornalisHalvorandAudioProcessorEditor::RenderHandOver
 VornalisHalvorandAudioProcessorEditor::VornalisHalvorandAudioProcessorEditor (VornalisHalvorandAudioProcessor& processorToUse,
                                                                               juce::AudioProcessorValueTreeState& parameterTree)
     : VDQAudioProcessorEditorBase (processorToUse, "Vornalis", "Vornalis Brolk", "1.0.0", makeBuildText (__DATE__, __TIME__)),
-      processor (processorToUse),
+      audioProcessor (processorToUse),
       root (parameterTree, controlFactory, processorToUse),
       parameters (parameterTree),
       renderHandOver (std::make_shared<RenderHandOver>())
@@ -83,7 +83,7 @@ VornalisHalvorandAudioProcessorEditor::VornalisHalvorandAudioProcessorEditor (Vo
     root.addMouseListener (this, true);
     mainContainer.main.addAndMakeVisible (root);
 
-    about.setManualLocation (processor.getName(), {}, {});
+    about.setManualLocation (audioProcessor.getName(), {}, {});
 
     restoreEditorState();
     root.resized();
@@ -99,7 +99,7 @@ VornalisHalvorandAudioProcessorEditor::~VornalisHalvorandAudioProcessorEditor()
 {
     // First: once this returns no rendering reaches the editor (a call in progress is waited
     // for, and posted ones find the editor gone).
-    processor.onSampleRendered = nullptr;
+    audioProcessor.onSampleRendered = nullptr;
 
     settings.save();
     root.removeMouseListener (this);
@@ -108,8 +108,8 @@ VornalisHalvorandAudioProcessorEditor::~VornalisHalvorandAudioProcessorEditor()
 //==============================================================================
 void VornalisHalvorandAudioProcessorEditor::installRenderHandOver()
 {
-    processor.onSampleRendered = [handOver = renderHandOver, editor = juce::Component::SafePointer<juce::Component> (this)] (
-                                     juce::AudioBuffer<float> rendered) {
+    audioProcessor.onSampleRendered = [handOver = renderHandOver, editor = juce::Component::SafePointer<juce::Component> (this)] (
+                                          juce::AudioBuffer<float> rendered) {
         const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
         auto post = false;
 
@@ -149,7 +149,7 @@ void VornalisHalvorandAudioProcessorEditor::loadChosenSample (const juce::String
 
     // An empty answer is a failed copy: the user's sample stays.
     if (imported.isNotEmpty())
-        processor.setSamplePath (imported);
+        audioProcessor.setSamplePath (imported);
 }
 
 //==============================================================================
@@ -258,9 +258,9 @@ void VornalisHalvorandAudioProcessorEditor::editorTick()
 
     // The scope is fed whichever page or view is shown; it reads the engine's ring only
     // through the engine's copy.
-    root.editPanel.widthPage.feedScope ([this] (juce::AudioBuffer<float>& copy) { processor.getEngine().copyScope (copy); });
+    root.editPanel.widthPage.feedScope ([this] (juce::AudioBuffer<float>& copy) { audioProcessor.getEngine().copyScope (copy); });
 
-    root.pushSamplePath (processor.getEngine().getSamplerEngine().getSamplePath());
+    root.pushSamplePath (audioProcessor.getEngine().getSamplerEngine().getSamplePath());
 }
 
 void VornalisHalvorandAudioProcessorEditor::setUpSlider (VDQSlider& slider, juce::Component* parent, juce::LookAndFeel* look,

@@ -77,7 +77,7 @@ public:
     static constexpr const char* expandedViewKey = "show_expanded_view";
     static constexpr int openManualItemId = 1;
 
-    VornalisHalvorandAudioProcessor& processor;
+    VornalisHalvorandAudioProcessor& audioProcessor;
     bool expanded = true;
     std::unique_ptr<RemakeDefaultLookAndFeel> defaultLookAndFeel;
     HalvorandRemakeComponent root;

@@ -116,7 +116,8 @@ run_address_sanitizer_tests_and_fuzzers() {
     step "AddressSanitizer + UndefinedBehaviorSanitizer build with clang: unit tests and fuzz targets ($build)"
     # The modules whose code the fuzz inputs reach, JUCE's XML parser (juce_core) and audio
     # readers (juce_audio_formats), stay instrumented so that the fuzzer can follow its coverage.
-    CC=clang CXX=clang++ configure_sanitizer_build "$build" address,undefined -DBROLK_FUZZ=ON \
+    # clang warns about things g++ lets pass: a warning stops this build as it stops the Release one.
+    CC=clang CXX=clang++ configure_sanitizer_build "$build" address,undefined -DBROLK_FUZZ=ON -DBROLK_WARNINGS_AS_ERRORS=ON \
         -DBROLK_UNINSTRUMENTED_JUCE_MODULES="juce_events;juce_data_structures;juce_graphics;juce_gui_basics;juce_gui_extra;juce_audio_basics;juce_audio_devices;juce_audio_processors;juce_audio_utils;juce_audio_plugin_client;juce_dsp"
     cmake --build "$build" -j "$jobs" --target brolk_tests \
         brolk_fuzz_replay_state brolk_fuzz_replay_preset brolk_fuzz_replay_sample \

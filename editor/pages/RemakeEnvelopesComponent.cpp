@@ -11,7 +11,7 @@ namespace
 {
 using Page = RemakeEnvelopesComponent;
 
-constexpr int numStageSlots = Page::numEnvelopes * Page::numStages;
+constexpr int numStageSlots = (int) Page::numEnvelopes * (int) Page::numStages;
 
 // clang-format off
 const juce::String* const parameterTable[Page::numEnvelopes][Page::numControls] = {

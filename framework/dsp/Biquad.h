@@ -23,6 +23,8 @@ class Biquad
 {
 public:
     Biquad();
+    Biquad (const Biquad&) = default;
+    Biquad& operator= (const Biquad&) = default;
     virtual ~Biquad() = default;
 
     /** Clears the state and stores the rate; the coefficients stay. */

@@ -116,7 +116,8 @@ void CompressorGainComputer::setCurve (std::unique_ptr<GainComputerCurve> newCur
 {
     curve = std::move (newCurve);
     curveBlock = dynamic_cast<juce::VDQProcessorBase*> (curve.get());
-    classicCurve = curve != nullptr && typeid (*curve) == typeid (ClassicGainComputerCurve) ? static_cast<ClassicGainComputerCurve*> (curve.get()) : nullptr;
+    const auto* added = curve.get();
+    classicCurve = added != nullptr && typeid (*added) == typeid (ClassicGainComputerCurve) ? static_cast<ClassicGainComputerCurve*> (curve.get()) : nullptr;
     preparePart (curveBlock);
 }
 
@@ -124,8 +125,9 @@ void CompressorGainComputer::setEnvelope (std::unique_ptr<EnvelopeBase> newEnvel
 {
     envelope = std::move (newEnvelope);
     envelopeBlock = dynamic_cast<juce::VDQProcessorBase*> (envelope.get());
-    basicEnvelope = envelope != nullptr && typeid (*envelope) == typeid (StereoBasicEnvelope) ? static_cast<StereoBasicEnvelope*> (envelope.get()) : nullptr;
-    arEnvelope = envelope != nullptr && typeid (*envelope) == typeid (StereoAREnvelope) ? static_cast<StereoAREnvelope*> (envelope.get()) : nullptr;
+    const auto* added = envelope.get();
+    basicEnvelope = added != nullptr && typeid (*added) == typeid (StereoBasicEnvelope) ? static_cast<StereoBasicEnvelope*> (envelope.get()) : nullptr;
+    arEnvelope = added != nullptr && typeid (*added) == typeid (StereoAREnvelope) ? static_cast<StereoAREnvelope*> (envelope.get()) : nullptr;
     preparePart (envelopeBlock);
 }
 

@@ -62,7 +62,11 @@ float cubicSoftClip (float x) noexcept
     if (x < -1.0f)
         return -1.0f;
 
-    return (x - x * x * x / 3.0f) * 1.5f;
+    // (x - x^3 / 3) x 1.5, written as x + (x - x^3) / 2: a third has no exact float, and the
+    // first form gives 0.99999994 at x = 1, a step below the 1 held beyond it. Here x - x^3 is
+    // exactly 0 at +-1, so the curve meets the clip exactly, and stays within a rounding step
+    // of the true cubic everywhere inside.
+    return x + (x - x * x * x) * 0.5f;
 }
 
 } // namespace VDQ::Waveshapers

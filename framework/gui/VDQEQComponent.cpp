@@ -128,11 +128,11 @@ void QComponent::mouseExit (const juce::MouseEvent&)
 } // namespace VDQ
 
 //==============================================================================
-VDQEQComponent::Band::Band (int bandIndex, const std::vector<double>& frequencyTable)
-    : frequencies (frequencyTable),
-      magnitudesA (frequencyTable.size(), 1.0),
-      magnitudesB (frequencyTable.size(), 1.0),
-      magnitudesA2 (frequencyTable.size(), 1.0),
+VDQEQComponent::Band::Band (int bandIndex, const std::vector<double>& bandFrequencies)
+    : frequencies (bandFrequencies),
+      magnitudesA (bandFrequencies.size(), 1.0),
+      magnitudesB (bandFrequencies.size(), 1.0),
+      magnitudesA2 (bandFrequencies.size(), 1.0),
       index (bandIndex)
 {
 }

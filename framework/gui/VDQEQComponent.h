@@ -102,7 +102,7 @@ public:
     /** One band of the display. */
     struct Band
     {
-        Band (int bandIndex, const std::vector<double>& frequencyTable);
+        Band (int bandIndex, const std::vector<double>& bandFrequencies);
 
         bool active = true;
         float gain = 1.0f;

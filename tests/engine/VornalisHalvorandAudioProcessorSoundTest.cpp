@@ -76,7 +76,6 @@ bool leftEqualsRight (const juce::AudioBuffer<float>& buffer)
 
     return true;
 }
-} // namespace
 
 struct LatencyCase
 {
@@ -89,6 +88,7 @@ std::ostream& operator<< (std::ostream& out, const LatencyCase& c) { return out 
 
 class ProcessorLatency : public ::testing::TestWithParam<LatencyCase>
 {};
+} // namespace
 
 TEST_P (ProcessorLatency, IsTheDelayOfTheChainAtThePreparedRate)
 {
@@ -96,10 +96,10 @@ TEST_P (ProcessorLatency, IsTheDelayOfTheChainAtThePreparedRate)
     VornalisHalvorandAudioProcessor processor;
 
     // A host may prepare again at another rate: the latency follows.
-    for (const auto rate : { 96000.0, c.sampleRate })
+    for (const auto preparedRate : { 96000.0, c.sampleRate })
     {
-        processor.prepareToPlay (rate, 4096);
-        EXPECT_EQ (processor.getLatencySamples(), rate == c.sampleRate ? c.latency : 483);
+        processor.prepareToPlay (preparedRate, 4096);
+        EXPECT_EQ (processor.getLatencySamples(), preparedRate == c.sampleRate ? c.latency : 483);
     }
 
     // A bass tone at the input comes out that many samples later: of the nearby delays, the

@@ -50,6 +50,16 @@ void release (void* p) noexcept
 }
 } // namespace
 
+// <new> declares the sized forms of delete only where sized deallocation is on (g++; clang
+// leaves it off). They are replaced all the same, for the code that calls them (the standard
+// library's, built with g++).
+#if ! defined(__cpp_sized_deallocation)
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept;
+#endif
+
 // clang-format off
 void* operator new (std::size_t size)                                   { return allocate (size); }
 void* operator new[] (std::size_t size)                                 { return allocate (size); }

@@ -22,7 +22,7 @@ EditPageSample::EditPageSample (const juce::String& page, int sizeId, Mouse mous
     : editor (true, sizeId)
 {
     auto& window = editor.getEditor();
-    auto& tree = window.processor.getParameterTree();
+    auto& tree = window.audioProcessor.getParameterTree();
 
     for (const auto& id : settings.getAllKeys())
         if (auto* parameter = tree.getParameter (id))

@@ -155,6 +155,8 @@ TEST (ErosionProcessor, TheSameSeedGivesTheSameOutputAndAnotherSeedAnother)
     EXPECT_GT (difference, 1.0e-3f);
 }
 
+namespace
+{
 struct CentreCase
 {
     const char* name;
@@ -165,6 +167,7 @@ std::ostream& operator<< (std::ostream& out, const CentreCase& c) { return out <
 
 class ErosionModulation : public ::testing::TestWithParam<CentreCase>
 {};
+} // namespace
 
 TEST_P (ErosionModulation, WandersAroundTheFixedDelayWithNoiseAtTheChosenFrequency)
 {

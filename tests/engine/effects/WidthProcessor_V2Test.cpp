@@ -197,9 +197,9 @@ TEST (WidthProcessor_V2, CrossingTheMiddleSwapsTheBlocksWithTenMillisecondFadesA
 TEST (WidthProcessor_V2, ReturningToTheMiddleFadesTheSideOutWithoutAClick)
 {
     const auto pair = smoothPair ((int) rate * 2);
-    const auto change = (int) rate + 37;
+    constexpr auto change = (int) rate + 37;
 
-    auto widened = [&pair, change] (float after) {
+    auto widened = [&pair] (float after) {
         halvorand::WidthProcessor_V2 width;
         width.setWidth (stageWidth (100.0f));
         width.getStereoizer().setMode (2);

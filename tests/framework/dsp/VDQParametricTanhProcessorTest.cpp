@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <limits>
 
 namespace
 {
@@ -119,10 +121,69 @@ INSTANTIATE_TEST_SUITE_P (Shapes, Waveshaper,
                        ShaperCase { "HardClipAbove", hardClip, &F::hardClip, 1.7f, 1.0f },
                        ShaperCase { "HardClipBelow", hardClip, &F::hardClip, -4.0f, -1.0f },
                        ShaperCase { "HardClipInside", hardClip, &F::hardClip, 0.25f, 0.25f },
-                       ShaperCase { "CubicSoftClipIsExactlyOneAtOne", cubicSoftClip, &F::cubicSoftClip, 1.0f, 1.0f },
-                       ShaperCase { "CubicSoftClipHoldsOneAbove", cubicSoftClip, &F::cubicSoftClip, 3.0f, 1.0f },
-                       ShaperCase { "CubicSoftClipHoldsMinusOneBelow", cubicSoftClip, &F::cubicSoftClip, -1.5f, -1.0f },
-                       ShaperCase { "CubicSoftClipInside", cubicSoftClip, &F::cubicSoftClip, 0.5f, (0.5f - 0.125f / 3.0f) * 1.5f },
                        ShaperCase { "Tanh", tanhShape, &F::tanhShape, 0.6f, std::tanh (0.6f) }),
     [] (const auto& row) { return std::string (row.param.name); });
 // clang-format on
+
+//==============================================================================
+// The cubic soft clip, exact: (x - x^3 / 3) x 1.5 inside [-1, 1] meets the clip at exactly +-1,
+// and every row's cubic has an exact float (worked out by hand), so nothing here needs a tolerance.
+namespace
+{
+struct ClipCase
+{
+    const char* name;
+    float input;
+    float expected;
+};
+
+std::ostream& operator<< (std::ostream& out, const ClipCase& c) { return out << c.name; }
+
+class CubicSoftClip : public ::testing::TestWithParam<ClipCase>
+{};
+} // namespace
+
+TEST_P (CubicSoftClip, GivesTheExactValue)
+{
+    const auto& c = GetParam();
+    const VDQ::Waveshapers::Functions callables;
+    const auto shaped = cubicSoftClip (c.input);
+
+    // Nine digits, so that a value a rounding step away shows as the step it is.
+    EXPECT_EQ (shaped, c.expected) << std::setprecision (9) << shaped << " for " << c.input;
+    EXPECT_EQ (callables.cubicSoftClip (c.input), shaped);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Exact, CubicSoftClip,
+    ::testing::Values (ClipCase { "IsExactlyOneAtOne", 1.0f, 1.0f },
+                       ClipCase { "IsExactlyMinusOneAtMinusOne", -1.0f, -1.0f },
+                       ClipCase { "HoldsOneJustAbove", 1.00000012f, 1.0f },
+                       ClipCase { "HoldsMinusOneJustBelow", -1.00000012f, -1.0f },
+                       ClipCase { "HoldsOneAbove", 3.0f, 1.0f },
+                       ClipCase { "HoldsMinusOneBelow", -1.5f, -1.0f },
+                       ClipCase { "HoldsOneAtInfinity", std::numeric_limits<float>::infinity(), 1.0f },
+                       ClipCase { "HoldsMinusOneAtMinusInfinity", -std::numeric_limits<float>::infinity(), -1.0f },
+                       ClipCase { "PassesZero", 0.0f, 0.0f },
+                       ClipCase { "InsideAtAQuarter", 0.25f, 0.3671875f },      // (1/4 - 1/192) x 1.5 = 47/128
+                       ClipCase { "InsideAtAHalf", 0.5f, 0.6875f },             // (1/2 - 1/24) x 1.5 = 11/16
+                       ClipCase { "InsideAtMinusAHalf", -0.5f, -0.6875f },
+                       ClipCase { "InsideAtThreeQuarters", 0.75f, 0.9140625f }), // (3/4 - 9/64) x 1.5 = 117/128
+    [] (const auto& row) { return std::string (row.param.name); });
+// clang-format on
+
+TEST (CubicSoftClip, StaysWithinTheClipAndIsOddNearItsCorners)
+{
+    // The inputs just inside +-1, where the cubic flattens out towards the clip: rounding must
+    // never carry the curve past it, and the negative half mirrors the positive one.
+    auto x = 1.0f;
+
+    for (int step = 0; step < (1 << 16); ++step)
+    {
+        x = std::nextafter (x, 0.0f);
+        const auto y = cubicSoftClip (x);
+        ASSERT_LE (y, 1.0f) << x;
+        ASSERT_GT (y, 0.0f) << x;
+        ASSERT_EQ (cubicSoftClip (-x), -y) << x;
+    }
+}

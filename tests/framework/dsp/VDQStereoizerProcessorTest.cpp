@@ -291,10 +291,10 @@ INSTANTIATE_TEST_SUITE_P (Rates, StereoizerAmountRamp,
 TEST (VDQStereoizerProcessor, AnAmountReturningToZeroFadesTheSideOut)
 {
     const auto loop = brolk::test::stereoLoop (rate, 2.0);
-    const auto change = (int) rate + 100; // amount 100, then 0 from here on
+    constexpr auto change = (int) rate + 100; // amount 100, then 0 from here on
     const auto steps = 2400;
 
-    auto widened = [&loop, change] (bool returnToZero) {
+    auto widened = [&loop] (bool returnToZero) {
         VDQStereoizerProcessor stereoizer;
         stereoizer.setAmount (100.0f);
         stereoizer.prepare (juce::dsp::ProcessSpec { rate, 512, 2 });
