@@ -148,6 +148,12 @@ bool SamplerSound::renderLocked()
     return true;
 }
 
+void SamplerSound::publishRendering (RenderedSample::Ptr rendering)
+{
+    const juce::ScopedLock sl (loaderLock);
+    rendered.publish (std::move (rendering));
+}
+
 void SamplerSound::releaseRetiredRenderings()
 {
     const juce::ScopedLock sl (loaderLock);

@@ -66,6 +66,10 @@ public:
     /** The whole sample at the engine rate, before region and fades; shared, never null. */
     std::shared_ptr<const juce::AudioBuffer<float>> getFullBuffer() const;
 
+    /** Makes a finished rendering the current one, as a render does but without calling
+        onSampleRendered (for tests that hand the voices renderings of their own). */
+    void publishRendering (RenderedSample::Ptr rendering);
+
     /** Frees renderings that no voice plays any more (call it off the audio thread). */
     void releaseRetiredRenderings();
 
