@@ -120,8 +120,16 @@ VDQ::FileChooserRequest RemakeSampleSelectorComponent::makeSampleChooser()
     VDQ::FileChooserRequest request;
     request.title = "Load Sample...";
     request.initialLocation = SampleFolders::getFactory (SampleFolders::getRoot());
-    // File names are case-sensitive here: both cases of the extension are offered.
-    request.pattern = "*.wav;*.WAV";
+    // Native choosers (zenity's among them) may tell the cases of an extension apart.
+    juce::StringArray wildcards;
+
+    for (const auto& extension : juce::StringArray::fromTokens (getSampleFileExtensions(), ";", {}))
+    {
+        wildcards.add ("*." + extension);
+        wildcards.addIfNotAlreadyThere ("*." + extension.toUpperCase());
+    }
+
+    request.pattern = wildcards.joinIntoString (";");
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     return request;
 }

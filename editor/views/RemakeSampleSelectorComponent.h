@@ -44,7 +44,9 @@ public:
     /** Opens the file chooser; a chosen existing file goes to onSampleChosen. */
     void openChooser();
 
-    /** What the chooser asks for: "Load Sample...", the factory samples folder, WAV files. */
+    /** What the chooser asks for: "Load Sample...", the factory samples folder, the files
+        that the sample loader reads (getSampleFileExtensions; each extension in lower and in
+        upper case as well, for choosers that tell them apart). */
     static VDQ::FileChooserRequest makeSampleChooser();
 
     /** The audio files of a folder that the sample loader reads, in natural name order (case
