@@ -93,3 +93,18 @@ juce::File namedSampleFile (const juce::String& rawPath, const juce::File& sampl
 
     return juce::File::isAbsolutePath (path) || liesInside (file, sampleRoot, sampleRoot) ? file : juce::File();
 }
+
+juce::String getSamplePathRefusal (const juce::String& path, const juce::File& sampleRoot)
+{
+    const auto named = namedSampleFile (path, sampleRoot);
+
+    if (named == juce::File())
+        return juce::File::createFileWithoutCheckingPath (path.trim()).hasFileExtension (halvorand::getSampleFileExtensions())
+                   ? "The sample lies outside the samples folder."
+                   : "The sample cannot be read as audio.";
+
+    if (! VDQ::isRegularFile (named))
+        return named.exists() ? "The sample is not a regular file." : "The sample file does not exist.";
+
+    return named.hasReadAccess() ? "The sample lies outside the samples folder." : "The sample cannot be read as audio.";
+}

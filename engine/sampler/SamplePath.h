@@ -26,3 +26,10 @@ juce::File resolveSamplePath (const juce::String& path, const juce::File& sample
     they exist).
 */
 juce::File namedSampleFile (const juce::String& path, const juce::File& sampleRoot);
+
+/**
+    Why resolveSamplePath gives nothing for a path that names a file (missing files aside), in
+    the words the loader uses for the same faults: not a regular file, not audio that it reads,
+    or outside the samples folder. For the user to read.
+*/
+juce::String getSamplePathRefusal (const juce::String& path, const juce::File& sampleRoot);

@@ -44,6 +44,10 @@ public:
         user to see; empty after one that succeeded. Any thread. */
     juce::String getLastRefusal() const;
 
+    /** A refusal made before the file reached the sound (a path that may not be opened) becomes
+        the last refusal, so that the reason shown is never an older one. Any thread. */
+    void setLastRefusal (const juce::String& reason);
+
     /** Rebuilds the rendering from the full sample and the region settings; does nothing
         before the first successful load. */
     void render();
