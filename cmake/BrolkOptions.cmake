@@ -108,7 +108,9 @@ target_compile_definitions(brolk_juce_settings INTERFACE
     JUCE_INCLUDE_JPEGLIB_CODE=0
     JUCE_INCLUDE_ZLIB_CODE=0
     JUCE_USE_MP3AUDIOFORMAT=0
-    JUCE_USE_WINDOWS_MEDIA_FORMAT=0)
+    # Windows reads its own media formats through the system's codecs; elsewhere JUCE has no
+    # reader for them.
+    JUCE_USE_WINDOWS_MEDIA_FORMAT=$<IF:$<PLATFORM_ID:Windows>,1,0>)
 
 # JUCE's headers and the VST3 SDK's that JUCE carries are the platform's, not ours: included as
 # system headers, so that their warnings do not drown the project's own.

@@ -10,10 +10,7 @@ HalvorandRemakeComponent::HalvorandRemakeComponent (juce::AudioProcessorValueTre
       mainFace (parameterTree, controlFactory, processor),
       editPanel (parameterTree, controlFactory, processor)
 {
-    editPanel.onSampleChosen = [this] (juce::String path) {
-        if (onSampleChosen != nullptr)
-            onSampleChosen (path);
-    };
+    editPanel.onSampleChosen = [this] (juce::String path) { sampleChosen (path); };
     editPanel.onPreviewNotePlayed = [this] { triggerSpeaker(); };
     addAndMakeVisible (editPanel);
     addAndMakeVisible (presetBrowser);
@@ -30,10 +27,7 @@ HalvorandRemakeComponent::HalvorandRemakeComponent (juce::AudioProcessorValueTre
         if (onToggleExpanded != nullptr)
             onToggleExpanded();
     };
-    mainFace.onSampleChosen = [this] (juce::String path) {
-        if (onSampleChosen != nullptr)
-            onSampleChosen (path);
-    };
+    mainFace.onSampleChosen = [this] (juce::String path) { sampleChosen (path); };
 
     // Last, so that it lies in front of the other two where they overlap.
     addAndMakeVisible (mainFace);
@@ -45,6 +39,16 @@ void HalvorandRemakeComponent::pushSamplePath (juce::String path)
 {
     mainFace.sampleSelector.setSample (path);
     editPanel.samplePage.sampleSelector.setSample (path);
+}
+
+void HalvorandRemakeComponent::sampleChosen (const juce::String& path)
+{
+    // Whether or not it loads, both selectors' arrows go on from the file tried.
+    mainFace.sampleSelector.setLastTried (path);
+    editPanel.samplePage.sampleSelector.setLastTried (path);
+
+    if (onSampleChosen != nullptr)
+        onSampleChosen (path);
 }
 
 void HalvorandRemakeComponent::triggerSpeaker()

@@ -15,7 +15,9 @@ class VornalisHalvorandAudioProcessor;
     preset browser, the main face and the edit panel below them in the expanded view (1200 x
     1001). The face is drawn in front where the panels overlap.
 
-    It passes the panels' requests up through its callbacks, which the editor sets.
+    It passes the panels' requests up through its callbacks, which the editor sets. A sample
+    chosen in either selector or dropped on either waveform view becomes the file that both
+    selectors' arrows step from, whether or not it loads.
 
     Message thread only.
 */
@@ -48,5 +50,7 @@ public:
     bool expanded = false;
 
 private:
+    void sampleChosen (const juce::String& path);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvorandRemakeComponent)
 };

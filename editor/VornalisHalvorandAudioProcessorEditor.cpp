@@ -147,9 +147,29 @@ void VornalisHalvorandAudioProcessorEditor::loadChosenSample (const juce::String
 {
     const auto imported = VornalisHalvorandAudioProcessor::importSampleToUserFolder (path);
 
-    // An empty answer is a failed copy: the user's sample stays.
-    if (imported.isNotEmpty())
-        audioProcessor.setSamplePath (imported);
+    // Either way the sample that is loaded stays, and the user is told why nothing changed.
+    juce::String refusal;
+
+    if (imported.isEmpty()) // a failed copy
+        refusal = "The sample cannot be copied into the user samples folder.";
+    else if (! audioProcessor.setSamplePath (imported))
+        refusal = audioProcessor.getSampleRefusal();
+    else
+        return;
+
+    auto request = makeSampleRefusal (refusal);
+    request.centreAround = this;
+    VDQ::DialogService::getDefault().showAlert (*this, request, [] (const VDQ::AlertAnswer&) {});
+}
+
+VDQ::AlertRequest VornalisHalvorandAudioProcessorEditor::makeSampleRefusal (const juce::String& reason)
+{
+    VDQ::AlertRequest request;
+    request.title = "Load Sample";
+    request.message = reason.isNotEmpty() ? reason : "The sample cannot be read as audio.";
+    request.icon = juce::MessageBoxIconType::WarningIcon;
+    request.withButton ("OK", 1, { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey) });
+    return request;
 }
 
 //==============================================================================

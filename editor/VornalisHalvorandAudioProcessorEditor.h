@@ -3,6 +3,7 @@
 #include "HalvorandRemakeComponent.h"
 #include "editor/look/RemakeDefaultLookAndFeel.h"
 #include "framework/gui/VDQAudioProcessorEditorBase.h"
+#include "framework/gui/VDQDialogService.h"
 
 #include <memory>
 
@@ -51,9 +52,13 @@ public:
     bool isSizeListOpen() const noexcept { return sizeListOpen; }
 
     /** A sample chosen in a selector or dropped on a waveform view: copied into the user
-        samples folder when it lies outside the sample folders, then loaded. A failed copy
-        keeps the sample that is loaded. */
+        samples folder when it lies outside the sample folders, then loaded. A failed copy or a
+        refused file keeps the sample that is loaded and says why in an alert over the editor
+        (the engine's reason: see VornalisHalvorandAudioProcessor::getSampleRefusal). */
     void loadChosenSample (const juce::String& path);
+
+    /** The alert that tells why a sample was not loaded. */
+    static VDQ::AlertRequest makeSampleRefusal (const juce::String& reason);
 
     /** Hands a rendering of the sample to both waveform views. */
     void showRenderedSample (const juce::AudioBuffer<float>& rendered);

@@ -141,6 +141,7 @@ bool HalvorandProcessor::setSample (juce::String path)
         return true;
     }
 
+    samplerEngine.getSound().setLastRefusal (getSamplePathRefusal (path, root));
     return false;
 }
 

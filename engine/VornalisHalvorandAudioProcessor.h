@@ -42,7 +42,8 @@ public:
     //==============================================================================
     /** Loads a sample (a path below the factory samples, or absolute) and records the path
         as given in the additional data, so presets and the host state carry it. A path to a
-        file that is not there yet is recorded too (it plays once it is there). A path that is
+        file that is not there yet is recorded too (it plays from the first prepare that finds
+        it there). A path that is
         refused (it leads out of the samples folder, names no regular file, or the file is not
         usable audio: see getSampleRefusal) leaves the sound and the recorded path as they
         were, and the state names the sample that plays. Returns whether the path was taken. */

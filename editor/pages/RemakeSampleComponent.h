@@ -22,7 +22,7 @@ namespace halvorand::gui
     knobs Start, Length, In, Out, Loop and Glide (Loop and Glide read "Off" at 0), the rendered
     sample in a waveform view that marks the loop start and plays the preview note while it is
     pressed, and the sample selector over the view's lower edge. A sample chosen in the
-    selector or a ".wav" file dropped on the view goes up through onSampleChosen; a preview
+    selector or a sample file dropped on the view goes up through onSampleChosen; a preview
     note through onPreviewNotePlayed (the main face's speaker pulses).
 
     The editor hands every rendering of the sample to waveformView and the loaded sample's path

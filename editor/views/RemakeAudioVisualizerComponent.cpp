@@ -1,5 +1,7 @@
 #include "RemakeAudioVisualizerComponent.h"
 
+#include "engine/sampler/SampleFile.h"
+
 #include <cmath>
 #include <tuple>
 
@@ -224,7 +226,7 @@ void RemakeAudioVisualizerComponent::mouseUp (const juce::MouseEvent&)
 //==============================================================================
 bool RemakeAudioVisualizerComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return ! files.isEmpty() && juce::File::createFileWithoutCheckingPath (files[0]).hasFileExtension ("wav");
+    return ! files.isEmpty() && juce::File::createFileWithoutCheckingPath (files[0]).hasFileExtension (getSampleFileExtensions());
 }
 
 void RemakeAudioVisualizerComponent::fileDragEnter (const juce::StringArray&, int, int)

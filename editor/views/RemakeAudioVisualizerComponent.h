@@ -15,8 +15,8 @@ namespace halvorand::gui
 /**
     The waveform view: a rendered sample as a row of glowing peak bars, one per 256 samples at
     most one per 3 pixels, with an optional loop-start marker. Pressing it plays the preview
-    note (through onMouseDown and onMouseUp); a ".wav" file dropped on it is handed to
-    onFileDropped.
+    note (through onMouseDown and onMouseUp); a sample file dropped on it (any format the
+    sample loader reads: getSampleFileExtensions) is handed to onFileDropped.
 
     The main face shows one under its speaker, the sample page another; the editor feeds both
     with every rendering of the sample.

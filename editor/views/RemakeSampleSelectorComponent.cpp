@@ -43,8 +43,16 @@ void RemakeSampleSelectorComponent::setSample (juce::String path)
         return;
 
     currentPath = path;
+    lastTriedPath.clear();
     nameLabel.setText (juce::File::createFileWithoutCheckingPath (path).getFileNameWithoutExtension(), juce::dontSendNotification);
     rescanSampleFolder();
+}
+
+void RemakeSampleSelectorComponent::setLastTried (juce::String path)
+{
+    // A file that is refused is not loaded, so the path shown stays the sample before it:
+    // stepping from that one would only try the refused file again.
+    lastTriedPath = path;
 }
 
 juce::Array<juce::File> RemakeSampleSelectorComponent::findSampleFiles (const juce::File& folder)
@@ -67,10 +75,12 @@ juce::Array<juce::File> RemakeSampleSelectorComponent::findSampleFiles (const ju
 
 void RemakeSampleSelectorComponent::rescanSampleFolder()
 {
-    if (currentPath.isEmpty() || ! juce::File::isAbsolutePath (currentPath))
+    const auto& from = lastTriedPath.isNotEmpty() ? lastTriedPath : currentPath;
+
+    if (from.isEmpty() || ! juce::File::isAbsolutePath (from))
         return;
 
-    const juce::File current (currentPath);
+    const juce::File current (from);
 
     if (! current.existsAsFile())
         return;
@@ -120,8 +130,16 @@ VDQ::FileChooserRequest RemakeSampleSelectorComponent::makeSampleChooser()
     VDQ::FileChooserRequest request;
     request.title = "Load Sample...";
     request.initialLocation = SampleFolders::getFactory (SampleFolders::getRoot());
-    // File names are case-sensitive here: both cases of the extension are offered.
-    request.pattern = "*.wav;*.WAV";
+    // Native choosers (zenity's among them) may tell the cases of an extension apart.
+    juce::StringArray wildcards;
+
+    for (const auto& extension : juce::StringArray::fromTokens (getSampleFileExtensions(), ";", {}))
+    {
+        wildcards.add ("*." + extension);
+        wildcards.addIfNotAlreadyThere ("*." + extension.toUpperCase());
+    }
+
+    request.pattern = wildcards.joinIntoString (";");
     request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     return request;
 }

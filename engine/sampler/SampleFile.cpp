@@ -40,20 +40,31 @@ bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, const juce
     const auto dataBytes = (double) reader.lengthInSamples * (double) reader.numChannels * (double) (reader.bitsPerSample / 8);
     return dataBytes <= (double) file.getSize();
 }
+
+/** The formats that samples are read in. JUCE's reader for a file is chosen by its extension,
+    so the extensions these formats claim are the one list of sample files. */
+void registerSampleFormats (juce::AudioFormatManager& formats)
+{
+    formats.registerBasicFormats();
+}
 } // namespace
 
 juce::String getSampleFileExtensions()
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    static const auto list = [] {
+        juce::AudioFormatManager formats;
+        registerSampleFormats (formats);
 
-    juce::StringArray extensions;
+        juce::StringArray extensions;
 
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-        for (const auto& extension : formats.getKnownFormat (i)->getFileExtensions())
-            extensions.addIfNotAlreadyThere (extension.trimCharactersAtStart (".").toLowerCase());
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+            for (const auto& extension : formats.getKnownFormat (i)->getFileExtensions())
+                extensions.addIfNotAlreadyThere (extension.trimCharactersAtStart (".").toLowerCase());
 
-    return extensions.joinIntoString (";");
+        return extensions.joinIntoString (";");
+    }();
+
+    return list;
 }
 
 juce::int64 heldSampleBytes (juce::int64 frames, int channels, double fileSampleRate, double engineSampleRate)
@@ -95,7 +106,7 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     }
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerSampleFormats (formats);
 
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 

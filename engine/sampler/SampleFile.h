@@ -37,7 +37,7 @@ juce::String tooLongRefusal (juce::int64 frames, int channels, double fileSample
 constexpr float largestSampleMagnitude = 16.0f;
 
 /**
-    Reads a whole audio file (WAV, AIFF, FLAC, Ogg Vorbis). Anything that cannot be played is
+    Reads a whole audio file (WAV, AIFF, FLAC, Ogg Vorbis; see getSampleFileExtensions). Anything that cannot be played is
     refused with an empty result and a short reason: not a regular file (a FIFO or a device
     would block or never end), no reader, no channels, no frames, no valid rate, more frames
     than a buffer can index, copies that would pass maximumHeldSampleBytes at the engine rate
@@ -49,8 +49,10 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
 std::optional<SampleFile> readSampleFile (const juce::File& file);
 
 /** The extensions of the files that readSampleFile reads, without dots and separated by
-    semicolons ("wav;bwf;aiff;aif;flac;ogg"), as juce::File::hasFileExtension takes them (it
-    ignores case). */
+    semicolons ("wav;bwf;aiff;aif;flac;ogg"; on Windows the Windows Media formats' too), as
+    juce::File::hasFileExtension takes them (it ignores case). The one list of sample files:
+    the path resolvers, the selector's arrows and file chooser and the waveform views' drop
+    target take what it names and nothing else. Any thread. */
 juce::String getSampleFileExtensions();
 
 /**

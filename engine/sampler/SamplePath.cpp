@@ -1,4 +1,5 @@
 #include "SamplePath.h"
+#include "SampleFile.h"
 #include "SampleFolders.h"
 
 #include "framework/core/VDQFileChecks.h"
@@ -7,7 +8,7 @@ namespace
 {
 bool isOpenableAudioFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
+    if (file == juce::File() || ! file.hasFileExtension (halvorand::getSampleFileExtensions()))
         return false;
 
     // Devices and pipes exist and may carry any name: only a regular file is read.
@@ -87,8 +88,23 @@ juce::File namedSampleFile (const juce::String& rawPath, const juce::File& sampl
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path)
                                                         : halvorand::SampleFolders::getFactory (sampleRoot).getChildFile (path);
 
-    if (! file.hasFileExtension ("wav;aif;aiff;flac;ogg"))
+    if (! file.hasFileExtension (halvorand::getSampleFileExtensions()))
         return {};
 
     return juce::File::isAbsolutePath (path) || liesInside (file, sampleRoot, sampleRoot) ? file : juce::File();
+}
+
+juce::String getSamplePathRefusal (const juce::String& path, const juce::File& sampleRoot)
+{
+    const auto named = namedSampleFile (path, sampleRoot);
+
+    if (named == juce::File())
+        return juce::File::createFileWithoutCheckingPath (path.trim()).hasFileExtension (halvorand::getSampleFileExtensions())
+                   ? "The sample lies outside the samples folder."
+                   : "The sample cannot be read as audio.";
+
+    if (! VDQ::isRegularFile (named))
+        return named.exists() ? "The sample is not a regular file." : "The sample file does not exist.";
+
+    return named.hasReadAccess() ? "The sample lies outside the samples folder." : "The sample cannot be read as audio.";
 }

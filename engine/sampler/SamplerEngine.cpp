@@ -56,6 +56,7 @@ SamplerEngine::~SamplerEngine() = default;
 
 bool SamplerEngine::loadSample (juce::String path)
 {
+    const juce::ScopedLock loading (loadLock);
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
     // A file that is not there yet is still the sample that was asked for: its path is kept so
@@ -71,6 +72,8 @@ bool SamplerEngine::loadSample (juce::String path)
     if (! sound->loadFile (file, sampleRate))
         return false;
 
+    heldPath = path;
+
     {
         const juce::ScopedLock sl (pathLock);
         samplePath = path;
@@ -82,19 +85,22 @@ bool SamplerEngine::loadSample (juce::String path)
 
 void SamplerEngine::setSampleRate (double newSampleRate)
 {
+    const juce::ScopedLock loading (loadLock);
     sampleRate = newSampleRate;
 
-    if (! sound->isLoaded())
-    {
-        loadSample (getSamplePath());
-    }
-    else
-    {
-        sound->setEngineSampleRate (newSampleRate);
+    // The path is what the editor shows and the state records: a file that was missing when it
+    // was chosen plays from the first prepare that finds it, or a reopened project would sound
+    // different from the one that was saved.
+    if (const auto path = getSamplePath(); path != heldPath && loadSample (path))
+        return;
 
-        // Also after a refused rate: the test sampler then plays the same silence as the voices.
-        testSampler.getTestSound().setSample (sound->getFullBuffer());
-    }
+    if (! sound->isLoaded())
+        return;
+
+    sound->setEngineSampleRate (newSampleRate);
+
+    // Also after a refused rate: the test sampler then plays the same silence as the voices.
+    testSampler.getTestSound().setSample (sound->getFullBuffer());
 }
 
 juce::String SamplerEngine::getSamplePath() const

@@ -27,8 +27,11 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
         getSound().getLastRefusal()). */
     bool loadSample (juce::String path);
 
-    /** A new engine rate: the sample that is held is resampled to it and rendered again (a
-        sample whose file has gone since still plays at the right pitch). */
+    /** A new engine rate. When the path names a file other than the one whose samples are held
+        (it was missing when it was chosen, and is there now), that file is loaded at the new
+        rate, so that what plays is what the path names. Otherwise, or when it is refused, the
+        sample that is held is resampled to the rate and rendered again (a sample whose file
+        has gone since still plays at the right pitch) and the path is kept. */
     void setSampleRate (double newSampleRate);
 
     /** The region and shape of the rendered sample, as fractions of the file (0..1). Each
@@ -189,6 +192,12 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
 private:
     Settings settings { halvorand::VoiceSettings() };
     const halvorand::PlaybackPositionSource* firstVoice = nullptr;
+
+    // A load and a rate change run one at a time, so that the path and the sample held change
+    // together (the audio thread never takes this lock; the editor's tick reads the path under
+    // pathLock alone, never waiting for a file to be decoded).
+    juce::CriticalSection loadLock;
+    juce::String heldPath; // the file whose samples the sound holds (loadLock)
 
     mutable juce::CriticalSection pathLock;
     juce::String samplePath;

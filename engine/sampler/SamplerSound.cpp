@@ -114,6 +114,12 @@ juce::String SamplerSound::getLastRefusal() const
     return lastRefusal;
 }
 
+void SamplerSound::setLastRefusal (const juce::String& reason)
+{
+    const juce::ScopedLock sl (loaderLock);
+    lastRefusal = reason;
+}
+
 std::shared_ptr<const juce::AudioBuffer<float>> SamplerSound::getFullBuffer() const
 {
     const juce::ScopedLock sl (loaderLock);
@@ -146,6 +152,12 @@ bool SamplerSound::renderLocked()
     }
 
     return true;
+}
+
+void SamplerSound::publishRendering (RenderedSample::Ptr rendering)
+{
+    const juce::ScopedLock sl (loaderLock);
+    rendered.publish (std::move (rendering));
 }
 
 void SamplerSound::releaseRetiredRenderings()

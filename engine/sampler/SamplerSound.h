@@ -44,6 +44,10 @@ public:
         user to see; empty after one that succeeded. Any thread. */
     juce::String getLastRefusal() const;
 
+    /** A refusal made before the file reached the sound (a path that may not be opened) becomes
+        the last refusal, so that the reason shown is never an older one. Any thread. */
+    void setLastRefusal (const juce::String& reason);
+
     /** Rebuilds the rendering from the full sample and the region settings; does nothing
         before the first successful load. */
     void render();
@@ -65,6 +69,10 @@ public:
 
     /** The whole sample at the engine rate, before region and fades; shared, never null. */
     std::shared_ptr<const juce::AudioBuffer<float>> getFullBuffer() const;
+
+    /** Makes a finished rendering the current one, as a render does but without calling
+        onSampleRendered (for tests that hand the voices renderings of their own). */
+    void publishRendering (RenderedSample::Ptr rendering);
 
     /** Frees renderings that no voice plays any more (call it off the audio thread). */
     void releaseRetiredRenderings();

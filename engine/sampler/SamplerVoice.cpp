@@ -380,8 +380,13 @@ bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int nu
     const bool looping = loopOn && loopStart < length;
     const bool loopDips = loopOn && ! loopIsCrossfaded;
     const auto next = loopStart;
-    const auto* channel0 = buffer.getReadPointer (0);
-    const auto* channel1 = buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1));
+    // An empty rendering (no sample, Start at 100 % or Length at 0 %) plays silence. Metal can
+    // take the read position below 0, and in a buffer of no samples the reading's "last
+    // sample" is index -1: it is read from a frame of silence instead of the memory before the
+    // buffer. Decided here, once a run, so that the frames need no check of their own.
+    static constexpr float silentFrame[1] {};
+    const auto* channel0 = length > 0 ? buffer.getReadPointer (0) : silentFrame + 1;
+    const auto* channel1 = length > 0 ? buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1)) : silentFrame + 1;
     const auto fadeStill = ! fadeOutGain.isSmoothing();
     const auto levelStill = ! level.isSmoothing();
     auto fade = fadeOutGain;

@@ -4,6 +4,8 @@
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "framework/core/VDQStateChunk.h"
 #include "support/FactoryDataRoot.h"
+#include "support/TestMaterial.h"
+#include "support/TestNames.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +197,120 @@ TEST (SampleState, AnAcceptedSampleIsRecordedAsGiven)
     EXPECT_EQ (processor.getSampleRefusal(), "The sample cannot be read as audio.");
     EXPECT_EQ (sampleTagOf (processor), mine.getFullPathName());
 }
+
+//==============================================================================
+// A sample chosen while its file is missing keeps its path (the editor and the state name it)
+// while the sample before it plays on. Once the file is there, the next prepare (a new rate, or
+// the host activating the plug-in again) plays it, so that the project sounds as it will when
+// it is reopened.
+
+namespace
+{
+/** Middle C held for half a second and the first half second of its release, at 48 kHz. */
+juce::AudioBuffer<float> playMiddleC (VornalisHalvorandAudioProcessor& processor)
+{
+    constexpr int block = 512, blocks = 94;
+    juce::AudioBuffer<float> played (2, block * blocks);
+    juce::AudioBuffer<float> buffer (2, block);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        else if (b == blocks / 2)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            played.copyFrom (channel, b * block, buffer, channel, 0, block);
+    }
+
+    return played;
+}
+
+enum class LaterFile
+{
+    sound,
+    stillMissing,
+    notAudio
+};
+
+struct LaterSample
+{
+    const char* name;
+    LaterFile file;
+    double firstRate, secondRate;
+    bool playsTheNamedSample;
+};
+
+class SampleChosenBeforeItsFile : public ::testing::TestWithParam<LaterSample>
+{};
+
+/** The processor as a host leaves it: prepared at a rate, with a sample loaded from a path. */
+std::unique_ptr<VornalisHalvorandAudioProcessor> preparedWith (double rate, const juce::String& samplePath)
+{
+    auto processor = std::make_unique<VornalisHalvorandAudioProcessor>();
+    processor->prepareToPlay (rate, 512);
+
+    if (samplePath.isNotEmpty())
+        processor->setSamplePath (samplePath);
+
+    return processor;
+}
+} // namespace
+
+TEST_P (SampleChosenBeforeItsFile, PlaysFromThePrepareThatFindsItsFile)
+{
+    const auto& c = GetParam();
+    FactoryDataRoot root;
+    const auto later = root.userSamples().getChildFile ("Later.wav");
+
+    // The 808 plays; then a sample is chosen whose file is not there yet.
+    auto processor = preparedWith (c.firstRate, {});
+    ASSERT_TRUE (processor->setSamplePath (later.getFullPathName()));
+    EXPECT_EQ (sampleTagOf (*processor), later.getFullPathName());
+
+    // A sweep of the 808's length, written at another rate than the engine's.
+    if (c.file == LaterFile::sound)
+        ASSERT_TRUE (brolk::test::writeWav (later, brolk::test::sweep (2, 66150, 80.0, 2000.0, 44100.0), 44100.0));
+    else if (c.file == LaterFile::notAudio)
+        brolk::test::ScopedDataRoot::writeText (later, "not audio");
+
+    processor->prepareToPlay (c.secondRate, 512);
+    const auto heard = playMiddleC (*processor);
+
+    // What the same project plays when it is opened again: the state restored into a new
+    // instance that the host then prepares, with the samples as they are now.
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    VornalisHalvorandAudioProcessor reopened;
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    reopened.prepareToPlay (c.firstRate, 512);
+    reopened.prepareToPlay (c.secondRate, 512);
+
+    // And what the 808 alone plays, prepared the same way.
+    auto the808 = preparedWith (c.firstRate, {});
+    the808->prepareToPlay (c.secondRate, 512);
+    const auto heardFrom808 = playMiddleC (*the808);
+
+    EXPECT_EQ (sampleTagOf (*processor), later.getFullPathName()) << "the path stays recorded";
+    ASSERT_GT (heard.getMagnitude (0, heard.getNumSamples()), 0.01f);
+    EXPECT_TRUE (sameAudio (heard, playMiddleC (reopened))) << "the project sounds as it will when it is reopened";
+    EXPECT_EQ (sameAudio (heard, heardFrom808), ! c.playsTheNamedSample) << "without a file to play, the 808 plays on";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, SampleChosenBeforeItsFile, ::testing::Values (
+    LaterSample { "ThereAtANewRate",            LaterFile::sound,        44100.0, 48000.0, true },
+    LaterSample { "ThereWhenTheHostActivates",  LaterFile::sound,        48000.0, 48000.0, true },
+    LaterSample { "StillMissing",               LaterFile::stillMissing, 44100.0, 48000.0, false },
+    LaterSample { "ThereButNotAudio",           LaterFile::notAudio,     44100.0, 48000.0, false }),
+    brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 TEST (SampleState, RenamingAPresetNeitherReloadsNorDecodesItsSample)

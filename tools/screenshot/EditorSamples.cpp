@@ -1,4 +1,5 @@
 #include "EditorSamples.h"
+#include "PresetSamples.h"
 
 #include "editor/VornalisHalvorandAudioProcessorEditor.h"
 #include "engine/ParameterLayout.h"
@@ -264,6 +265,61 @@ juce::Rectangle<int> EditorSample::getBrowserArea() const
 {
     const auto& browser = editor->root.presetBrowser;
     return getLocalArea (&browser, browser.getLocalBounds());
+}
+
+//==============================================================================
+SampleRefusalSample::SampleRefusalSample (int sizeId, bool tooLong)
+    : editorSample (true, sizeId)
+{
+    auto& editor = editorSample.getEditor();
+
+    // In the user samples folder, so that it is not copied there first; under a name of its
+    // own, and removed again.
+    const auto user = VornalisHalvorandAudioProcessor::getSampleRootFolder().getChildFile ("User");
+    user.createDirectory();
+    const auto file = user.getNonexistentChildFile (tooLong ? "One Kilohertz" : "Broken", ".wav", false);
+
+    if (tooLong)
+    {
+        // 120000 frames at 1 kHz would take about 530 MiB at 192 kHz.
+        editor.getAudioProcessor()->prepareToPlay (192000.0, 512);
+        juce::AudioBuffer<float> silence (1, 120000);
+        silence.clear();
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 1000.0, 1, 16, {}, 0));
+
+        if (writer != nullptr)
+        {
+            stream.release(); // the writer's now
+            writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+        }
+    }
+    else
+    {
+        file.replaceWithText ("not audio");
+    }
+
+    PresetSampleSetting::CapturingDialogs dialogs;
+    editor.loadChosenSample (file.getFullPathName());
+    file.deleteFile();
+
+    addAndMakeVisible (editorSample);
+    setSize (editorSample.getWidth(), editorSample.getHeight());
+    setOpaque (true);
+
+    if (dialogs.alerts.empty())
+        return;
+
+    // Painted as part of the picture instead of in a window of its own.
+    alert = VDQ::createAlertWindow (dialogs.alerts.front());
+    alert->removeFromDesktop();
+    addAndMakeVisible (*alert);
+    alert->setCentrePosition (getLocalBounds().getCentre());
+}
+
+SampleRefusalSample::~SampleRefusalSample()
+{
+    alert.reset();
 }
 
 //==============================================================================

@@ -68,6 +68,24 @@ private:
     EditorSample editorSample { true, 5 };
 };
 
+/**
+    The expanded editor at a GUI size just after a sample file was refused, with the alert that
+    it raised centred over it as the system's dialog service centres it (the alert is a window
+    of the desktop: it keeps its size at every GUI size). The file is not audio, or, with
+    tooLong, a sample too long for the 192 kHz that the instrument is then prepared at (the
+    longest reason there is). Needs a display: alert windows are built on the desktop.
+*/
+class SampleRefusalSample : public juce::Component
+{
+public:
+    SampleRefusalSample (int sizeId, bool tooLong);
+    ~SampleRefusalSample() override;
+
+private:
+    EditorSample editorSample;
+    std::unique_ptr<juce::AlertWindow> alert;
+};
+
 /** Points the plug-in's data folders at a folder of the tool's own when none is set, and puts
     the factory content into the data folder in use when it lacks the samples. Returns whether
     the folder is the tool's own: only then are example user presets and favourites added, so

@@ -86,6 +86,13 @@ const std::vector<Subject>& getSubjects()
               return std::make_unique<EditorSample> (false, options.containsKey ("size") ? options["size"].getIntValue() : 5);
           } },
         { "editor-sample", "the whole editor, expanded, on the SAMPLE page (size=1..5 as for editor)", editorOnPage ("sample") },
+        { "sample-refusal",
+          "the expanded editor just after a sample was refused, with its alert (size=1..5 as for editor; reason=long for the longest reason) "
+          "(needs a display)",
+          [] (const SubjectOptions& options) {
+              return std::make_unique<SampleRefusalSample> (options.containsKey ("size") ? options["size"].getIntValue() : 5, options["reason"] == "long");
+          },
+          true },
         { "editor-envelopes", "the whole editor, expanded, on the ENVELOPES page (size=1..5 as for editor)", editorOnPage ("envelopes") },
         { "editor-width", "the whole editor, expanded, on the WIDTH page, its scope fed by a moment of the 808 (size=1..5 as for editor)",
           editorOnPage ("width") },

@@ -3,7 +3,9 @@
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
+#include <functional>
 #include <map>
 
 using namespace brolk::test;
@@ -536,5 +538,90 @@ TEST (SamplerVoice, MetalSwingsTheRateAtAnEighthOfTheNoteFrequency)
     ASSERT_GE (peaks.size(), 2u);
     EXPECT_NEAR (peaks[1] - peaks[0], period, 1.0);
 }
+
+//==============================================================================
+// An empty rendering plays silence, also while Metal swings the read position below its start.
+
+/**
+    Memory in front of a buffer's samples, which a read before their start would reach: it
+    holds a loud value that any build hears, and it is poisoned, so that AddressSanitizer stops
+    at the read. The guard is the second half of an 8-byte granule, the part that
+    AddressSanitizer can poison alone.
+*/
+struct GuardedEmptyRendering
+{
+    GuardedEmptyRendering() { ASAN_POISON_MEMORY_REGION (&memory[1], sizeof (float)); }
+    ~GuardedEmptyRendering() { ASAN_UNPOISON_MEMORY_REGION (&memory[1], sizeof (float)); }
+
+    alignas (8) std::array<float, 4> memory { 0.0f, 1.0f, 0.0f, 0.0f };
+    halvorand::RenderedSample rendering;
+
+    JUCE_DECLARE_NON_COPYABLE (GuardedEmptyRendering)
+};
+
+/** The empty rendering's loop start and region, its samples (none) right after a guard. */
+halvorand::RenderedSample::Ptr guardedCopyOf (const halvorand::RenderedSample& empty)
+{
+    auto guarded = std::make_shared<GuardedEmptyRendering>();
+    float* const channels[] { &guarded->memory[2], &guarded->memory[2] };
+    guarded->rendering.buffer.setDataToReferTo (channels, 2, 0);
+    guarded->rendering.loopStart = empty.loopStart;
+    guarded->rendering.region = empty.region;
+    return { guarded, &guarded->rendering };
+}
+
+struct EmptyRenderingCase
+{
+    const char* name;
+    std::function<void (SamplerEngine&)> makeEmpty;
+};
+
+class SamplerVoiceEmptyRendering : public ::testing::TestWithParam<EmptyRenderingCase>
+{};
+
+TEST_P (SamplerVoiceEmptyRendering, PlaysSilenceWhileMetalTakesTheReadPositionBelowItsStart)
+{
+    constexpr double rate = 48000.0;
+    SamplerEngine engine;
+    engine.setSampleRate (rate);
+    engine.synth.setCurrentPlaybackSampleRate (rate);
+    GetParam().makeEmpty (engine);
+    ASSERT_TRUE (engine.waitForPendingRender());
+    ASSERT_EQ (engine.getRendered()->buffer.getNumSamples(), 0);
+
+    engine.getSound().publishRendering (guardedCopyOf (*engine.getRendered()));
+    engine.setMetal (100.0f); // the rate swings between -1 and 3 times the note's
+    engine.synth.noteOn (1, 60, 1.0f);
+
+    // One second in blocks of 64, the lowest read position noted after each.
+    const auto& voice = dynamic_cast<const halvorand::SamplerVoice&> (*engine.synth.getVoice (0));
+    juce::AudioBuffer<float> block (2, 64);
+    auto loudest = 0.0f;
+    auto lowestPosition = 0.0;
+
+    for (int done = 0; done < (int) rate; done += block.getNumSamples())
+    {
+        block.clear();
+        engine.synth.renderNextBlock (block, {}, 0, block.getNumSamples());
+        loudest = juce::jmax (loudest, block.getMagnitude (0, block.getNumSamples()));
+        lowestPosition = juce::jmin (lowestPosition, voice.getReadPosition());
+    }
+
+    EXPECT_LT (lowestPosition, 0.0) << "Metal took the read position before the start";
+    EXPECT_EQ (loudest, 0.0f);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, SamplerVoiceEmptyRendering, ::testing::Values (
+    EmptyRenderingCase { "NoSample",        [] (SamplerEngine&) {} },
+    EmptyRenderingCase { "StartAtTheEnd",   [] (SamplerEngine& e) { e.loadSample (factory808().getFullPathName());
+                                                                     e.setRegionParameter (SamplerEngine::RegionSetting::start, 100.0f); } },
+    EmptyRenderingCase { "NoLength",        [] (SamplerEngine& e) { e.loadSample (factory808().getFullPathName());
+                                                                     e.setRegionParameter (SamplerEngine::RegionSetting::length, 0.0f); } },
+    EmptyRenderingCase { "NoLengthLooping", [] (SamplerEngine& e) { e.loadSample (factory808().getFullPathName());
+                                                                     e.setLoop (50.0f);
+                                                                     e.setRegionParameter (SamplerEngine::RegionSetting::length, 0.0f); } }),
+    brolk::test::RowName());
+// clang-format on
 
 } // namespace

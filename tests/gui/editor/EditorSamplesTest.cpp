@@ -2,8 +2,13 @@
 
 #include "engine/ParameterLayout.h"
 
+#include "support/TestNames.h"
+#include "support/TestSignals.h"
+
 #include <atomic>
 #include <thread>
+
+#include <sys/stat.h>
 
 using brolk::test::EditorFixture;
 
@@ -120,6 +125,188 @@ TEST_F (EditorFixture, TheSelectorsArrowsStepThroughTheSamplesFolder)
     editor.editorTick();
     EXPECT_EQ (editor.root.editPanel.samplePage.sampleSelector.nameLabel.getText(), "Zz Sine");
 }
+
+//==============================================================================
+// A file that cannot be loaded: the sample that plays stays, the editor says why over itself,
+// and the arrows go on from the refused file instead of trying it again.
+
+namespace
+{
+/** The alert that the editor raised last, or null. */
+const brolk::test::RecordingDialogService::AlertCall* lastAlert (const brolk::test::RecordingDialogService& dialogs)
+{
+    return dialogs.openAlerts.empty() ? nullptr : &dialogs.openAlerts.back();
+}
+} // namespace
+
+TEST_F (EditorFixture, TheArrowsStepPastAFileThatCannotBeLoadedAndSayWhy)
+{
+    auto& editor = open();
+    const auto a = brolk::test::writeSineWav (data.userSamples().getChildFile ("a.wav"), 3000);
+    const auto b = brolk::test::ScopedDataRoot::writeText (data.userSamples().getChildFile ("b.wav"), "not audio");
+    const auto c = brolk::test::writeSineWav (data.userSamples().getChildFile ("c.wav"), 5000);
+    const auto samplePath = [this] { return processor->getEngine().getSamplerEngine().getSamplePath(); };
+
+    ASSERT_TRUE (processor->setSamplePath (a.getFullPathName()));
+    editor.editorTick();
+
+    // The face's right arrow tries b.wav: refused, a.wav plays on, and the editor says why.
+    editor.root.mainFace.sampleSelector.nextButton.triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return ! dialogs.openAlerts.empty(); }));
+    EXPECT_EQ (samplePath(), a.getFullPathName());
+    EXPECT_EQ (lastAlert (dialogs)->request.message, "The sample cannot be read as audio.");
+    EXPECT_EQ (lastAlert (dialogs)->request.title, "Load Sample");
+    EXPECT_EQ (lastAlert (dialogs)->request.centreAround.getComponent(), &editor) << "where the user is looking";
+    ASSERT_TRUE (dialogs.answerAlert (1));
+
+    editor.editorTick();
+    EXPECT_EQ (editor.root.mainFace.sampleSelector.nameLabel.getText(), "a") << "the name shows what plays";
+
+    // The next press, on either selector, goes on to c.wav.
+    editor.root.editPanel.samplePage.sampleSelector.nextButton.triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return samplePath() == c.getFullPathName(); }));
+    EXPECT_TRUE (dialogs.openAlerts.empty());
+
+    editor.editorTick();
+    EXPECT_EQ (editor.root.mainFace.sampleSelector.nameLabel.getText(), "c");
+
+    // And back: the left arrow from c.wav tries b.wav, then a.wav.
+    editor.root.mainFace.sampleSelector.selectPreviousSample();
+    ASSERT_EQ (dialogs.openAlerts.size(), 1u);
+    ASSERT_TRUE (dialogs.answerAlert (1));
+    editor.root.mainFace.sampleSelector.selectPreviousSample();
+    EXPECT_EQ (samplePath(), a.getFullPathName());
+    EXPECT_TRUE (dialogs.openAlerts.empty());
+    EXPECT_TRUE (b.existsAsFile());
+}
+
+//==============================================================================
+// Every way of choosing a sample shows the refusal: the arrows, a drop and the file chooser, on
+// the face and on the sample page.
+
+enum class Route
+{
+    arrow,
+    drop,
+    chooser
+};
+
+struct RefusalRoute
+{
+    const char* name;
+    Route route;
+    bool onTheFace;
+};
+
+class EditorSampleRefusalRoutes : public EditorFixture,
+                                  public ::testing::WithParamInterface<RefusalRoute>
+{};
+
+TEST_P (EditorSampleRefusalRoutes, ShowTheEnginesReasonAndKeepTheSample)
+{
+    const auto& c = GetParam();
+    auto& editor = open();
+    const auto a = brolk::test::writeSineWav (data.userSamples().getChildFile ("a.wav"), 3000);
+    const auto broken = brolk::test::ScopedDataRoot::writeText (data.userSamples().getChildFile ("b.wav"), "not audio");
+    ASSERT_TRUE (processor->setSamplePath (a.getFullPathName()));
+    editor.editorTick();
+
+    auto& selector = c.onTheFace ? editor.root.mainFace.sampleSelector : editor.root.editPanel.samplePage.sampleSelector;
+    auto& view = c.onTheFace ? editor.root.mainFace.outputView : editor.root.editPanel.samplePage.waveformView;
+
+    switch (c.route)
+    {
+        case Route::arrow:
+            selector.selectNextSample();
+            break;
+        case Route::drop:
+            ASSERT_TRUE (view.isInterestedInFileDrag ({ broken.getFullPathName() }));
+            view.filesDropped ({ broken.getFullPathName() }, 10, 10);
+            break;
+        case Route::chooser:
+            selector.openChooser();
+            ASSERT_TRUE (dialogs.answerChooser ({ broken }));
+            break;
+    }
+
+    ASSERT_EQ (dialogs.openAlerts.size(), 1u);
+    EXPECT_EQ (lastAlert (dialogs)->request.message, "The sample cannot be read as audio.");
+    EXPECT_EQ (lastAlert (dialogs)->request.icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (processor->getEngine().getSamplerEngine().getSamplePath(), a.getFullPathName());
+    EXPECT_EQ (processor->getAdditionalProperty ("SAMPLE_PATH_TAG").toString(), a.getFullPathName());
+
+    // Both selectors' arrows now go on from the refused file.
+    EXPECT_EQ (editor.root.mainFace.sampleSelector.getLastTried(), broken.getFullPathName());
+    EXPECT_EQ (editor.root.editPanel.samplePage.sampleSelector.getLastTried(), broken.getFullPathName());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, EditorSampleRefusalRoutes, ::testing::Values (
+    RefusalRoute { "ArrowOnTheFace",          Route::arrow,   true },
+    RefusalRoute { "ArrowOnTheSamplePage",    Route::arrow,   false },
+    RefusalRoute { "DropOnTheFace",           Route::drop,    true },
+    RefusalRoute { "DropOnTheSamplePage",     Route::drop,    false },
+    RefusalRoute { "ChooserOnTheFace",        Route::chooser, true },
+    RefusalRoute { "ChooserOnTheSamplePage",  Route::chooser, false }),
+    brolk::test::RowName());
+// clang-format on
+
+//==============================================================================
+// The reason shown is the one for this file, never an older one.
+
+struct SampleRefusal
+{
+    const char* name;
+    std::function<juce::File (const brolk::test::FactoryDataRoot&)> makeFile;
+    double engineRate;
+    const char* reasonStart;
+};
+
+class EditorSampleRefusals : public EditorFixture,
+                             public ::testing::WithParamInterface<SampleRefusal>
+{};
+
+TEST_P (EditorSampleRefusals, SayWhyTheFileWasRefused)
+{
+    const auto& c = GetParam();
+    auto& editor = open();
+    processor->prepareToPlay (c.engineRate, 512);
+    const auto before = processor->getEngine().getSamplerEngine().getSamplePath();
+
+    // A refusal of another kind first, so that a reason left over from it would show.
+    editor.loadChosenSample (brolk::test::ScopedDataRoot::writeText (data.userSamples().getChildFile ("words.wav"), "not audio").getFullPathName());
+    ASSERT_TRUE (dialogs.answerAlert (1));
+
+    editor.loadChosenSample (c.makeFile (data).getFullPathName());
+
+    ASSERT_EQ (dialogs.openAlerts.size(), 1u);
+    EXPECT_TRUE (lastAlert (dialogs)->request.message.startsWith (c.reasonStart)) << lastAlert (dialogs)->request.message;
+    EXPECT_EQ (processor->getEngine().getSamplerEngine().getSamplePath(), before);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, EditorSampleRefusals, ::testing::Values (
+    SampleRefusal { "NotAudio", [] (const brolk::test::FactoryDataRoot& d) {
+                        return brolk::test::ScopedDataRoot::writeText (d.userSamples().getChildFile ("notes.wav"), "more words"); },
+                    48000.0, "The sample cannot be read as audio." },
+    SampleRefusal { "APipeInTheUserFolder", [] (const brolk::test::FactoryDataRoot& d) {
+                        const auto pipe = d.userSamples().getChildFile ("pipe.wav");
+                        mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
+                        return pipe; },
+                    48000.0, "The sample is not a regular file." },
+    SampleRefusal { "APipeElsewhere", [] (const brolk::test::FactoryDataRoot& d) {
+                        const auto pipe = d.elsewhere().getChildFile ("pipe.wav");
+                        mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
+                        return pipe; },
+                    48000.0, "The sample cannot be copied into the user samples folder." },
+    SampleRefusal { "TooLongForTheRate", [] (const brolk::test::FactoryDataRoot& d) {
+                        // 120000 frames at 1 kHz take about 530 MiB at 192 kHz.
+                        const auto file = d.userSamples().getChildFile ("one kilohertz.wav");
+                        brolk::test::writeWav (file, brolk::test::sine (1, 120000, 50.0, 1000.0, 0.5f), 1000.0, 16);
+                        return file; },
+                    192000.0, "The sample is too long: at 192000 Hz" }),
+    brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 // Renders reach the views on the message thread, whichever thread made them.

@@ -204,14 +204,16 @@ TEST (WaveformPicture, TheSquareStyleFramesTheViewWithAFaintLineAndBrighterCorne
 
 //==============================================================================
 // Files dragged over the view.
-TEST (WaveformDrop, TakesWavInAnyCaseAndRefusesOtherFiles)
+TEST (WaveformDrop, TakesSampleFilesInAnyCaseAndRefusesOtherFiles)
 {
+    // Every kind of sample file the loader reads is taken (see SampleFileKindsTest).
     RemakeAudioVisualizerComponent view;
     EXPECT_TRUE (view.isInterestedInFileDrag ({ "/samples/Kick.wav" }));
     EXPECT_TRUE (view.isInterestedInFileDrag ({ "/samples/KICK.WAV" }));
-    EXPECT_FALSE (view.isInterestedInFileDrag ({ "/samples/Kick.aif" }));
+    EXPECT_TRUE (view.isInterestedInFileDrag ({ "/samples/Kick.aif" }));
+    EXPECT_FALSE (view.isInterestedInFileDrag ({ "/samples/Kick.mp3" }));
     EXPECT_FALSE (view.isInterestedInFileDrag ({ "/samples/Kick.wav.txt" }));
-    EXPECT_FALSE (view.isInterestedInFileDrag ({ "/samples/Kick.aif", "/samples/Kick.wav" })) << "the first file decides";
+    EXPECT_FALSE (view.isInterestedInFileDrag ({ "/samples/Kick.mp3", "/samples/Kick.wav" })) << "the first file decides";
     EXPECT_FALSE (view.isInterestedInFileDrag ({}));
 }
 
