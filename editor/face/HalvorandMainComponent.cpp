@@ -54,7 +54,10 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
         if (logo != nullptr)
             addAndMakeVisible (logo);
 
+    // The speaker lies on the opaque middle of the face picture: it paints that part of the
+    // face (and the wordmark over it) itself, so that its frames need nothing behind them.
     addAndMakeVisible (speaker);
+    speaker.setPaintsWhatLiesBehind (true);
 
     // The large knobs: each covers most of the face and draws its arc in one quarter of it,
     // where its hit area lies.
