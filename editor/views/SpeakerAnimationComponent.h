@@ -19,9 +19,14 @@ namespace halvorand
     ticks.
 
     Each tick repaints only what moved: the band around the centre that the rings swept (from
-    where they were to where they are, halos included) and the flash's disc while it shows. The circle and its glow stay as they
-    are: they are drawn once per size into a picture of device pixels (VDQ::DevicePicture),
-    which each frame copies. A frame shows the flash as the last tick left it.
+    where they were to where they are, halos included) and the flash's disc while it shows. A
+    frame shows the flash as the last tick left it.
+
+    A frame is put together in device pixels and copied to the window in one piece: the
+    flash, the circle with its glow (which stays as it is: drawn once per size into a picture
+    of device pixels, VDQ::DevicePicture), then the rings. Every ring passes the same radii
+    (they all start at one radius and spread by one rule), so a ring is drawn once at each
+    radius, and the pixels it covered are kept and blended into later frames.
 
     trigger() may be called on any thread (the main face calls it on the audio thread for every
     host note-on); everything else runs on the message thread.
