@@ -2,6 +2,7 @@
 
 #include "editor/look/ProductControls.h"
 #include "editor/look/ProductResources.h"
+#include "framework/gui/DevicePicture.h"
 #include "engine/ParameterLayout.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 
@@ -54,7 +55,10 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
         if (logo != nullptr)
             addAndMakeVisible (logo);
 
+    // The speaker lies on the opaque middle of the face picture: it paints that part of the
+    // face (and the wordmark over it) itself, so that its frames need nothing behind them.
     addAndMakeVisible (speaker);
+    speaker.setPaintsWhatLiesBehind (true);
 
     // The large knobs: each covers most of the face and draws its arc in one quarter of it,
     // where its hit area lies.
@@ -167,6 +171,15 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
                    { &gainKnob, &gainLabel },     { &shapeKnob, &shapeLabel }, { &widthKnob, &widthLabel },
                    { &filterKnob, &filterLabel }, { &noiseKnob, &noiseLabel } };
     // clang-format on
+
+    // What lies over and under the speaker stays still while its rings move 30 times a second:
+    // each part is painted once into a picture of device pixels and copied in every frame,
+    // until it changes (a knob turned or hovered, a sample drawn, a file dragged over).
+    for (auto* still : std::initializer_list<juce::Component*> { &background, productLogo.get(), &shapeKnob, &widthKnob, &filterKnob,
+                                                                 &noiseKnob, &pushKnob, &heatKnob, &metalKnob, &pushLabel, &heatLabel,
+                                                                 &metalLabel, &outputView, &sampleSelector })
+        if (still != nullptr)
+            still->setCachedComponentImage (new VDQ::DevicePixelCache (*still));
 
     keyboardState.addListener (this);
 }

@@ -99,11 +99,10 @@ void RemakeWidthComponent::feedScope (const std::function<void (juce::AudioBuffe
 
     copyScopeRing (scopeCopy);
 
-    if (scope.isVisible())
-    {
-        scope.append (scopeCopy);
+    // Repainted only when the points changed: a silent ring that replaces silence shows the
+    // same picture.
+    if (scope.isVisible() && scope.append (scopeCopy))
         scope.repaint();
-    }
 }
 
 void RemakeWidthComponent::showMode (float value)

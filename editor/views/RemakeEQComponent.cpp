@@ -230,8 +230,14 @@ void RemakeEQContainer::timerCallback (int timerID)
     if (! isOnScreen (*this))
         return;
 
+    // The view repaints itself whenever its picture changes; this tick repaints only a view
+    // that still has a change to show.
     if (timerID == repaintTimer)
-        repaint();
+    {
+        for (auto* child : getChildren())
+            if (auto* view = dynamic_cast<VDQEQComponent*> (child); view != nullptr && view->hasUnshownChange())
+                view->repaint();
+    }
     else if (timerID == tickTimer && tick != nullptr)
         tick();
 }

@@ -81,8 +81,8 @@ private:
 //==============================================================================
 /**
     Holds a page's response view and keeps it current: every 25 ms it calls the tick function
-    (the page's curve update), every 33 ms it repaints. Both timers act only while the container
-    is on screen.
+    (the page's curve update), every 33 ms it repaints a view that has a change still to show.
+    Both timers act only while the container is on screen.
 
     Message thread only.
 */

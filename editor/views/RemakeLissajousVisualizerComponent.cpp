@@ -11,26 +11,32 @@ RemakeLissajousVisualizerComponent::RemakeLissajousVisualizerComponent()
 
 RemakeLissajousVisualizerComponent::~RemakeLissajousVisualizerComponent() = default;
 
-void RemakeLissajousVisualizerComponent::append (const juce::AudioBuffer<float>& block) noexcept
+bool RemakeLissajousVisualizerComponent::append (const juce::AudioBuffer<float>& block) noexcept
 {
     if (block.getNumChannels() <= 0)
-        return;
+        return false;
 
     const auto* left = block.getReadPointer (0);
     const auto* right = block.getNumChannels() == 2 ? block.getReadPointer (1) : left;
     auto* side = points.getWritePointer (0);
     auto* sum = points.getWritePointer (1);
 
+    const auto writtenBefore = numWritten;
+    auto changed = false;
+
     for (int i = 0; i < block.getNumSamples(); ++i)
     {
-        side[writeIndex] = left[i] - right[i];
-        sum[writeIndex] = left[i] + right[i];
+        const auto newSide = left[i] - right[i], newSum = left[i] + right[i];
+        changed = changed || newSide != side[writeIndex] || newSum != sum[writeIndex];
+        side[writeIndex] = newSide;
+        sum[writeIndex] = newSum;
 
         if (++writeIndex >= pointCount)
             writeIndex = 0;
     }
 
     numWritten = juce::jmin (pointCount, numWritten + block.getNumSamples());
+    return changed || numWritten != writtenBefore;
 }
 
 juce::Point<int> RemakeLissajousVisualizerComponent::getPixelFor (float side, float sum) const noexcept

@@ -25,8 +25,9 @@ public:
     ~RemakeLissajousVisualizerComponent() override;
 
     /** Appends every sample of a block to the ring (a one-channel block counts as mono: R = L);
-        the oldest points are overwritten. Allocates nothing. */
-    void append (const juce::AudioBuffer<float>& block) noexcept;
+        the oldest points are overwritten. Allocates nothing. Returns whether the points changed
+        (silence written over silence leaves the picture as it was). */
+    bool append (const juce::AudioBuffer<float>& block) noexcept;
 
     /** The number of ring entries that hold a point (0 to pointCount). */
     int getNumPointsWritten() const noexcept { return numWritten; }

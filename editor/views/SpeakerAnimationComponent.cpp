@@ -1,5 +1,8 @@
 #include "SpeakerAnimationComponent.h"
 
+#include <cstring>
+#include <limits>
+
 namespace halvorand
 {
 
@@ -36,6 +39,12 @@ void SpeakerAnimationComponent::trigger() noexcept
 
 void SpeakerAnimationComponent::advance()
 {
+    const auto flashBefore = shownLevel > 0.0f ? shownConeRadius : 0.0f;
+    float radiusBefore[6] = {};
+
+    for (size_t i = 0; i < rings.size() && i < std::size (radiusBefore); ++i)
+        radiusBefore[i] = rings[i].active ? rings[i].radius : 0.0f;
+
     if (noteTriggered.load (std::memory_order_acquire))
     {
         auto current = level.load (std::memory_order_relaxed);
@@ -77,14 +86,12 @@ void SpeakerAnimationComponent::advance()
     }
 
     const auto span = ringEndRadius - ringStartRadius;
-    auto anyActive = false;
 
     for (auto& ring : rings)
     {
         if (! ring.active)
             continue;
 
-        anyActive = true;
         const auto t = span > 0.0f ? (ring.radius - ringStartRadius) / span : 1.0f;
         ring.radius += ringSpeedStart + (ringSpeedEnd - ringSpeedStart) * t;
         ring.alpha = span > 0.0f ? 1.0f - (ring.radius - ringStartRadius) / span : 0.0f;
@@ -93,8 +100,58 @@ void SpeakerAnimationComponent::advance()
             ring.active = false;
     }
 
-    if (anyActive)
-        repaint();
+    // What this tick moved: each ring's sweep (also the last one of a ring that ended, so that
+    // it is wiped), and the flash's disc, as large as it was or is. They all lie in one band
+    // around the centre, from the innermost sweep to the outermost.
+    auto inner = std::numeric_limits<float>::max(), outer = 0.0f;
+
+    for (size_t i = 0; i < rings.size(); ++i)
+    {
+        const auto before = i < std::size (radiusBefore) ? radiusBefore[i] : 0.0f;
+        const auto now = rings[i].active ? rings[i].radius : 0.0f;
+
+        if (before <= 0.0f && now <= 0.0f)
+            continue;
+
+        inner = juce::jmin (inner, (before > 0.0f && now > 0.0f ? juce::jmin (before, now) : juce::jmax (before, now)) - ringReach);
+        outer = juce::jmax (outer, juce::jmax (before, now) + ringReach);
+    }
+
+    shownLevel = juce::jlimit (0.0f, 1.0f, level.load (std::memory_order_relaxed));
+    shownConeRadius = coneRadius;
+    const auto flashNow = shownLevel > 0.0f ? shownConeRadius : 0.0f;
+
+    if (flashBefore > 0.0f || flashNow > 0.0f)
+    {
+        inner = 0.0f;
+        outer = juce::jmax (outer, juce::jmax (flashBefore, flashNow) + 2.0f);
+    }
+
+    if (outer > 0.0f)
+        repaintBand (inner, outer);
+}
+
+void SpeakerAnimationComponent::repaintBand (float innerRadius, float outerRadius)
+{
+    // The square around the outer circle, less the square inside the inner circle: four
+    // rectangles. Every rectangle more would make each drawing operation of the frame clip
+    // against it, which costs more than the few pixels it would spare.
+    const auto centre = getLocalBounds().toFloat().getCentre();
+    const auto outerSquare = juce::Rectangle<float> (2.0f * outerRadius, 2.0f * outerRadius).withCentre (centre);
+    const auto hole = juce::jmax (0.0f, innerRadius) * juce::MathConstants<float>::sqrt2;
+
+    if (hole < 2.0f)
+    {
+        repaint (outerSquare.getSmallestIntegerContainer());
+        return;
+    }
+
+    const auto innerSquare = juce::Rectangle<float> (hole, hole).withCentre (centre).reduced (1.0f);
+    juce::RectangleList<float> band (outerSquare);
+    band.subtract (innerSquare);
+
+    for (const auto& part : band)
+        repaint (part.getSmallestIntegerContainer());
 }
 
 void SpeakerAnimationComponent::timerCallback()
@@ -109,23 +166,61 @@ void SpeakerAnimationComponent::resized()
     ringEndRadius = 0.5f * m;
     coneRestRadius = 0.32f * m;
     coneMaxRadius = 0.45f * m;
+
+    circlePicture.invalidate();
+    frame = {};
 }
 
-void SpeakerAnimationComponent::paint (juce::Graphics& g)
+void SpeakerAnimationComponent::setPaintsWhatLiesBehind (bool shouldPaintIt)
+{
+    paintsWhatLiesBehind = shouldPaintIt;
+    setOpaque (shouldPaintIt);
+    frame = {};
+    repaint();
+}
+
+void SpeakerAnimationComponent::paintWhatLiesBehind (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    for (auto* sibling : parent->getChildren())
+    {
+        if (sibling == this)
+            break;
+
+        if (! sibling->isVisible() || ! sibling->getBoundsInParent().intersects (getBounds()))
+            continue;
+
+        // As the parent paints it: in the parent's coordinates, through the sibling's own
+        // transform (the wordmarks have one), from its position.
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (-getPosition());
+
+        if (sibling->isTransformed())
+            g.addTransform (sibling->getTransform());
+
+        g.setOrigin (sibling->getPosition());
+
+        if (g.reduceClipRegion (sibling->getLocalBounds()))
+            sibling->paintEntireComponent (g, false);
+    }
+}
+
+void SpeakerAnimationComponent::drawCircle (juce::Graphics& g)
+{
+    circlePicture.draw (g, getLocalBounds(), [this] (juce::Graphics& pictureGraphics) { paintCircle (pictureGraphics); });
+}
+
+void SpeakerAnimationComponent::paintCircle (juce::Graphics& g)
 {
     const auto cx = (float) getWidth() * 0.5f;
     const auto cy = (float) getHeight() * 0.5f;
 
-    // The flash: a white disc at the note's level.
-    const auto flash = level.load (std::memory_order_relaxed);
-
-    if (flash > 0.0f && coneRadius > 0.0f)
-    {
-        g.setColour (juce::Colours::white.withAlpha (juce::jmin (1.0f, flash)));
-        g.fillEllipse (cx - coneRadius, cy - coneRadius, 2.0f * coneRadius, 2.0f * coneRadius);
-    }
-
-    // The circle, glowing.
     juce::Path circle;
     circle.addEllipse (cx - ringStartRadius, cy - ringStartRadius, 2.0f * ringStartRadius, 2.0f * ringStartRadius);
     juce::Path stroked;
@@ -133,25 +228,211 @@ void SpeakerAnimationComponent::paint (juce::Graphics& g)
     glow.render (g, stroked);
     g.setColour (juce::Colour (0xffff8080));
     g.fillPath (stroked);
+}
 
-    // The rings, outermost last in the list drawn first: a soft red halo under a thin line.
+void SpeakerAnimationComponent::paintFlash (juce::Graphics& g)
+{
+    // A white disc at the note's level.
+    if (shownLevel > 0.0f && shownConeRadius > 0.0f)
+    {
+        const auto centre = getLocalBounds().toFloat().getCentre();
+        g.setColour (juce::Colours::white.withAlpha (shownLevel));
+        g.fillEllipse (juce::Rectangle<float> (2.0f * shownConeRadius, 2.0f * shownConeRadius).withCentre (centre));
+    }
+}
+
+void SpeakerAnimationComponent::paintRing (juce::Graphics& g, const Ring& ring)
+{
+    // A soft red halo under a thin line.
+    const auto cx = (float) getWidth() * 0.5f;
+    const auto cy = (float) getHeight() * 0.5f;
+
+    juce::Path path;
+    path.addEllipse (cx - ring.radius, cy - ring.radius, 2.0f * ring.radius, 2.0f * ring.radius);
+    const auto alpha = juce::jlimit (0.0f, 1.0f, ring.alpha);
+
+    g.setColour (juce::Colour (0xffff0000).withAlpha (alpha * 0.1f));
+
+    for (auto thickness : { 4.0f, 6.0f, 8.0f, 10.0f })
+        g.strokePath (path, roundStroke (thickness));
+
+    g.setColour (ringColour.withAlpha (alpha));
+    g.strokePath (path, roundStroke (2.0f));
+}
+
+const SpeakerAnimationComponent::RingPixels& SpeakerAnimationComponent::getRingPixels (const Ring& ring)
+{
+    const auto key = std::make_pair (ring.radius, ring.alpha);
+
+    if (const auto found = ringPixels.find (key); found != ringPixels.end())
+        return found->second;
+
+    if (ringPixels.size() >= mostRingPixelSets)
+        ringPixels.clear();
+
+    // The ring alone, drawn in the frame's pixels where it lies, then read back as runs.
+    RingPixels result;
+    const auto reach = ring.radius + ringReach;
+    const auto area = juce::Rectangle<float> (2.0f * reach, 2.0f * reach)
+                          .withCentre (getLocalBounds().toFloat().getCentre())
+                          .transformedBy (frameTransform)
+                          .getSmallestIntegerContainer()
+                          .getIntersection (frame.getBounds());
+
+    if (! area.isEmpty())
+    {
+        juce::Image alone (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+
+        {
+            juce::Graphics g (alone);
+            g.addTransform (frameTransform.translated ((float) -area.getX(), (float) -area.getY()));
+            paintRing (g, ring);
+        }
+
+        const juce::Image::BitmapData source (alone, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            const auto* row = reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (y));
+
+            for (int x = 0; x < area.getWidth();)
+            {
+                if (row[x].getAlpha() == 0)
+                {
+                    ++x;
+                    continue;
+                }
+
+                const auto first = x;
+
+                while (x < area.getWidth() && row[x].getAlpha() != 0)
+                    ++x;
+
+                result.runs.push_back ({ area.getX() + first, area.getY() + y, x - first, (int) result.pixels.size() });
+                result.pixels.insert (result.pixels.end(), row + first, row + x);
+            }
+        }
+    }
+
+    return ringPixels.emplace (key, std::move (result)).first->second;
+}
+
+void SpeakerAnimationComponent::makeStillImages()
+{
+    // What stays as it is, in the frame's pixels: what lies behind the speaker, alone and with
+    // the glowing circle on it.
+    behind = juce::Image (frame.getFormat(), frame.getWidth(), frame.getHeight(), true);
+    still = juce::Image (frame.getFormat(), frame.getWidth(), frame.getHeight(), true);
+
+    for (auto* image : { &behind, &still })
+    {
+        juce::Graphics g (*image);
+        g.addTransform (frameTransform);
+        paintWhatLiesBehind (g);
+
+        if (image == &still)
+            drawCircle (g);
+    }
+}
+
+void SpeakerAnimationComponent::composeFrame()
+{
+    const auto flashShows = shownLevel > 0.0f && shownConeRadius > 0.0f;
+
+    if (paintsWhatLiesBehind)
+    {
+        // A row by row copy: the still images lie on the frame's pixels.
+        const auto& source = flashShows ? behind : still;
+        const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < frame.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (frame.getWidth() * to.pixelStride));
+    }
+    else
+    {
+        frame.clear (frame.getBounds());
+    }
+
+    if (flashShows || ! paintsWhatLiesBehind)
+    {
+        // A flash lies between what lies behind and the circle.
+        juce::Graphics g (frame);
+        g.addTransform (frameTransform);
+        paintFlash (g);
+        drawCircle (g);
+    }
+
+    const juce::Image::BitmapData target (frame, juce::Image::BitmapData::readWrite);
+
+    if (frame.getFormat() == juce::Image::RGB)
+        blendRings<juce::PixelRGB> (target);
+    else
+        blendRings<juce::PixelARGB> (target);
+}
+
+template <typename Pixel>
+void SpeakerAnimationComponent::blendRings (const juce::Image::BitmapData& target)
+{
+    // The rings, the last in the list first, each blended as JUCE blends an image.
     for (auto it = rings.rbegin(); it != rings.rend(); ++it)
     {
         if (! it->active || it->radius <= 0.0f)
             continue;
 
-        juce::Path ring;
-        ring.addEllipse (cx - it->radius, cy - it->radius, 2.0f * it->radius, 2.0f * it->radius);
-        const auto alpha = juce::jlimit (0.0f, 1.0f, it->alpha);
+        const auto& ring = getRingPixels (*it);
 
-        g.setColour (juce::Colour (0xffff0000).withAlpha (alpha * 0.1f));
+        for (const auto& run : ring.runs)
+        {
+            auto* pixel = reinterpret_cast<Pixel*> (target.getPixelPointer (run.x, run.y));
+            const auto* source = ring.pixels.data() + run.start;
 
-        for (auto thickness : { 4.0f, 6.0f, 8.0f, 10.0f })
-            g.strokePath (ring, roundStroke (thickness));
-
-        g.setColour (ringColour.withAlpha (alpha));
-        g.strokePath (ring, roundStroke (2.0f));
+            for (int i = 0; i < run.length; ++i)
+                pixel[i].blend (source[i]);
+        }
     }
+}
+
+void SpeakerAnimationComponent::paint (juce::Graphics& g)
+{
+    const auto transform = VDQ::getDeviceTransform (g);
+
+    if (! transform.has_value() || ! VDQ::isUpright (*transform))
+    {
+        // A context that cannot take device pixels: everything drawn as it comes.
+        if (paintsWhatLiesBehind)
+            paintWhatLiesBehind (g);
+
+        paintFlash (g);
+        drawCircle (g);
+
+        for (auto it = rings.rbegin(); it != rings.rend(); ++it)
+            if (it->active && it->radius > 0.0f)
+                paintRing (g, *it);
+
+        return;
+    }
+
+    const auto device = getLocalBounds().toFloat().transformedBy (*transform).getSmallestIntegerContainer();
+
+    if (device.isEmpty())
+        return;
+
+    const auto toFrame = transform->translated ((float) -device.getX(), (float) -device.getY());
+
+    if (frame.getWidth() != device.getWidth() || frame.getHeight() != device.getHeight() || ! VDQ::samePlacement (toFrame, frameTransform))
+    {
+        // Opaque over what lies behind, it needs no alpha, and is copied rather than blended.
+        frame = juce::Image (paintsWhatLiesBehind ? juce::Image::RGB : juce::Image::ARGB, device.getWidth(), device.getHeight(), true);
+        frameTransform = toFrame;
+        ringPixels.clear();
+
+        if (paintsWhatLiesBehind)
+            makeStillImages();
+    }
+
+    composeFrame();
+    VDQ::copyDevicePixels (g, frame, device.getPosition(), *transform);
 }
 
 } // namespace halvorand

@@ -394,6 +394,15 @@ void VDQAudioProcessorEditorBase::visibilityChanged()
 
 void VDQAudioProcessorEditorBase::paint (juce::Graphics& g)
 {
+    // The main container paints every pixel it covers wholly (its own black, and what lies on
+    // it), also under a transform, where JUCE does not leave it out by itself.
+    if (mainContainer.isVisible() && mainContainer.isOpaque())
+    {
+        const auto covered = mainContainer.getBounds().toFloat().transformedBy (mainContainer.getTransform());
+        g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
+                                                                       (int) std::floor (covered.getRight()), (int) std::floor (covered.getBottom())));
+    }
+
     g.fillAll (juce::Colour (0xff000000));
 }
 

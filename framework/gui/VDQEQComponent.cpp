@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -301,6 +302,7 @@ void VDQEQComponent::setBand (int bandIndex, const juce::FilterParameters& setti
     if (! isValidBand (bandIndex))
         return;
 
+    unshownChange = true;
     auto& band = bands[(size_t) bandIndex];
     band.colour = colour;
     band.frequency = settings.frequency;
@@ -470,6 +472,7 @@ void VDQEQComponent::timerCallback()
 
 void VDQEQComponent::tick (juce::Point<float> mousePosition, bool mouseButtonDown)
 {
+    const auto shownBefore = std::make_tuple (hoverFade, hoveredBand, mouseInside, selectedBand);
     hoverFade = std::min (0.3f, hoverFade + 0.01f);
 
     if (! mouseButtonDown)
@@ -487,7 +490,13 @@ void VDQEQComponent::tick (juce::Point<float> mousePosition, bool mouseButtonDow
     placeQKnobs();
     refreshBandPanel();
     updateResponse();
-    repaint();
+
+    // A tick that changes nothing the display shows repaints nothing.
+    if (unshownChange || shownBefore != std::make_tuple (hoverFade, hoveredBand, mouseInside, selectedBand))
+    {
+        unshownChange = true;
+        repaint();
+    }
 }
 
 //==============================================================================
@@ -1028,6 +1037,7 @@ bool VDQEQComponent::isGainTextShown() const
 
 void VDQEQComponent::paint (juce::Graphics& g)
 {
+    unshownChange = false;
     juce::Graphics::ScopedSaveState state (g);
 
     const auto width = (float) getWidth();

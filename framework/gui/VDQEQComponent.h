@@ -185,8 +185,13 @@ public:
     /** One tick of the timer at a mouse position (in the display's coordinates): the hover
         fade rises, the hovered band is found again unless a button is held, a selected band
         that is no longer active is let go, the Q knobs and the band panel follow the
-        selection and the total response is recomputed. */
+        selection and the total response is recomputed. It repaints the display only when
+        something it shows has changed (the hover, the selection, a band set since). */
     void tick (juce::Point<float> mousePosition, bool mouseButtonDown);
+
+    /** Something has changed that the display has not painted yet (a band was set, or a tick
+        changed the hover or the selection). */
+    bool hasUnshownChange() const noexcept { return unshownChange; }
 
     //==============================================================================
     /** Takes a band's state (the first band's): the settings record, its colour and its one
@@ -448,6 +453,7 @@ private:
     juce::Rectangle<float> rangeSelection;
     juce::Point<float> lastDragPosition;
     float hoverFade = 0.0f;
+    bool unshownChange = true;
     float wheelAccumulator = 0.0f;
     juce::Range<float> allowedRange { 20.0f, 20.0f };
     juce::Path totalCurvePath, totalFillPath;

@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include <dlfcn.h>
 #include <time.h>
 
 namespace
@@ -93,20 +92,6 @@ private:
 
     Stall last, longest;
 };
-
-/** What a DAW does first: its own Xlib error handler. JUCE installs one only in its own
-    applications, so without this Xlib's default handler would end the process on the first
-    harmless error of an X server without a window manager (a window property that no window
-    manager has created). */
-void installHostXErrorHandler()
-{
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-    if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY))
-        if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
 } // namespace
 
 TEST (Vst3Editor, OpensAndCloses200TimesWhilePlayingRenderingAndAutomatedWithoutStallingTheMessageThread)
@@ -114,7 +99,7 @@ TEST (Vst3Editor, OpensAndCloses200TimesWhilePlayingRenderingAndAutomatedWithout
     if (! hasDisplay())
         GTEST_SKIP() << "needs an X display: run the host tests under xvfb-run -a";
 
-    installHostXErrorHandler();
+    brolk::host::installHostXErrorHandler();
 
     juce::String error;
     auto instance = brolk::host::loadBundle (bundle, rate, blockSize, error);

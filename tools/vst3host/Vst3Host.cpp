@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <dlfcn.h>
+
 namespace brolk::host
 {
 
@@ -36,6 +38,16 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
     manager.addFormat (new juce::VST3PluginFormat());
 
     return manager.createPluginInstance (*found.getFirst(), sampleRate, blockSize, error);
+}
+
+void installHostXErrorHandler()
+{
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+    if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
 }
 
 RenderResult playNote (juce::AudioPluginInstance& instance, int note, double sampleRate,

@@ -30,6 +30,12 @@ struct RenderResult
 RenderResult playNote (juce::AudioPluginInstance& instance, int note, double sampleRate,
                        int blockSize, double seconds, double noteOffSeconds = -1.0);
 
+/** What a DAW does first: its own Xlib error handler, which ignores the error. JUCE installs
+    one only in its own applications, so without this Xlib's default handler would end the
+    process on the first harmless error of an X server without a window manager (a window
+    property that no window manager has created). Call it before opening an editor. */
+void installHostXErrorHandler();
+
 /** Frequency of a steady tone from its rising zero crossings (interpolated between samples);
     0 when the stretch holds fewer than three. Precise to a fraction of a cent over a few
     dozen periods of a clean tone. */

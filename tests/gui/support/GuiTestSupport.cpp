@@ -90,6 +90,46 @@ bool isPainted (juce::Colour colour)
     return colour.getAlpha() != 0;
 }
 
+RepaintRecorder::RepaintRecorder (juce::Component& ownerToWatch)
+    : owner (ownerToWatch)
+{
+}
+
+RepaintRecorder& RepaintRecorder::attachTo (juce::Component& component)
+{
+    auto* recorder = new RepaintRecorder (component);
+    component.setCachedComponentImage (recorder);
+    recorder->clear();
+    return *recorder;
+}
+
+void RepaintRecorder::paint (juce::Graphics& g)
+{
+    owner.paintEntireComponent (g, false);
+}
+
+bool RepaintRecorder::invalidateAll()
+{
+    areas.add (owner.getLocalBounds());
+    return true;
+}
+
+bool RepaintRecorder::invalidate (const juce::Rectangle<int>& area)
+{
+    areas.add (area.getIntersection (owner.getLocalBounds()));
+    return true;
+}
+
+int RepaintRecorder::getArea() const
+{
+    int area = 0;
+
+    for (const auto& r : areas)
+        area += r.getWidth() * r.getHeight();
+
+    return area;
+}
+
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

@@ -45,6 +45,34 @@ bool isReddish (juce::Colour colour);
 /** Any pixel that is not fully transparent. */
 bool isPainted (juce::Colour colour);
 
+/**
+    Records what a component is asked to repaint, itself or, through it, its children (in its
+    own coordinates), and paints as usual. Give it to the component with
+    setCachedComponentImage (which repaints once: clear() after); the component owns it.
+*/
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder (juce::Component& owner);
+
+    /** Attaches a new recorder to the component and returns it, cleared. */
+    static RepaintRecorder& attachTo (juce::Component& component);
+
+    void paint (juce::Graphics&) override;
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>&) override;
+    void releaseResources() override {}
+
+    void clear() { areas.clear(); }
+
+    /** The union of what was asked for since the last clear(), and its size in pixels. */
+    juce::RectangleList<int> areas;
+    int getArea() const;
+
+private:
+    juce::Component& owner;
+};
+
 /** Names the rows of a TEST_P table after their `name` field. */
 struct CaseName
 {

@@ -132,3 +132,87 @@ TEST_F (Speaker, DrawsTheGlowingCircleAndAWhiteFlashOnlyWhileANoteSounds)
     EXPECT_GT (flash.getBrightness(), 0.95f);
     EXPECT_LT (flash.getSaturation(), 0.05f);
 }
+
+namespace
+{
+/** The device pixels that differ between two pictures of the same size. */
+std::vector<juce::Point<int>> changedPixels (const juce::Image& before, const juce::Image& after)
+{
+    std::vector<juce::Point<int>> changed;
+    const juce::Image::BitmapData a (before, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (after, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            if (a.getPixelColour (x, y) != b.getPixelColour (x, y))
+                changed.emplace_back (x, y);
+
+    return changed;
+}
+
+/** What a repaint of component areas covers in device pixels at a scale. */
+juce::RectangleList<int> inDevicePixels (const juce::RectangleList<int>& areas, float scale)
+{
+    juce::RectangleList<int> device;
+
+    for (const auto& area : areas)
+        device.add (area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+
+    return device;
+}
+} // namespace
+
+TEST_F (Speaker, EachTickRepaintsEveryPixelItChangesAndAtRestLeavesTheMiddleAlone)
+{
+    speaker.setVisible (true); // a hidden component asks for no repaint
+    auto& recorder = brolk::test::RepaintRecorder::attachTo (speaker);
+    // Inside the circle, where the output view lies, nothing moves while no note sounds.
+    const auto middle = juce::Rectangle<int> (120, 120).withCentre (speaker.getLocalBounds().getCentre());
+
+    // Rings on their way out first, then a note whose flash grows, fades and ends.
+    for (int tick = 0; tick < 36; ++tick)
+        speaker.advance();
+
+    for (const auto scale : { 1.0f, 0.8f })
+    {
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            if (tick == 5)
+                speaker.trigger();
+
+            const auto before = brolk::test::snapshot (speaker, scale);
+            recorder.clear();
+            speaker.advance();
+            const auto after = brolk::test::snapshot (speaker, scale);
+
+            const auto repainted = inDevicePixels (recorder.areas, scale);
+            int missed = 0;
+
+            for (const auto& pixel : changedPixels (before, after))
+                missed += repainted.containsPoint (pixel) ? 0 : 1;
+
+            EXPECT_EQ (missed, 0) << "changed pixels left as they were, scale " << scale << ", tick " << tick;
+
+            if (tick < 5)
+            {
+                EXPECT_FALSE (recorder.areas.intersectsRectangle (middle)) << "at rest only the rings' band, scale " << scale << ", tick " << tick;
+            }
+        }
+    }
+}
+
+TEST_F (Speaker, DrawsItsGlowingCircleOncePerSize)
+{
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        speaker.advance();
+        brolk::test::snapshot (speaker, 0.8f);
+    }
+
+    EXPECT_EQ (speaker.getCirclePicture().getPaintCount(), 1);
+
+    speaker.setSize (440, 440);
+    speaker.advance();
+    brolk::test::snapshot (speaker, 0.8f);
+    EXPECT_EQ (speaker.getCirclePicture().getPaintCount(), 2) << "drawn again for the new size";
+}
