@@ -407,6 +407,12 @@ void VDQAudioProcessorBase::sceneSelected (int sceneIndex, int groupIndex)
 
 void VDQAudioProcessorBase::mappingsChanged()
 {
+    // Nothing to do (and the live tree left alone) unless the mappings travel in the state.
+    if (! midiMappingsEnabled || ! mappingsStoredInState)
+        return;
+
+    // A host may restore or save the state on its own thread meanwhile.
+    const juce::ScopedLock sl (stateLock);
     writeMidiMappingsToState (getAdditionalData (parameters.state));
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 using juce::VDQMidiMapping;
 
@@ -527,6 +529,62 @@ TEST (MidiMappingsInTheState, AreNeitherSavedNorRestoredWhileSwitchedOff)
     const auto productXml = stateXml (product);
     EXPECT_FALSE (product.getMidiMappingsModel().getDefaultFile().exists());
     EXPECT_EQ (additionalDataOf (*productXml)->getChildByName ("midi"), nullptr);
+}
+
+namespace
+{
+/** Mappings in the state; a restore records something in the restored state, as the instrument
+    records its sample path, and then says so without ordering anything between threads (a
+    relaxed flag), so that ThreadSanitizer sees only the order that the processor's own locks
+    make. */
+class RecordingProcessor : public SwitchableProcessor
+{
+public:
+    RecordingProcessor() : SwitchableProcessor (false, true, true) {}
+
+    void loadAdditionalState (juce::ValueTree additionalData) override
+    {
+        SwitchableProcessor::loadAdditionalState (additionalData);
+        setAdditionalProperty (recordedKey, "restored");
+        restored.store (true, std::memory_order_relaxed);
+    }
+
+    static inline const juce::Identifier recordedKey { "recorded_on_restore" };
+    std::atomic<bool> restored { false };
+};
+} // namespace
+
+// Under ThreadSanitizer: a host restores a project on its own thread, and while it is still
+// there the message thread writes an announced change of the mappings into the live state.
+TEST (ConcurrentState, AnAnnouncedMappingChangeWaitsForAHostsRestoreOnAnotherThread)
+{
+    brolk::test::ScopedDataRoot root;
+    RecordingProcessor processor;
+    auto& model = processor.getMidiMappingsModel();
+    model.addMapping (onController ("paramLevel", 7), true);
+    model.addMapping (onNote ("paramCutoff", 60), true);
+
+    // The additional data first: the message thread's first look into the state is at what
+    // the restore has just changed.
+    auto project = stateXml (processor);
+    auto* additional = additionalDataOf (*project);
+    project->removeChildElement (additional, false);
+    project->prependChildElement (additional);
+
+    std::thread host ([&] { restore (processor, *project); });
+
+    while (! processor.restored.load (std::memory_order_relaxed))
+        std::this_thread::yield();
+
+    processor.mappingsChanged(); // the message thread, told of a change of the mappings
+
+    host.join();
+    ASSERT_TRUE (brolk::test::runPendingMessages());
+
+    const auto live = VDQAudioProcessorBase::getAdditionalData (processor.getParameterTree().state);
+    EXPECT_EQ (live.getProperty (RecordingProcessor::recordedKey).toString(), "restored");
+    EXPECT_EQ (live.getNumChildren(), 1) << "one \"midi\" child, never two";
+    EXPECT_EQ (live.getChildWithName ("midi").getChildWithName ("mappings").getNumChildren(), 2);
 }
 
 TEST (LiveSetsInTheState, AreSavedToTheirFileWithEveryStateWhenSwitchedOn)
