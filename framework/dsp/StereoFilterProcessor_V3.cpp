@@ -1,4 +1,5 @@
 #include "StereoFilterProcessor_V3.h"
+#include "StereoFilterProcessor_V3Runs.h"
 
 #include "framework/dsp/VDQFilterDesign.h"
 

@@ -5,13 +5,8 @@
 #include "framework/dsp/DynamicEQProcessor.h"
 #include "framework/dsp/FilterParameters.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-
-#if JUCE_USE_SSE_INTRINSICS
-#include <emmintrin.h>
-#endif
 
 namespace VDQ
 {
@@ -91,6 +86,9 @@ public:
     void setDesignInterval (int samples) noexcept;
     int getDesignInterval() const noexcept { return designInterval; }
 
+    /** A voice's run of frames through the stages as they stand, with their states and
+        coefficients held in SIMD lanes: defined in StereoFilterProcessor_V3Runs.h, which only
+        the filter's sources and the voice include. */
     class FixedRun;
 
     /** True when frames with this frequency target pass the stages as they stand: nothing
@@ -159,6 +157,7 @@ private:
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     };
 
+    /** Both channels of a stage in the lanes of a run (StereoFilterProcessor_V3Runs.h). */
     struct StereoSection;
 
     /** A straight ramp to its target over a fixed number of steps, which steps as
@@ -256,12 +255,7 @@ private:
     void syncSectionOrder (Stage& stage, int channel) noexcept;
 
     /** The stage's values, its sections first restarted if its order changed. */
-    const float* syncedValues (int stage) noexcept
-    {
-        syncSectionOrder (stages[(size_t) stage], 0);
-        syncSectionOrder (stages[(size_t) stage], 1);
-        return stages[(size_t) stage].values;
-    }
+    inline const float* syncedValues (int stage) noexcept;
 
     template <bool twoStages>
     void runFixedCoefficients (float* left, float* right, int numSamples) noexcept;
@@ -307,223 +301,6 @@ private:
     float lastRangeGain = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoFilterProcessor_V3)
-};
-
-/**
-    Both channels of one stage held in locals while a run of frames goes through it: the
-    arithmetic of Section::process lane by lane (left in the first lane, right in the second),
-    so the same results as sample by sample. With SSE2 the two lanes share each instruction.
-*/
-struct StereoFilterProcessor_V3::StereoSection
-{
-#if JUCE_USE_SSE_INTRINSICS
-    using Pair = __m128d;
-
-    /** The five coefficients, each in both lanes. */
-    struct Coefficients
-    {
-        explicit Coefficients (const float* c) noexcept
-            : Coefficients (_mm_loadu_ps (c), c[4])
-        {
-        }
-
-        Coefficients (__m128 firstFour, float fifth) noexcept
-        {
-            const auto low = _mm_cvtps_pd (firstFour);
-            const auto high = _mm_cvtps_pd (_mm_movehl_ps (firstFour, firstFour));
-            k[0] = _mm_unpacklo_pd (low, low);
-            k[1] = _mm_unpackhi_pd (low, low);
-            k[2] = _mm_unpacklo_pd (high, high);
-            k[3] = _mm_unpackhi_pd (high, high);
-            k[4] = _mm_set1_pd ((double) fifth);
-        }
-
-        Pair k[5];
-    };
-
-    /** A stage's five coefficients and their step, held in registers while a walk runs: the
-        same float additions as a step through memory, without reading back what was just
-        written. */
-    struct Walk
-    {
-        void load (const float* values, const float* step) noexcept
-        {
-            firstFour = _mm_loadu_ps (values);
-            fifth = _mm_load_ss (values + 4);
-            stepFirstFour = _mm_loadu_ps (step);
-            stepFifth = _mm_load_ss (step + 4);
-        }
-
-        void store (float* values) const noexcept
-        {
-            _mm_storeu_ps (values, firstFour);
-            _mm_store_ss (values + 4, fifth);
-        }
-
-        void advance() noexcept
-        {
-            firstFour = _mm_add_ps (firstFour, stepFirstFour);
-            fifth = _mm_add_ss (fifth, stepFifth);
-        }
-
-        Coefficients coefficients() const noexcept { return { firstFour, _mm_cvtss_f32 (fifth) }; }
-
-        // clang-format off
-        __m128 firstFour, stepFirstFour;
-        __m128 fifth, stepFifth;              // in the first lane
-        // clang-format on
-    };
-
-    explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
-        : sections (sectionsToRun),
-          x1 (_mm_set_pd (sections[1].x1, sections[0].x1)),
-          x2 (_mm_set_pd (sections[1].x2, sections[0].x2)),
-          y1 (_mm_set_pd (sections[1].y1, sections[0].y1)),
-          y2 (_mm_set_pd (sections[1].y2, sections[0].y2))
-    {
-    }
-
-    ~StereoSection() noexcept
-    {
-        store (x1, sections[0].x1, sections[1].x1);
-        store (x2, sections[0].x2, sections[1].x2);
-        store (y1, sections[0].y1, sections[1].y1);
-        store (y2, sections[0].y2, sections[1].y2);
-    }
-
-    static Pair widen (float left, float right) noexcept { return _mm_cvtps_pd (_mm_setr_ps (left, right, 0.0f, 0.0f)); }
-
-    /** The lanes rounded to float, as Section::process returns them. */
-    static __m128 narrow (Pair y) noexcept { return _mm_cvtpd_ps (y); }
-    static Pair widen (__m128 y) noexcept { return _mm_cvtps_pd (y); }
-
-    static void write (__m128 y, float& left, float& right) noexcept
-    {
-        left = _mm_cvtss_f32 (y);
-        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
-    }
-
-    __m128 process (const Coefficients& c, Pair x) noexcept
-    {
-        auto y = _mm_mul_pd (c.k[0], x);
-        y = _mm_add_pd (y, _mm_mul_pd (c.k[1], x1));
-        y = _mm_add_pd (y, _mm_mul_pd (c.k[2], x2));
-        y = _mm_sub_pd (y, _mm_mul_pd (c.k[3], y1));
-        y = _mm_sub_pd (y, _mm_mul_pd (c.k[4], y2));
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return narrow (y);
-    }
-
-private:
-    static void store (Pair pair, double& left, double& right) noexcept
-    {
-        _mm_storel_pd (&left, pair);
-        _mm_storeh_pd (&right, pair);
-    }
-
-    std::array<Section, 2>& sections;
-    Pair x1, x2, y1, y2;
-#else
-    struct Pair
-    {
-        double lane[2];
-    };
-
-    struct Coefficients
-    {
-        explicit Coefficients (const float* c) noexcept
-            : k { (double) c[0], (double) c[1], (double) c[2], (double) c[3], (double) c[4] }
-        {
-        }
-
-        double k[5];
-    };
-
-    struct Walk
-    {
-        void load (const float* newValues, const float* newStep) noexcept
-        {
-            std::copy_n (newValues, 5, values);
-            std::copy_n (newStep, 5, step);
-        }
-
-        void store (float* destination) const noexcept { std::copy_n (values, 5, destination); }
-
-        void advance() noexcept
-        {
-            for (int k = 0; k < 5; ++k)
-                values[k] += step[k];
-        }
-
-        Coefficients coefficients() const noexcept { return Coefficients (values); }
-
-        float values[5], step[5];
-    };
-
-    using Narrow = std::array<float, 2>;
-
-    explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
-        : sections (sectionsToRun)
-    {
-    }
-
-    static Pair widen (float left, float right) noexcept { return { { (double) left, (double) right } }; }
-    static Narrow narrow (Pair y) noexcept { return { (float) y.lane[0], (float) y.lane[1] }; }
-    static Pair widen (Narrow y) noexcept { return widen (y[0], y[1]); }
-
-    static void write (Narrow y, float& left, float& right) noexcept
-    {
-        left = y[0];
-        right = y[1];
-    }
-
-    Narrow process (const Coefficients& c, Pair x) noexcept
-    {
-        return { sections[0].process (c.k, x.lane[0]), sections[1].process (c.k, x.lane[1]) };
-    }
-
-private:
-    std::array<Section, 2>& sections;
-#endif
-};
-
-/**
-    A run of stereo frames through the stages as they stand: while nothing moves (see
-    standsStillAt()), process() filters each frame as processVoiceSamples() would, with the
-    stages' states and coefficients held in locals. Audio thread; nothing may change the filter
-    while a run exists, and its end hands the states back.
-*/
-class StereoFilterProcessor_V3::FixedRun
-{
-public:
-    explicit FixedRun (StereoFilterProcessor_V3& filterToRun) noexcept
-        : twoStages (filterToRun.runsSecondStage()),
-          c0 (filterToRun.syncedValues (0)),
-          c1 (filterToRun.syncedValues (twoStages ? 1 : 0)),
-          first (filterToRun.stages[0].sections),
-          second (filterToRun.stages[1].sections)
-    {
-    }
-
-    void process (float& left, float& right) noexcept
-    {
-        auto y = first.process (c0, StereoSection::widen (left, right));
-
-        if (twoStages)
-            y = second.process (c1, StereoSection::widen (y));
-
-        StereoSection::write (y, left, right);
-    }
-
-private:
-    const bool twoStages;
-    const StereoSection::Coefficients c0, c1;
-    StereoSection first, second;
-
-    JUCE_DECLARE_NON_COPYABLE (FixedRun)
 };
 
 } // namespace VDQ
