@@ -64,8 +64,21 @@ public:
     const juce::FilterParameters& getParameters() const noexcept { return parameters; }
 
     /** The per-sample part of setParameters(): only the frequency moves, and the dynamic EQ
-        hears of it only while the dynamic mode is on. */
-    void setFrequencyTarget (float hertz) noexcept;
+        hears of it only while the dynamic mode is on. Inline: a voice calls it for every frame. */
+    void setFrequencyTarget (float hertz) noexcept
+    {
+        if (hertz == parameters.frequency)
+            return;
+
+        parameters.frequency = hertz;
+        frequency.setTargetValue (hertz);
+
+        if (parameters.dynamic)
+        {
+            dynamicEQ.setFrequency (hertz);
+            dynamicEQ.setDirty();
+        }
+    }
 
     /** Restarts the smoothers at their targets with the current ramp length. */
     void resetSmoothing() noexcept;
@@ -123,7 +136,13 @@ public:
         return *stages[(size_t) stage].coefficients;
     }
 
-    bool runsSecondStage() const noexcept;
+    /** True when stage 2 runs: high-, low- and band-pass at orders 2 and 3. */
+    bool runsSecondStage() const noexcept
+    {
+        const auto type = parameters.type;
+        const auto order = parameters.order;
+        return (type == highPass || type == lowPass || type == bandPass) && (order == 2 || order == 3);
+    }
 
     /** True when no stage of either channel holds anything above the level given, so that
         silence in gives (nearly) silence out from now on. */
@@ -217,6 +236,8 @@ private:
         int countdown = 0, stepsToTarget = 0;
     };
 
+    /** The settings that move while a voice's run of frames walks between designs, held in
+        locals (StereoFilterProcessor_V3Runs.h). */
     template <bool onlyFrequency, size_t numWalks>
     struct VoiceWalk;
 
@@ -245,6 +266,7 @@ private:
         bool operator== (const Design& other) const noexcept;
     };
 
+    // Set-up, designs and the sample-by-sample path: StereoFilterProcessor_V3.cpp.
     float gainFactor (float smoothedGain) const noexcept;
     void design (const Design& d) noexcept;
     void assignFirstOrder (Stage& stage, const std::array<float, 4>& values) noexcept;
@@ -252,11 +274,19 @@ private:
     void applyTargets() noexcept;
     void beginInterpolation (int numSteps) noexcept;
     void stepInterpolation() noexcept;
-    void syncSectionOrder (Stage& stage, int channel) noexcept;
+    void advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept;
+    float runStage (Stage& stage, float x, int channel) noexcept;
+    float filterPath (float x, int sampleIndex, int channel) noexcept;
+    void updateIfNeeded() noexcept;
+
+    // Inline for every path that runs the stages: StereoFilterProcessor_V3Runs.h.
+    inline void syncSectionOrder (Stage& stage, int channel) noexcept;
 
     /** The stage's values, its sections first restarted if its order changed. */
     inline const float* syncedValues (int stage) noexcept;
 
+    // The voice's runs of frames: StereoFilterProcessor_V3Walk.cpp, and with AVX
+    // StereoFilterProcessor_V3Avx.cpp.
     template <bool twoStages>
     void runFixedCoefficients (float* left, float* right, int numSamples) noexcept;
     /** True when both stages hold the same design and walk the same way. */
@@ -274,11 +304,7 @@ private:
         (nothing during a walk can start them). */
     template <bool onlyFrequency>
     int walk (const float* frequencies, float* left, float* right, int numSamples) noexcept;
-    void advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept;
     void runVoiceFrame (float& left, float& right) noexcept;
-    float runStage (Stage& stage, float x, int channel) noexcept;
-    float filterPath (float x, int sampleIndex, int channel) noexcept;
-    void updateIfNeeded() noexcept;
 
     juce::FilterParameters parameters;
     bool dirty = true;

@@ -11,12 +11,24 @@
 
 /*
     The stereo filter's runs of frames, for its own sources and for the voice that runs its frames
-    through it: the two channels of a stage in SIMD lanes and the run of fixed coefficients. What
-    the class offers is in StereoFilterProcessor_V3.h; the editor and everything else include that
-    and never compile this.
+    through it: the two channels of a stage in SIMD lanes, the run of fixed coefficients and the
+    settings a walk between designs holds in locals. What the class offers is in
+    StereoFilterProcessor_V3.h; the editor and everything else include that and never compile
+    this.
 */
 namespace VDQ
 {
+
+void StereoFilterProcessor_V3::syncSectionOrder (Stage& stage, int channel) noexcept
+{
+    // A stage whose design changes between first and second order starts from silence,
+    // as juce::dsp::IIR::Filter does when its coefficient order changes.
+    if (stage.sectionOrder[(size_t) channel] != stage.designOrder)
+    {
+        stage.sections[(size_t) channel].reset();
+        stage.sectionOrder[(size_t) channel] = stage.designOrder;
+    }
+}
 
 const float* StereoFilterProcessor_V3::syncedValues (int stage) noexcept
 {
@@ -240,6 +252,167 @@ private:
     StereoSection first, second;
 
     JUCE_DECLARE_NON_COPYABLE (FixedRun)
+};
+
+/**
+    The settings that move from frame to frame while a walk of frames runs, held in locals: kept
+    as members, each would be written and read back around every frame written (a float written
+    could be one of them). They are the members again around each design. The walk's per-frame
+    steps are setFrequencyTarget() and updateCoefficients() as the sample-by-sample path calls
+    them, with the common step of a walk (no design due) done here.
+*/
+template <bool onlyFrequency, size_t numWalks>
+struct StereoFilterProcessor_V3::VoiceWalk
+{
+    explicit VoiceWalk (StereoFilterProcessor_V3& filterToWalk) noexcept
+        : filter (filterToWalk),
+          dynamic (filterToWalk.parameters.dynamic),
+          frequency (filterToWalk.frequency),
+          gain (filterToWalk.gain),
+          q (filterToWalk.q),
+          stepsToTarget ((float) filterToWalk.frequency.stepsToTarget),
+          stillGain (filterToWalk.gain.getTargetValue()),
+          stillQ (filterToWalk.q.getTargetValue())
+    {
+        // The parameters' frequency and the ramp's target move together (one local serves both).
+        jassert (filter.parameters.frequency == filter.frequency.getTargetValue());
+        load();
+    }
+
+    /** The next frame's settings, its cutoff target given: false (and nothing taken) when
+        nothing moves any more, so that the fixed path takes over from this frame (no setting
+        waits: a walk starts only once the filter is not dirty, and nothing here makes it so).
+        framesWalked is how many frames the walk took before this one. */
+    forcedinline bool next (float hertz, int framesWalked) noexcept
+    {
+        // What the frame before left (a ramp that stands is at its target).
+        const auto frequencyBefore = frequency.current;
+        const auto gainBefore = gain.current, qBefore = q.current;
+
+        if (hertz != frequency.target)
+            retarget (hertz);
+
+        float smoothedFrequency;
+
+        if (frequency.countdown > 0)
+            smoothedFrequency = frequency.advance();
+        else if (stepsLeft > 0 || (! onlyFrequency && (gain.isSmoothing() || q.isSmoothing())))
+            smoothedFrequency = frequency.target;
+        else
+            return false;
+
+        // Where only the frequency moves, the gain and Q stay at their targets for the whole
+        // walk (nothing in it sets them).
+        const auto smoothedGain = onlyFrequency ? stillGain : gain.getNextValue();
+        const auto smoothedQ = onlyFrequency ? stillQ : q.getNextValue();
+
+        if (stepsLeft > 1)
+        {
+            --stepsLeft;
+
+            for (auto& walk : walks)
+                walk.advance();
+        }
+        else
+        {
+            // The settings at the frame before, as updateCoefficients() kept them there.
+            if (framesWalked > 0)
+                before = { frequencyBefore, onlyFrequency ? stillGain : gainBefore, onlyFrequency ? stillQ : qBefore };
+
+            storeWalks();
+            storeSettings();
+            filter.advanceWalk (smoothedFrequency, smoothedGain, smoothedQ);
+            load();
+            // A walk of the same type and order keeps the stages' orders.
+            jassert (filter.stages[0].sectionOrder[0] == filter.stages[0].designOrder);
+            jassert (numWalks == 2 || filter.stagesAlike());
+        }
+
+        return true;
+    }
+
+    /** Hands the settings and the walking coefficients back to the filter. */
+    forcedinline void store (int framesWalked) noexcept
+    {
+        // The settings of the last frame taken: a ramp's value is the one it gave.
+        if (framesWalked > 0)
+            before = { frequency.current, onlyFrequency ? stillGain : gain.current, onlyFrequency ? stillQ : q.current };
+
+        storeWalks();
+        storeSettings();
+    }
+
+    // clang-format off
+    StereoFilterProcessor_V3& filter;
+    const bool dynamic;
+    Ramp frequency, gain, q;
+    const float stepsToTarget;                  // the frequency ramp's, as its step divides by it
+    const float stillGain, stillQ;
+    int stepsLeft;
+    std::array<float, 3> before;
+    // Both stages walk (as stepInterpolation() moves them), the second also where it does not
+    // run. Alike stages (see stagesAlike()) share one walk: the same additions on the same values.
+    std::array<StereoSection::Walk, numWalks> walks;
+    // clang-format on
+
+private:
+    forcedinline void storeWalks() noexcept
+    {
+        for (size_t s = 0; s < 2; ++s)
+            walks[std::min (s, numWalks - 1)].store (filter.stages[s].values);
+    }
+
+    forcedinline void storeSettings() noexcept
+    {
+        if constexpr (! onlyFrequency)
+        {
+            filter.gain = gain;
+            filter.q = q;
+        }
+
+        filter.parameters.frequency = frequency.target;
+        filter.frequency = frequency;
+        filter.interpolationLeft = stepsLeft;
+        filter.previousSmoothed = before;
+    }
+
+    forcedinline void load() noexcept
+    {
+        for (size_t s = 0; s < numWalks; ++s)
+            walks[s].load (filter.stages[s].values, filter.stages[s].step.data());
+
+        frequency = filter.frequency;
+
+        if constexpr (! onlyFrequency)
+        {
+            gain = filter.gain;
+            q = filter.q;
+        }
+
+        stepsLeft = filter.interpolationLeft;
+        before = filter.previousSmoothed;
+    }
+
+    /** setFrequencyTarget() on the locals, for a new target. */
+    forcedinline void retarget (float hertz) noexcept
+    {
+        if (frequency.stepsToTarget > 0)
+        {
+            frequency.target = hertz;
+            frequency.countdown = frequency.stepsToTarget;
+            frequency.step = (hertz - frequency.current) / stepsToTarget;
+        }
+        else
+        {
+            frequency.setCurrentAndTargetValue (hertz);
+        }
+
+        if (dynamic)
+        {
+            filter.dynamicEQ.setFrequency (hertz);
+            filter.dynamicEQ.setDirty();
+        }
+    }
 };
 
 } // namespace VDQ
