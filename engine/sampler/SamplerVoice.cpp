@@ -158,16 +158,34 @@ float SamplerVoice::keytrackOffsetFor (int note) const noexcept
     return (float) noteFrequency (note) - (float) noteFrequency (rootNote);
 }
 
-float SamplerVoice::cutoffFor (float filterEnvelopeLevel) const noexcept
+/**
+    The filter follows its envelope and, with keytracking, the note (0 Hz offset at the root):
+    one formula for the note's first cutoff and for every frame's.
+*/
+struct SamplerVoice::FilterCutoff
 {
-    // The filter follows its envelope and, with keytracking, the note (0 Hz offset at the root).
+    float at (float filterEnvelopeLevel) const noexcept
+    {
+        auto frequency = scale * filterEnvelopeLevel * maximumCutoff + base;
+
+        if (tracking)
+            frequency += trackingOffset;
+
+        return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
+    }
+
+    // clang-format off
+    float scale;            // of the envelope's level: its amount and the velocity's
+    float base;             // the Cutoff setting
+    bool tracking;
+    float trackingOffset;   // the note's, in Hz
+    // clang-format on
+};
+
+SamplerVoice::FilterCutoff SamplerVoice::filterCutoff() const noexcept
+{
     const auto amount = filterAmount / 100.0f;
-    auto frequency = (std::abs (amount) * amount + filterVelocity * velocity * filterVelocity) * filterEnvelopeLevel * maximumCutoff + cutoff;
-
-    if (keytrack)
-        frequency += keytrackOffset;
-
-    return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
+    return { std::abs (amount) * amount + filterVelocity * velocity * filterVelocity, cutoff, keytrack, keytrackOffset };
 }
 
 float SamplerVoice::levelFor (float noteVelocity) const noexcept
@@ -264,7 +282,7 @@ void SamplerVoice::startNote (int note, float noteVelocity, juce::SynthesiserSou
 
         // The filter starts settled where this note begins: nothing glides over from the
         // cutoff, key or type of the voice's last note.
-        filter.restartAt (cutoffFor (filterEnvelope.output));
+        filter.restartAt (filterCutoff().at (filterEnvelope.output));
     }
 
     fadingOut = false;
@@ -293,7 +311,7 @@ void SamplerVoice::pitchWheelMoved (int newPitchWheelValue)
     targetRatio = currentRatio = ratioFor (lastNote, lastWheel);
 }
 
-float SamplerVoice::loopGainAt (double position, int length) const noexcept
+float SamplerVoice::loopGainAt (double position, int length, bool jumped) const noexcept
 {
     // A sample rendered with its loop crossfade joins its end to the loop start seamlessly
     // and plays on at full level. One without it (a note that started before the looped
@@ -310,269 +328,348 @@ float SamplerVoice::loopGainAt (double position, int length) const noexcept
 
     auto gain = juce::jlimit (0.0, 1.0, ((double) length - position) / dip);
 
-    if (loopHasJumped)
+    if (jumped)
         gain = juce::jmin (gain, juce::jlimit (0.0, 1.0, (position - (double) loopStart) / dip));
 
     return (float) gain;
 }
 
 //==============================================================================
-bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept
+// A run of frames. One loop makes each frame: the envelopes' steps, the rate, the reading and,
+// while the cutoff stands still, the filter, with the same arithmetic per frame as ever. Their
+// chains of steps (each waits for its own last result) then overlap. What does not change
+// within the run is worked out once (RunConstants); what the frames move is held in locals
+// (RunState), so that the frames written cannot be taken for the voice's own (which would have
+// to be read back after each); and the frame comes in a form compiled for what moves within the
+// run (FrameForm), chosen once per run. tests/engine/sampler/SamplerVoicePlainFormTest.cpp holds
+// every form to a voice written out plainly, frame by frame.
+
+/** What a run of frames moves, loaded from the voice before the run and stored back after it. */
+struct SamplerVoice::RunState
 {
-    // One loop makes each frame: the envelopes' steps, the rate, the reading and, while the
-    // cutoff stands still, the filter, with the same arithmetic per frame as ever. Their
-    // chains of steps (each waits for its own last result) then overlap. What does not change
-    // within the run is worked out once, and the state is held in locals, so that the frames
-    // written cannot be taken for the voice's own (which would have to be read back after each).
-    jassert (numFrames <= framesPerRun);
+    static RunState load (const SamplerVoice& voice) noexcept
+    {
+        return { voice.currentRatio, voice.readPosition, voice.loopHasJumped, 1.0f,
+                 voice.fadeOutGain, voice.level,
+                 voice.metalPhasor.first, voice.metalPhasor.second, voice.metalDepth,
+                 voice.pitchEnvelope, voice.volumeEnvelope, voice.filterEnvelope };
+    }
+
+    void store (SamplerVoice& voice, bool metalTurned) const noexcept
+    {
+        voice.currentRatio = ratio;
+        voice.readPosition = position;
+        voice.loopHasJumped = jumped;
+        voice.loopGain = loopGain;
+        voice.fadeOutGain = fade;
+        voice.level = level;
+        voice.pitchEnvelope = pitchEnvelope;
+        voice.volumeEnvelope = volumeEnvelope;
+        voice.filterEnvelope = filterEnvelope;
+
+        if (metalTurned)
+        {
+            // Back onto the unit circle once per run.
+            const auto radius = std::sqrt (cosine * cosine + sine * sine);
+            voice.metalPhasor = { cosine / radius, sine / radius };
+            voice.metalDepth = metalDepth;
+        }
+    }
+
+    // clang-format off
+    double ratio;              // glides towards the target
+    double position;           // the read position
+    bool jumped;               // the loop has jumped since the note started
+    float loopGain;            // of the last frame; a run without a dip plays at full level
+    juce::LinearSmoothedValue<float> fade, level;
+    double cosine, sine;       // Metal's phasor
+    juce::LinearSmoothedValue<float> metalDepth;
+    HoldEnvelope pitchEnvelope, volumeEnvelope, filterEnvelope;
+    // clang-format on
+};
+
+/** What stands still through a run: the settings and the note as the frames use them. */
+struct SamplerVoice::RunConstants
+{
+    explicit RunConstants (const SamplerVoice& voice) noexcept
+        : velocityRate ((voice.velocity - 1.0f) * voice.pitchVelocity + 1.0f),
+          pitchUp (voice.pitchAmount > 0.0f),
+          pitchAmount (voice.pitchAmount),
+          stillPitchFactor (pitchFactorAt (voice.pitchEnvelope.output)),
+          stillRate (velocityRate * stillPitchFactor * (float) voice.currentRatio),
+          glide (voice.glideOn),
+          glideCoefficient ((double) voice.glideSmoother.getCoefficient()),
+          glideTarget (voice.targetRatio),
+          metalOn (voice.metalDepthTarget > 0.0f || voice.metalDepth.isSmoothing()),
+          turnCosine (voice.metalTurn.first),
+          turnSine (voice.metalTurn.second),
+          metalFactor (voice.metalFactor),
+          cutoff (voice.filterCutoff()),
+          // The cutoff stands still while its envelope does, or while the envelope has no say
+          // in it (0 x level is 0 for every level it can have; the envelope still steps).
+          cutoffStill (voice.filterEnvelope.isStill() || cutoff.scale == 0.0f),
+          stillCutoff (cutoff.at (voice.filterEnvelope.output)),
+          length (voice.rendered->buffer.getNumSamples()),
+          // An empty rendering (no sample, Start at 100 % or Length at 0 %) plays silence. Metal
+          // can take the read position below 0, and in a buffer of no samples the reading's
+          // "last sample" is index -1: it is read from a frame of silence instead of the memory
+          // before the buffer. Decided here, once a run, so that the frames need no check of
+          // their own.
+          channel0 (length > 0 ? voice.rendered->buffer.getReadPointer (0) : silentFrame + 1),
+          channel1 (length > 0 ? voice.rendered->buffer.getReadPointer (juce::jmin (1, voice.rendered->buffer.getNumChannels() - 1)) : silentFrame + 1),
+          looping (voice.loopOn && voice.loopStart < length),
+          loopStart (voice.loopStart),
+          loopDips (voice.loopOn && ! voice.loopIsCrossfaded),
+          fadeStill (! voice.fadeOutGain.isSmoothing()),
+          levelStill (! voice.level.isSmoothing()),
+          // While the volume envelope stands still (sustain), the level and fade do not ramp
+          // and no loop dip is due, every frame of the run takes this gain.
+          gainsStill (voice.volumeEnvelope.isStill() && levelStill && fadeStill && ! loopDips),
+          stillGain (frameGain (voice.level.getTargetValue(), voice.volumeEnvelope.output, 1.0f, voice.fadeOutGain.getTargetValue()))
+    {
+    }
+
+    /** Up to two octaves up for a positive amount, down for a negative one. */
+    float pitchFactorAt (float pitchEnvelopeLevel) const noexcept
+    {
+        return pitchUp ? 1.0f + 3.0f * pitchEnvelopeLevel * pitchAmount / 100.0f
+                       : (1.0f - 0.75f * pitchEnvelopeLevel) + (pitchAmount + 100.0f) * 0.75f * pitchEnvelopeLevel / 100.0f;
+    }
+
+    /** A frame's gain: the same products in the same order for a run that stands still. */
+    static float frameGain (float levelNow, float envelope, float loopGain, float fade) noexcept
+    {
+        return levelNow * envelope * loopGain * fade;
+    }
+
+    /** Reading: linear interpolation between neighbours; nothing before the start or past the
+        end. In a loop the last sample's neighbour is the loop start, where the voice goes on. */
+    float readAt (const float* x, int k, float t) const noexcept
+    {
+        if (k >= 0 && k < length - 1)
+            return readInside (x, k, t);
+
+        if (k != length - 1)
+            return 0.0f;
+
+        return looping ? (1.0f - t) * x[k] + t * x[loopStart] : x[k];
+    }
+
+    /** Reading where both neighbours lie inside the sample. */
+    static float readInside (const float* x, int k, float t) noexcept
+    {
+        return (1.0f - t) * x[k] + t * x[k + 1];
+    }
+
+    /** True when no frame of the voice's next run can read outside the sample, so that it
+        needs no check of its ends: no frame can step further than the largest rate the glide,
+        pitch envelope and Metal can give (with a margin), so a run that starts that far from
+        both ends stays inside. Positions then are never negative either, where the integer part
+        is already the floor. Written so that a NaN anywhere reads as not inside. */
+    bool keepsInside (const SamplerVoice& voice, bool pitchMoves, int numFrames) const noexcept
+    {
+        const auto ratio = voice.currentRatio;
+        const auto ratioBound = glide ? juce::jmax (std::abs (ratio), std::abs (glideTarget)) : std::abs (ratio);
+        const auto pitchBound = (double) (pitchMoves ? juce::jmax (std::abs (pitchFactorAt (0.0f)), std::abs (pitchFactorAt (1.0f)))
+                                                     : std::abs (stillPitchFactor));
+        const auto& depth = voice.metalDepth;
+        const auto metalBound = metalOn ? 1.0 + (double) juce::jmax (std::abs (depth.getCurrentValue()), std::abs (depth.getTargetValue())) * (double) std::abs (metalFactor)
+                                        : 1.0;
+        const auto reach = (std::abs ((double) velocityRate) * pitchBound * ratioBound * metalBound * 1.01 + 1.0e-6) * numFrames;
+        return voice.readPosition - reach >= 1.0 && voice.readPosition + reach <= (double) length - 3.0;
+    }
+
+    static constexpr float silentFrame[1] {};
 
     // Rates: glide, pitch envelope and Metal.
-    const auto velocityRate = (velocity - 1.0f) * pitchVelocity + 1.0f;
-    const auto pitchUp = pitchAmount > 0.0f;
-    const auto amountOfPitch = pitchAmount;
-    const auto pitchFactorOf = [pitchUp, amountOfPitch] (float p) {
-        // Up to two octaves up for a positive amount, down for a negative one.
-        return pitchUp ? 1.0f + 3.0f * p * amountOfPitch / 100.0f
-                       : (1.0f - 0.75f * p) + (amountOfPitch + 100.0f) * 0.75f * p / 100.0f;
-    };
-
-    const auto pitchStill = pitchEnvelope.isStill();
-    const auto metalOn = metalDepthTarget > 0.0f || metalDepth.isSmoothing();
-    const auto glide = glideOn;
-    const auto glideCoefficient = (double) glideSmoother.getCoefficient();
-    const auto glideTarget = targetRatio;
-    const auto stillPitchFactor = pitchFactorOf (pitchEnvelope.output);
-    auto ratio = currentRatio;
+    const float velocityRate;
+    const bool pitchUp;
+    const float pitchAmount;
+    const float stillPitchFactor;
     // Without glide or a moving pitch envelope the rate before Metal is the same for the run.
-    const auto stillRate = velocityRate * stillPitchFactor * (float) ratio;
-    // Plain copies, not structured bindings: C++17 lets no lambda capture those (GCC allows
-    // it, clang refuses it).
-    auto cosine = metalPhasor.first, sine = metalPhasor.second;
-    const auto turnCosine = metalTurn.first, turnSine = metalTurn.second;
-    auto depthOfMetal = metalDepth;
-    const auto factorOfMetal = metalFactor;
+    const float stillRate;
+    const bool glide;
+    const double glideCoefficient, glideTarget;
+    const bool metalOn;
+    const double turnCosine, turnSine;
+    const float metalFactor;
 
-    // Cutoffs: the filter follows its envelope and, with keytracking, the note (0 Hz offset at
-    // the root).
-    const auto amount = filterAmount / 100.0f;
-    const auto filterScale = std::abs (amount) * amount + filterVelocity * velocity * filterVelocity;
-    const auto baseCutoff = cutoff;
-    const auto tracking = keytrack;
-    const auto trackingOffset = keytrackOffset;
-    const auto cutoffFrom = [filterScale, baseCutoff, tracking, trackingOffset] (float filterLevel) {
-        auto frequency = filterScale * filterLevel * maximumCutoff + baseCutoff;
+    // Cutoffs.
+    const FilterCutoff cutoff;
+    const bool cutoffStill;
+    const float stillCutoff;
 
-        if (tracking)
-            frequency += trackingOffset;
+    // Reading.
+    const int length;
+    const float* const channel0;
+    const float* const channel1;
+    const bool looping;
+    const int loopStart;
+    const bool loopDips;
 
-        return juce::jlimit (minimumCutoff, maximumCutoff, frequency);
+    // Gains.
+    const bool fadeStill, levelStill, gainsStill;
+    const float stillGain;
+};
+
+namespace
+{
+/** Which parts of a frame move within a run, as constants: each combination is a form of the
+    frame compiled on its own, the parts that stand still worked out once for the run. */
+template <bool pitchMovesInRun, bool filterEnvelopeMovesInRun, bool gainsMoveInRun, bool insideTheSample, bool filteredAlong>
+struct FrameForm
+{
+    static constexpr bool pitchMoves = pitchMovesInRun;
+    static constexpr bool filterEnvelopeMoves = filterEnvelopeMovesInRun;
+    static constexpr bool gainsMove = gainsMoveInRun;
+    static constexpr bool inside = insideTheSample;
+    static constexpr bool filtered = filteredAlong;
+};
+
+/** Calls function with each flag as a std::bool_constant: what the function does with them is
+    compiled for every combination of the flags, and the one for these flags is chosen here. */
+template <typename Function>
+void withConstants (Function&& function)
+{
+    function();
+}
+
+template <typename Function, typename... Flags>
+void withConstants (Function&& function, bool flag, Flags... flags)
+{
+    const auto passing = [&function] (auto constant) {
+        return [&function, constant] (auto... constants) { function (constant, constants...); };
     };
 
-    // The cutoff stands still while its envelope does, or while the envelope has no say in it
-    // (0 x level is 0 for every level it can have; the envelope still steps).
-    const auto filterStill = filterEnvelope.isStill();
-    const auto cutoffStill = filterStill || filterScale == 0.0f;
-    const auto stillCutoff = cutoffFrom (filterEnvelope.output);
-    const auto filterRuns = cutoffStill && filter.standsStillAt (stillCutoff);
+    if (flag)
+        withConstants (passing (std::true_type()), flags...);
+    else
+        withConstants (passing (std::false_type()), flags...);
+}
 
-    // Reading: linear interpolation between neighbours; nothing before the start or past the
-    // end. In a loop the last sample's neighbour is the loop start, where the voice goes on.
-    const auto& buffer = rendered->buffer;
-    const auto length = buffer.getNumSamples();
-    const bool looping = loopOn && loopStart < length;
-    const bool loopDips = loopOn && ! loopIsCrossfaded;
-    const auto next = loopStart;
-    // An empty rendering (no sample, Start at 100 % or Length at 0 %) plays silence. Metal can
-    // take the read position below 0, and in a buffer of no samples the reading's "last
-    // sample" is index -1: it is read from a frame of silence instead of the memory before the
-    // buffer. Decided here, once a run, so that the frames need no check of their own.
-    static constexpr float silentFrame[1] {};
-    const auto* channel0 = length > 0 ? buffer.getReadPointer (0) : silentFrame + 1;
-    const auto* channel1 = length > 0 ? buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1)) : silentFrame + 1;
-    const auto fadeStill = ! fadeOutGain.isSmoothing();
-    const auto levelStill = ! level.isSmoothing();
-    auto fade = fadeOutGain;
-    auto levelRamp = level;
-    auto position = readPosition;
-    auto gainOfLoop = 1.0f;
-    auto jumped = loopHasJumped;
-    auto pitchShape = pitchEnvelope, volumeShape = volumeEnvelope, filterShape = filterEnvelope;
+/** The filter's step after each frame: a FixedRun while the filter stands still at the run's
+    cutoff, nothing otherwise (the frames are filtered after the run). */
+template <bool filtered>
+struct FilterAlong
+{
+    explicit FilterAlong (FilterProcessor&) noexcept {}
+    void process (float&, float&) noexcept {}
+};
 
-    // While the volume envelope stands still (sustain), the level and fade do not ramp and no
-    // loop dip is due, every frame of the run takes the same gain: worked out once, with the
-    // same products in the same order.
-    const auto gainsStill = volumeShape.isStill() && levelStill && fadeStill && ! loopDips;
-    const auto stillGain = levelRamp.getTargetValue() * volumeShape.output * gainOfLoop * fade.getTargetValue();
+template <>
+struct FilterAlong<true>
+{
+    explicit FilterAlong (FilterProcessor& filter) noexcept : run (filter.fixedRun()) {}
+    void process (float& left, float& right) noexcept { run.process (left, right); }
 
-    // Inlined into each call, so that the state the loop carries stays in registers: called
-    // out of line, the captured locals are reached through the closure and read back from
-    // memory after every frame written (a float written could be one of them).
-    // Reading well inside the sample, the run needs no check of its ends: no frame can step
-    // further than the largest rate the glide, pitch envelope and Metal can give (with a
-    // margin), so a run that starts that far from both ends stays inside. Positions then are
-    // never negative either, where the integer part is already the floor.
-    const auto ratioBound = glide ? juce::jmax (std::abs (ratio), std::abs (glideTarget)) : std::abs (ratio);
-    const auto pitchBound = (double) (pitchStill ? std::abs (stillPitchFactor)
-                                                 : juce::jmax (std::abs (pitchFactorOf (0.0f)), std::abs (pitchFactorOf (1.0f))));
-    const auto metalBound = metalOn ? 1.0 + (double) juce::jmax (std::abs (depthOfMetal.getCurrentValue()), std::abs (depthOfMetal.getTargetValue())) * (double) std::abs (factorOfMetal)
-                                    : 1.0;
-    const auto reach = (std::abs ((double) velocityRate) * pitchBound * ratioBound * metalBound * 1.01 + 1.0e-6) * numFrames;
-    // Written so that a NaN anywhere reads as not inside.
-    const bool inside = position - reach >= 1.0 && position + reach <= (double) length - 3.0;
+    VDQ::StereoFilterProcessor_V3::FixedRun run;
+};
+} // namespace
 
-    const auto makeFrames = [&](auto pitchMoves, auto filterMoves, auto gainMoves, auto insideSample, auto&& finishFrame) __attribute__ ((always_inline))
+bool SamplerVoice::playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept
+{
+    jassert (numFrames <= framesPerRun);
+
+    const RunConstants constants (*this);
+    const auto pitchMoves = ! pitchEnvelope.isStill();
+    const auto filterEnvelopeMoves = ! filterEnvelope.isStill();
+    const auto inside = constants.keepsInside (*this, pitchMoves, numFrames);
+    // While the cutoff stands still where the filter stands, the filter takes each frame as it
+    // is made.
+    const auto filtered = constants.cutoffStill && filter.standsStillAt (constants.stillCutoff);
+
+    withConstants ([&] (auto... form) { makeFrames<FrameForm<decltype (form)::value...>> (constants, left, right, cutoffs, numFrames); },
+                   pitchMoves, filterEnvelopeMoves, ! constants.gainsStill, inside, filtered);
+
+    return filtered;
+}
+
+// Each form is a function of its own with every step of the frame inlined into its loop: in one
+// function, 32 loops ran out of the compiler's inlining budget and called the envelopes' steps
+// out of line. The state is a local copy and the frames are written through pointers that alias
+// nothing else (__restrict), so the state and the constants stay in registers (or in the
+// function's own stack slots) instead of being read back after every frame written.
+template <typename Form>
+__attribute__ ((noinline, flatten)) void SamplerVoice::makeFrames (const RunConstants& c, float* __restrict left, float* __restrict right,
+                                                                   float* __restrict cutoffs, int numFrames) noexcept
+{
+    auto s = RunState::load (*this);
+    FilterAlong<Form::filtered> filterAlong (filter);
+
+    for (int i = 0; i < numFrames; ++i)
     {
-        for (int i = 0; i < numFrames; ++i)
+        if (c.glide)
+            s.ratio = (s.ratio - c.glideTarget) * c.glideCoefficient + c.glideTarget;
+
+        auto rate = ! c.glide && ! Form::pitchMoves ? c.stillRate
+                                                    : c.velocityRate * (Form::pitchMoves ? c.pitchFactorAt (s.pitchEnvelope.process()) : c.stillPitchFactor) * (float) s.ratio;
+
+        if (c.metalOn)
         {
-            if (glide)
-                ratio = (ratio - glideTarget) * glideCoefficient + glideTarget;
+            // Metal's sine is the second part of a unit phasor turned by the phase step each
+            // frame: a rotation instead of std::sin.
+            const auto depth = s.metalDepth.getNextValue();
+            rate *= 1.0f + (float) s.sine * depth * c.metalFactor;
 
-            auto rate = ! glide && ! pitchMoves ? stillRate
-                                                : velocityRate * (pitchMoves ? pitchFactorOf (pitchShape.process()) : stillPitchFactor) * (float) ratio;
+            const auto turnedCosine = s.cosine * c.turnCosine - s.sine * c.turnSine;
+            s.sine = s.sine * c.turnCosine + s.cosine * c.turnSine;
+            s.cosine = turnedCosine;
+        }
 
-            if (metalOn)
+        auto k = (int) s.position;
+
+        if (! Form::inside && (double) k > s.position)
+            --k;
+
+        const auto t = (float) (s.position - (double) k);
+        const auto l = Form::inside ? RunConstants::readInside (c.channel0, k, t) : c.readAt (c.channel0, k, t);
+        const auto r = Form::inside ? RunConstants::readInside (c.channel1, k, t) : c.readAt (c.channel1, k, t);
+
+        if (c.loopDips)
+            s.loopGain = loopGainAt (s.position, c.length, s.jumped);
+
+        s.position += (double) rate;
+
+        // Past the end: a loop goes on from the loop start, keeping the overshoot, so it never
+        // reads past the end; without a loop the voice stays at the end and reads silence.
+        if (! Form::inside && s.position >= (double) c.length)
+        {
+            if (c.looping)
             {
-                // Metal's sine is the second part of a unit phasor turned by the phase step
-                // each frame: a rotation instead of std::sin.
-                const auto depth = depthOfMetal.getNextValue();
-                rate *= 1.0f + (float) sine * depth * factorOfMetal;
+                const auto loopLength = (double) (c.length - c.loopStart);
 
-                const auto turnedCosine = cosine * turnCosine - sine * turnSine;
-                sine = sine * turnCosine + cosine * turnSine;
-                cosine = turnedCosine;
-            }
+                while (s.position >= (double) c.length)
+                    s.position -= loopLength;
 
-            auto k = (int) position;
-
-            if (! insideSample && (double) k > position)
-                --k;
-
-            const auto t = (float) (position - (double) k);
-            const auto read = [k, t, length, looping, next] (const float* x) {
-                if (k >= 0 && k < length - 1)
-                    return (1.0f - t) * x[k] + t * x[k + 1];
-
-                if (k != length - 1)
-                    return 0.0f;
-
-                return looping ? (1.0f - t) * x[k] + t * x[next] : x[k];
-            };
-
-            const auto l = insideSample ? (1.0f - t) * channel0[k] + t * channel0[k + 1] : read (channel0);
-            const auto r = insideSample ? (1.0f - t) * channel1[k] + t * channel1[k + 1] : read (channel1);
-
-            if (loopDips)
-            {
-                loopHasJumped = jumped;
-                gainOfLoop = loopGainAt (position, length);
-            }
-
-            position += (double) rate;
-
-            // Past the end: a loop goes on from the loop start, keeping the overshoot, so it
-            // never reads past the end; without a loop the voice stays at the end and reads
-            // silence.
-            if (! insideSample && position >= (double) length)
-            {
-                if (looping)
-                {
-                    const auto loopLength = (double) (length - loopStart);
-
-                    while (position >= (double) length)
-                        position -= loopLength;
-
-                    jumped = true;
-                }
-                else
-                {
-                    position = (double) length;
-                }
-            }
-
-            if (gainMoves)
-            {
-                const auto envelope = volumeShape.process();
-                const auto fadeLevel = fadeStill ? fade.getTargetValue() : fade.getNextValue();
-                const auto gain = (levelStill ? levelRamp.getTargetValue() : levelRamp.getNextValue()) * envelope;
-
-                left[i] = l * (gain * gainOfLoop * fadeLevel);
-                right[i] = r * (gain * gainOfLoop * fadeLevel);
+                s.jumped = true;
             }
             else
             {
-                left[i] = l * stillGain;
-                right[i] = r * stillGain;
+                s.position = (double) c.length;
             }
-
-            const auto filterLevel = filterMoves ? filterShape.process() : 0.0f;
-            cutoffs[i] = cutoffStill ? stillCutoff : cutoffFrom (filterLevel);
-            finishFrame (left[i], right[i]);
         }
-    };
 
-    using Yes = std::true_type;
-    using No = std::false_type;
-    const auto unfiltered = [] (float&, float&) {};
+        if (Form::gainsMove)
+        {
+            const auto envelope = s.volumeEnvelope.process();
+            const auto fadeLevel = c.fadeStill ? s.fade.getTargetValue() : s.fade.getNextValue();
+            const auto levelNow = c.levelStill ? s.level.getTargetValue() : s.level.getNextValue();
+            const auto gain = RunConstants::frameGain (levelNow, envelope, s.loopGain, fadeLevel);
+            left[i] = l * gain;
+            right[i] = r * gain;
+        }
+        else
+        {
+            left[i] = l * c.stillGain;
+            right[i] = r * c.stillGain;
+        }
 
-    const auto makeFramesWithGains = [&](auto pitchMoves, auto filterMoves, auto&& finishFrame) __attribute__ ((always_inline))
-    {
-        if (gainsStill && inside)
-            makeFrames (pitchMoves, filterMoves, No(), Yes(), finishFrame);
-        else if (gainsStill)
-            makeFrames (pitchMoves, filterMoves, No(), No(), finishFrame);
-        else if (inside)
-            makeFrames (pitchMoves, filterMoves, Yes(), Yes(), finishFrame);
-        else
-            makeFrames (pitchMoves, filterMoves, Yes(), No(), finishFrame);
-    };
-
-    if (filterRuns)
-    {
-        auto run = filter.fixedRun();
-        const auto filtered = [&run] (float& l, float& r) { run.process (l, r); };
-
-        if (pitchStill && filterStill)
-            makeFramesWithGains (No(), No(), filtered);
-        else if (pitchStill)
-            makeFramesWithGains (No(), Yes(), filtered);
-        else if (filterStill)
-            makeFramesWithGains (Yes(), No(), filtered);
-        else
-            makeFramesWithGains (Yes(), Yes(), filtered);
-    }
-    else if (pitchStill)
-    {
-        if (filterStill)
-            makeFramesWithGains (No(), No(), unfiltered);
-        else
-            makeFramesWithGains (No(), Yes(), unfiltered);
-    }
-    else
-    {
-        if (filterStill)
-            makeFramesWithGains (Yes(), No(), unfiltered);
-        else
-            makeFramesWithGains (Yes(), Yes(), unfiltered);
+        const auto filterLevel = Form::filterEnvelopeMoves ? s.filterEnvelope.process() : 0.0f;
+        cutoffs[i] = c.cutoffStill ? c.stillCutoff : c.cutoff.at (filterLevel);
+        filterAlong.process (left[i], right[i]);
     }
 
-    if (metalOn)
-    {
-        // Back onto the unit circle once per run.
-        const auto radius = std::sqrt (cosine * cosine + sine * sine);
-        metalPhasor = { cosine / radius, sine / radius };
-        metalDepth = depthOfMetal;
-    }
-
-    currentRatio = ratio;
-    readPosition = position;
-    loopGain = gainOfLoop;
-    loopHasJumped = jumped;
-    fadeOutGain = fade;
-    level = levelRamp;
-    pitchEnvelope = pitchShape;
-    volumeEnvelope = volumeShape;
-    filterEnvelope = filterShape;
-    return filterRuns;
+    s.store (*this, c.metalOn);
 }
 
 void SamplerVoice::filterAndAdd (float* left, float* right, const float* cutoffs, int numFrames,

@@ -96,14 +96,30 @@ private:
     void applySettings (const VoiceSettings& settings) noexcept;
     double ratioFor (int note, int wheel) const noexcept;
     float keytrackOffsetFor (int note) const noexcept;
-    float cutoffFor (float filterEnvelopeLevel) const noexcept;
     float levelFor (float noteVelocity) const noexcept;
-    float loopGainAt (double position, int length) const noexcept;
+
+    /** The cutoff that the filter envelope's level gives, with the note's velocity and key. */
+    struct FilterCutoff;
+    FilterCutoff filterCutoff() const noexcept;
+
+    /** The gain of a loop without its crossfade at a read position: it dips to silence at the
+        jump (and, once the loop has jumped, rises again after the loop start). */
+    float loopGainAt (double position, int length, bool jumped) const noexcept;
 
     /** The note's next frames: the sample read at the moving rate, through the level,
         envelope, loop and fade gains, and the cutoff of each frame. Returns true when the
         frames have been through the filter as well (it stood still at their cutoff). */
     bool playFrames (float* left, float* right, float* cutoffs, int numFrames) noexcept;
+
+    /** What a run of frames moves (read position, rate, envelopes, ramps, Metal's phasor), and
+        what stands still through it; see playFrames(). */
+    struct RunState;
+    struct RunConstants;
+
+    /** The frames of one run, in the form given: which of pitch, filter envelope and gains
+        move, whether the run stays inside the sample, and whether the filter runs along. */
+    template <typename Form>
+    void makeFrames (const RunConstants& c, float* left, float* right, float* cutoffs, int numFrames) noexcept;
 
     /** Filters the frames unless they are filtered already, and adds them to the output from
         startSample on. */
