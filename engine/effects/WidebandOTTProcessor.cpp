@@ -142,7 +142,7 @@ float WidebandOTTProcessor::upwardGain (float threshold, float envelope, float a
     return liftOf (threshold / (envelope + 9.9999997e-07f), 1.0f - amount);
 }
 
-float WidebandOTTProcessor::liftSteadily (int c, const float* in, float* out, int numSamples, float amount) noexcept
+void WidebandOTTProcessor::liftSteadily (int c, const float* in, float* out, int numSamples, float amount) noexcept
 {
     const auto threshold = thresholdLinear;
     const auto exponent = 1.0f - amount;
@@ -158,7 +158,7 @@ float WidebandOTTProcessor::liftSteadily (int c, const float* in, float* out, in
             out[i] = liftedSample (x, follower.processSample (c, x), threshold, exponent);
         }
 
-        return follower.states[(size_t) c];
+        return;
     }
 
     // Otherwise the power would hold the follower up. The follower, serial, runs over a
@@ -182,8 +182,6 @@ float WidebandOTTProcessor::liftSteadily (int c, const float* in, float* out, in
 
         liftRun (y, envelopes.data(), length, threshold, exponent);
     }
-
-    return follower.states[(size_t) c];
 }
 
 void WidebandOTTProcessor::liftRun (float* x, const float* envelopes, int numSamples, float threshold, float exponent) noexcept
@@ -248,39 +246,59 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
     // Silence through a follower at 0 leaves it at 0 and comes out as silence (whatever the
     // lift, 0 times it is 0): the compressor still sees the block.
     if (followerAtRest && steady && VDQ::allSamplesZero (input, channels, numSamples))
-    {
-        for (int c = 0; c < channels; ++c)
-            if (output[c] != input[c])
-                juce::FloatVectorOperations::copy (output[c], input[c], numSamples);
+        passSilence (input, output, numSamples, channels);
+    else
+        liftUpwards (input, output, numSamples, channels, steady);
 
-        compressor.processBlock (input, output, numSamples, juce::jmin (numInputChannels, channels), channels);
-        return;
-    }
+    compressor.processBlock (input, output, numSamples, juce::jmin (numInputChannels, channels), channels);
+}
 
+void WidebandOTTProcessor::passSilence (const float* const* input, float* const* output, int numSamples, int channels) noexcept
+{
+    for (int c = 0; c < channels; ++c)
+        if (output[c] != input[c])
+            juce::FloatVectorOperations::copy (output[c], input[c], numSamples);
+}
+
+void WidebandOTTProcessor::liftUpwards (const float* const* input, float* const* output, int numSamples, int channels, bool steady) noexcept
+{
     followerAtRest = false;
-    const auto threshold = thresholdLinear;
-    auto settled = true;
 
     // Amount 1 on both channels of a pair lifts nothing: only the follower moves, its two
     // channels side by side so that their steps overlap.
-    const auto pairLiftsNothing = steady && channels == 2 && amounts[0].getTargetValue() == 1.0f && amounts[1].getTargetValue() == 1.0f;
+    if (steady && channels == 2 && amounts[0].getTargetValue() == 1.0f && amounts[1].getTargetValue() == 1.0f)
+        followPair (input, output, numSamples);
+    else
+        liftEachChannel (input, output, numSamples, channels, steady);
 
-    if (pairLiftsNothing)
+    // A follower releasing through silence would creep into the range where its steps
+    // underflow. Once every channel's envelope is below a level that no longer changes the
+    // upward gain (it vanishes next to the 1e-6 added to it), they start again from 0.
+    const auto settled = std::all_of (follower.states.begin(), follower.states.begin() + channels, [] (float e) { return e < settledEnvelope; });
+
+    if (settled && channels == stateChannels)
     {
-        auto envelopes = std::make_pair (0.0f, 0.0f);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x0 = VDQ::isFiniteSample (input[0][i]) ? input[0][i] : 0.0f;
-            const auto x1 = VDQ::isFiniteSample (input[1][i]) ? input[1][i] : 0.0f;
-            envelopes = { follower.processSample (0, x0), follower.processSample (1, x1) };
-            output[0][i] = x0;
-            output[1][i] = x1;
-        }
-
-        settled = envelopes.first < settledEnvelope && envelopes.second < settledEnvelope;
+        follower.reset (0.0f);
+        followerAtRest = true;
     }
+}
 
+void WidebandOTTProcessor::followPair (const float* const* input, float* const* output, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // A NaN or infinity would stay in the follower for good: it counts as silence.
+        const auto x0 = VDQ::isFiniteSample (input[0][i]) ? input[0][i] : 0.0f;
+        const auto x1 = VDQ::isFiniteSample (input[1][i]) ? input[1][i] : 0.0f;
+        follower.processSample (0, x0);
+        follower.processSample (1, x1);
+        output[0][i] = x0;
+        output[1][i] = x1;
+    }
+}
+
+void WidebandOTTProcessor::liftEachChannel (const float* const* input, float* const* output, int numSamples, int channels, bool steady) noexcept
+{
     // A channel that would go exactly the way of the first (the same samples in, the same
     // follower state, both amounts standing at the same value: a mono source through a stereo
     // chain) takes the first's output and ends where it does, instead of working out the same
@@ -288,7 +306,7 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
     std::array<bool, 8> followsFirst {};
     const auto firstEnvelopeBefore = follower.states[0];
 
-    for (int c = 1; c < (pairLiftsNothing ? 0 : juce::jmin (channels, (int) followsFirst.size())); ++c)
+    for (int c = 1; c < juce::jmin (channels, (int) followsFirst.size()); ++c)
     {
         const auto& a = amounts[(size_t) c];
         followsFirst[(size_t) c] = steady && follower.states[(size_t) c] == firstEnvelopeBefore
@@ -296,69 +314,56 @@ void WidebandOTTProcessor::process (float** input, float** output, int numSample
                                    && std::memcmp (input[c], input[0], sizeof (float) * (size_t) numSamples) == 0;
     }
 
-    for (int c = 0; c < (pairLiftsNothing ? 0 : channels); ++c)
+    for (int c = 0; c < channels; ++c)
     {
-        auto& amount = amounts[(size_t) c];
-        const auto* in = input[c];
-        auto* out = output[c];
-        auto envelope = 0.0f;
+        const auto amount = amounts[(size_t) c].getTargetValue();
 
         if (c < (int) followsFirst.size() && followsFirst[(size_t) c])
-        {
-            if (out != output[0])
-                juce::FloatVectorOperations::copy (out, output[0], numSamples);
-
-            follower.states[(size_t) c] = follower.states[0];
-            settled = settled && follower.states[0] < settledEnvelope;
-            continue;
-        }
-
-        if (steady && amount.getTargetValue() == 1.0f)
-        {
-            // Amount 1 lifts nothing: only the follower moves.
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
-                envelope = follower.processSample (c, x);
-                out[i] = x;
-            }
-
-            settled = settled && envelope < settledEnvelope;
-            continue;
-        }
-
-        if (steady)
-        {
-            envelope = liftSteadily (c, in, out, numSamples, amount.getTargetValue());
-            settled = settled && envelope < settledEnvelope;
-            continue;
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto d = amount.getNextValue();
-
-            // A NaN or infinity would stay in the follower for good: it counts as silence.
-            auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
-            envelope = follower.processSample (c, x);
-
-            // (An amount of 1 gives the exponent 0: a gain of exactly 1, skipped.)
-            out[i] = d != 1.0f ? liftedSample (x, envelope, threshold, 1.0f - d) : x;
-        }
-
-        settled = settled && envelope < settledEnvelope;
+            takeFirstChannel (output, c, numSamples);
+        else if (steady && amount == 1.0f)
+            followOnly (c, input[c], output[c], numSamples);
+        else if (steady)
+            liftSteadily (c, input[c], output[c], numSamples, amount);
+        else
+            liftWhileAmountMoves (c, input[c], output[c], numSamples);
     }
+}
 
-    // A follower releasing through silence would creep into the range where its steps
-    // underflow. Once every channel's envelope is below a level that no longer changes the
-    // upward gain (it vanishes next to the 1e-6 added to it), they start again from 0.
-    if (settled && channels == stateChannels)
+void WidebandOTTProcessor::takeFirstChannel (float* const* output, int c, int numSamples) noexcept
+{
+    if (output[c] != output[0])
+        juce::FloatVectorOperations::copy (output[c], output[0], numSamples);
+
+    follower.states[(size_t) c] = follower.states[0];
+}
+
+void WidebandOTTProcessor::followOnly (int c, const float* in, float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
     {
-        follower.reset (0.0f);
-        followerAtRest = true;
+        // A NaN or infinity would stay in the follower for good: it counts as silence.
+        const auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
+        follower.processSample (c, x);
+        out[i] = x;
     }
+}
 
-    compressor.processBlock (input, output, numSamples, juce::jmin (numInputChannels, channels), channels);
+void WidebandOTTProcessor::liftWhileAmountMoves (int c, const float* in, float* out, int numSamples) noexcept
+{
+    auto& amount = amounts[(size_t) c];
+    const auto threshold = thresholdLinear;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto d = amount.getNextValue();
+
+        // A NaN or infinity would stay in the follower for good: it counts as silence.
+        const auto x = VDQ::isFiniteSample (in[i]) ? in[i] : 0.0f;
+        const auto envelope = follower.processSample (c, x);
+
+        // (An amount of 1 gives the exponent 0: a gain of exactly 1, skipped.)
+        out[i] = d != 1.0f ? liftedSample (x, envelope, threshold, 1.0f - d) : x;
+    }
 }
 
 } // namespace halvorand::dsp

@@ -120,9 +120,32 @@ private:
         return exponent == 1.0f || ! (base <= largestBase) ? base : LiftPower::of (base, exponent);
     }
 
-    /** Follows and lifts one channel at an amount that stands still (below 1); returns the
-        envelope after the last sample. */
-    float liftSteadily (int channel, const float* in, float* out, int numSamples, float amount) noexcept;
+    // The block's paths, chosen by process() and liftEachChannel().
+
+    /** Silence through a follower at rest: the block passes as it is and the follower stays. */
+    static void passSilence (const float* const* input, float* const* output, int numSamples, int channels) noexcept;
+
+    /** The upward part of a block that is not silence at rest, then the follower's return to
+        rest once every channel has settled. */
+    void liftUpwards (const float* const* input, float* const* output, int numSamples, int channels, bool steady) noexcept;
+
+    /** A pair at amount 1 on both channels: only the follower moves, both channels side by side. */
+    void followPair (const float* const* input, float* const* output, int numSamples) noexcept;
+
+    /** Every channel on the path that its amount and input give it. */
+    void liftEachChannel (const float* const* input, float* const* output, int numSamples, int channels, bool steady) noexcept;
+
+    /** A channel that goes exactly the way of the first takes its output and its envelope. */
+    void takeFirstChannel (float* const* output, int channel, int numSamples) noexcept;
+
+    /** Amount 1 that stands still: only the follower moves. */
+    void followOnly (int channel, const float* in, float* out, int numSamples) noexcept;
+
+    /** Follows and lifts one channel at an amount that stands still (below 1). */
+    void liftSteadily (int channel, const float* in, float* out, int numSamples, float amount) noexcept;
+
+    /** Follows and lifts one channel while its amount ramps, sample by sample. */
+    void liftWhileAmountMoves (int channel, const float* in, float* out, int numSamples) noexcept;
 
     /** The longest run that liftRun() takes, held on the stack. */
     static constexpr int maximumRun = 256;
