@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalvorandProcessor.h"
+#include "OutputMeter.h"
 #include "engine/sampler/SampleRenderedCallback.h"
 
 #include "framework/core/VDQAudioProcessorBase.h"
@@ -95,25 +96,6 @@ public:
     std::atomic<float> displayNoiseWidth { 2.1f };
     std::atomic<float> displayNoiseAmount { 0.0f };
 
-    /** The output meters' 60 Hz band-pass: JUCE's design, run as juce::dsp::IIR::Filter runs
-        a block (transposed direct form II, its state snapped to 0 after each block), both
-        channels side by side. Public so that a test can hold it to its arithmetic written out plainly. */
-    struct OutputMeter
-    {
-        void prepare (double sampleRate);
-        void reset() noexcept;
-
-        /** The peaks of the filtered channels of the block (a second channel only for a
-            stereo buffer). */
-        std::array<float, 2> measure (const juce::AudioBuffer<float>& buffer) noexcept;
-
-        std::array<float, 5> coefficients {};
-        // clang-format off
-        std::array<std::array<float, 2>, 2> states {};   // per channel
-        std::array<bool, 2> atRest { true, true };        // the channel's filter holds nothing
-        // clang-format on
-    };
-
 private:
     void bindParameters();
     void createParameterLayout();
@@ -122,7 +104,7 @@ private:
     static void limitToSafeLevel (juce::AudioBuffer<float>& buffer) noexcept;
     void measureOutputPeaks (const juce::AudioBuffer<float>& buffer);
 
-    OutputMeter outputMeter;
+    halvorand::OutputMeter outputMeter;
     HalvorandProcessor engine;
 
     /** What a change of each listened parameter does, bound once at construction. Calling a

@@ -2,12 +2,13 @@
 // time. The meter runs its channels in whatever lanes are fastest; the peaks the editor and the
 // host read, and the filter states it carries into the next block, must be these very bits.
 
-#include "engine/VornalisHalvorandAudioProcessor.h"
+#include "engine/OutputMeter.h"
 #include "support/TestMaterial.h"
 #include "support/TestNames.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 namespace
 {
-using Meter = VornalisHalvorandAudioProcessor::OutputMeter;
+using Meter = halvorand::OutputMeter;
 
 /**
     The meter, plainly: per channel a transposed direct form II band-pass in float (JUCE's
@@ -230,9 +231,9 @@ protected:
             for (size_t c = 0; c < 2; ++c)
             {
                 ASSERT_EQ (bitsOf (peaks[c]), bitsOf (expected[c])) << "peak of channel " << c << " in block " << block << " at " << offset;
-                ASSERT_EQ (bitsOf (meter.states[c][0]), bitsOf (plain.channel[c].s1)) << "channel " << c << " in block " << block;
-                ASSERT_EQ (bitsOf (meter.states[c][1]), bitsOf (plain.channel[c].s2)) << "channel " << c << " in block " << block;
-                ASSERT_EQ (meter.atRest[c], plain.channel[c].atRest) << "channel " << c << " in block " << block;
+                ASSERT_EQ (bitsOf (meter.getStates (c)[0]), bitsOf (plain.channel[c].s1)) << "channel " << c << " in block " << block;
+                ASSERT_EQ (bitsOf (meter.getStates (c)[1]), bitsOf (plain.channel[c].s2)) << "channel " << c << " in block " << block;
+                ASSERT_EQ (meter.isAtRest (c), plain.channel[c].atRest) << "channel " << c << " in block " << block;
                 loudest[c] = juce::jmax (loudest[c], peaks[c]);
             }
 
