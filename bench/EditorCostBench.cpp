@@ -2,9 +2,10 @@
 // open at "Medium" and at "Very Large" (the expanded view, as it first opens), while nothing
 // plays and while a note starts every half second, beside the same without an editor.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/brolk_editor_cost [--seconds 5] [--runs 5] [--only TEXT]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/brolk_editor_cost [--seconds 5] [--runs 5] [--only TEXT] [--bundle PATH]
 //
-// (--only measures the situations whose name holds the text, "Medium" for example.)
+// (--only measures the situations whose name holds the text, "Medium" for example; --bundle
+// loads another build's "Vornalis Brolk.vst3", kept aside, to measure it in turns with this one.)
 // The instrument is loaded from its built VST3 bundle, as a DAW loads it, and its editor is
 // opened in a window of the host on the X display. An audio thread plays 256-sample blocks at
 // 48 kHz in real time for the whole run. Each measurement opens the editor afresh, lets it
@@ -249,7 +250,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     brolk::host::installHostXErrorHandler();
 
-    const auto bundle = juce::File (BROLK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto builtBundle = juce::File (BROLK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argument (argc, argv, "--bundle", builtBundle.getFullPathName()));
     juce::String error;
     auto instance = brolk::host::loadBundle (bundle, rate, blockSize, error);
 
