@@ -85,9 +85,11 @@ run_host_leak_check() {
 }
 
 # The tests that run the instrument from more than one thread: the state from several threads,
-# the processor torture, the render worker and its hand-over, offline bounces, the callbacks.
+# the processor torture, the render worker and its hand-over, offline bounces, the callbacks,
+# the audio thread's hand-over stepped through its interleavings, and the worker's doorbell.
 threaded_tests="ConcurrentState.*:*ProcessorTorture.*:RenderWorker.*:OfflineBounce.*:SamplerEngine.Concurrent*"
 threaded_tests+=":SampleHelpers.*Callback*:RenderedSampleHandOver.*:HostileFiles.*:*SampleState*"
+threaded_tests+=":*AudioThreadHandOver*:Semaphore.*"
 
 run_thread_sanitizer_tests() {
     local build="$BROLK_ROOT/build-tsan"

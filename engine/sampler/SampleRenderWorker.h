@@ -2,6 +2,8 @@
 
 #include "SamplerSound.h"
 
+#include "framework/core/VDQSemaphore.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -44,10 +46,10 @@ private:
     void run() override;
     void wake() noexcept;
 
-    class WakeUp;
-
     SamplerSound& sound;
-    std::unique_ptr<WakeUp> wakeUp;
+
+    // The doorbell: ringing it is lock-free on every platform, so the audio thread may ring.
+    VDQ::Semaphore wakeUp;
     std::atomic<bool> wakePending { false };
     std::atomic<juce::uint64> requested { 0 }, served { 0 }, wakeUps { 0 };
 

@@ -29,15 +29,18 @@ struct VDQAudioProcessorBase::PendingCommand
     A queue from the audio thread (the single writer) to the message thread. The slots exist
     from construction; the audio thread only copies into them (copying a juce::String shares
     its text, and the slot's previous text was moved out, so nothing is allocated or freed
-    there). The message thread is woken through JUCE's AsyncUpdater, whose message is made
-    once; posting it is JUCE's only way from the audio thread to the message thread.
+    there) and posts no message: JUCE's ways to post one (AsyncUpdater, callAsync) take the
+    message queue's lock on Linux. A timer on the message thread empties the queue instead. It
+    starts once the MIDI step can have work for it (learning is armed, or the mappings were
+    changed or loaded) and runs from then on, so an instance whose mappings stay unused never
+    wakes for it.
 */
-class VDQAudioProcessorBase::MessageThreadCommands : private juce::AsyncUpdater
+class VDQAudioProcessorBase::MessageThreadCommands : private juce::Timer
 {
 public:
     explicit MessageThreadCommands (VDQAudioProcessorBase& processorToUse) : processor (processorToUse) {}
 
-    ~MessageThreadCommands() override { cancelPendingUpdate(); }
+    ~MessageThreadCommands() override { stopTimer(); }
 
     bool hasFreeSlot() const noexcept { return fifo.getFreeSpace() > 0; }
 
@@ -51,8 +54,14 @@ public:
             return false;
 
         fill (slots[(size_t) (scope.blockSize1 == 1 ? scope.startIndex1 : scope.startIndex2)]);
-        triggerAsyncUpdate();
         return true;
+    }
+
+    /** Starts the timer that empties the queue, unless it runs already. */
+    void startEmptying()
+    {
+        if (! isTimerRunning())
+            startTimer (intervalMilliseconds);
     }
 
     /** Message thread: runs every queued command in order. */
@@ -78,9 +87,12 @@ public:
     }
 
 private:
-    void handleAsyncUpdate() override { runAll(); }
+    void timerCallback() override { runAll(); }
 
     static constexpr int numSlots = 64;
+
+    // A learned mapping shows in the editor, whose tick looks every 33 ms, within about one tick.
+    static constexpr int intervalMilliseconds = 20;
 
     VDQAudioProcessorBase& processor;
     juce::AbstractFifo fifo { numSlots };
@@ -407,7 +419,20 @@ void VDQAudioProcessorBase::sceneSelected (int sceneIndex, int groupIndex)
 
 void VDQAudioProcessorBase::mappingsChanged()
 {
+    messageThreadCommands->startEmptying();
+
+    // Nothing to do (and the live tree left alone) unless the mappings travel in the state.
+    if (! midiMappingsEnabled || ! mappingsStoredInState)
+        return;
+
+    // A host may restore or save the state on its own thread meanwhile.
+    const juce::ScopedLock sl (stateLock);
     writeMidiMappingsToState (getAdditionalData (parameters.state));
+}
+
+void VDQAudioProcessorBase::mappingsLoaded()
+{
+    messageThreadCommands->startEmptying();
 }
 
 void VDQAudioProcessorBase::writeMidiMappingsToState (juce::ValueTree additionalData)
@@ -432,12 +457,18 @@ void VDQAudioProcessorBase::startMidiLearn (juce::VDQMidiMapping templateMapping
     midiLearnTemplate = templateMapping;
     midiLearnRequest.publish (std::make_unique<MidiLearnRequest> (MidiLearnRequest { std::move (templateMapping), options }));
     midiLearnArmed = true;
+    messageThreadCommands->startEmptying();
 }
 
 void VDQAudioProcessorBase::cancelMidiLearn()
 {
     midiLearnRequest.withdraw();
     midiLearnArmed = false;
+}
+
+void VDQAudioProcessorBase::runQueuedMidiCommands()
+{
+    messageThreadCommands->runAll();
 }
 
 void VDQAudioProcessorBase::processMidiMappings (juce::MidiBuffer& midi)

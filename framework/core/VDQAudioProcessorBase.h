@@ -49,8 +49,14 @@ public:
     //==============================================================================
     /** Applies the MIDI mappings to the buffer's controllers, program changes and notes, or
         learns a mapping from the first suitable message while MIDI learn is armed. The buffer
-        is not changed. Audio thread: lock- and allocation-free; what must happen on the
-        message thread (preset loads, scene selections, learned mappings) is queued there. */
+        is not changed.
+
+        Audio thread: allocates nothing and takes no lock of its own. What must happen on the
+        message thread (preset loads, scene selections, learned mappings) waits in a lock-free
+        queue that a timer there empties every 20 ms, once learning has been armed or the
+        mappings model has announced a change or a load. A mapped parameter changes as host
+        automation changes it: JUCE then takes the parameter's and the parameter tree's
+        listener locks, which other threads take only while listeners are added or removed. */
     virtual void processMidiMappings (juce::MidiBuffer& midi);
     virtual void saveAdditionalState (juce::ValueTree& additionalData);
     virtual void loadAdditionalState (juce::ValueTree additionalData);
@@ -67,6 +73,7 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void sceneSelected (int sceneIndex, int groupIndex) override;
     void mappingsChanged() override;
+    void mappingsLoaded() override;
 
     /** Runs a live command ("liveScene", "livePrevGroup", "liveNextGroup") of a mapping; other
         texts do nothing. Any thread: a scene selection is queued to the message thread. */
@@ -92,6 +99,10 @@ public:
 
     /** Disarms MIDI learn without learning anything. Message thread. */
     void cancelMidiLearn();
+
+    /** Runs now what the MIDI step has queued for the message thread, ahead of the timer.
+        Message thread. */
+    void runQueuedMidiCommands();
 
     // clang-format off
     /** True from startMidiLearn until the learned mapping is in the model (or learning was

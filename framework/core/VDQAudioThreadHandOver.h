@@ -20,13 +20,29 @@ namespace VDQ
 
     Nothing is freed while any reader might still see it: the hand-over keeps every object it
     published, and releaseRetired frees the ones that are no longer current only at a moment
-    when no reader is inside a ScopedRead. Any reader that enters later loads the current
-    pointer, so it can never reach a freed object. Readers therefore never free anything.
+    when no reader is inside a ScopedRead. Readers never free anything.
+
+    Why releaseRetired loads the current pointer before the reader count: a reader increments
+    the count, loads the pointer and may take it (leaving nullptr); the writer loads the
+    pointer, then the count. All of these fall into one order (they are sequentially
+    consistent), and writers are serialised, so between the writer's two loads only a reader's
+    take can change the pointer, and only to nullptr.
+    - A reader whose increment comes before the writer's count load is counted, and the writer
+      frees nothing, unless its read has ended (it then holds nothing).
+    - A reader whose increment comes after the writer's count load loads the pointer after the
+      writer did. It finds the object the writer keeps, or nullptr: nothing it sees or takes
+      can be freed.
+    Loaded the other way round (count first), a reader could enter after the count load and
+    take the object, and the writer's pointer load would then find nullptr and free the
+    object just taken.
 
     Writers (publish, withdraw, releaseRetired) must not run at the same time as each other:
     the owner serialises them. The object must outlive every reader.
+
+    Atomic is std::atomic; a test may give an atomic of its own that pauses at every operation,
+    to step through the interleavings of a writer and a reader one by one.
 */
-template <typename Type>
+template <typename Type, template <typename> class Atomic = std::atomic>
 class AudioThreadHandOver
 {
 public:
@@ -64,10 +80,12 @@ public:
         (they then stay until a later call). */
     void releaseRetired()
     {
+        // The pointer first, then the count: see the class comment.
+        auto* const now = current.load();
+
         if (readers.load() != 0)
             return;
 
-        auto* const now = current.load();
         kept.erase (std::remove_if (kept.begin(), kept.end(),
                                     [now] (const std::unique_ptr<Type>& object) { return object.get() != now; }),
                     kept.end());
@@ -116,11 +134,10 @@ public:
     };
 
 private:
-    // Sequentially consistent throughout: a writer's store of the new pointer and its later load
-    // of the reader count, against a reader's increment and its load of the pointer, are what
-    // make releaseRetired safe.
-    mutable std::atomic<Type*> current { nullptr };
-    mutable std::atomic<int> readers { 0 };
+    // Sequentially consistent throughout: the order of the writer's loads against a reader's
+    // increment, load and take is what makes releaseRetired safe (see the class comment).
+    mutable Atomic<Type*> current { nullptr };
+    mutable Atomic<int> readers { 0 };
     std::vector<std::unique_ptr<Type>> kept;
 
     JUCE_DECLARE_NON_COPYABLE (AudioThreadHandOver)

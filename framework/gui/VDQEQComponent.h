@@ -3,7 +3,7 @@
 #include "OnScreenWatcher.h"
 #include "VDQLookAndFeel.h"
 #include "VDQSlider.h"
-#include "framework/dsp/StereoFilterProcessor_V3.h"
+#include "framework/dsp/FilterParameters.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,13 +1,18 @@
 #include "framework/core/VDQStateChunk.h"
 #include "framework/core/VDQStateKeys.h"
 #include "support/AllocationCounter.h"
+#include "support/LockRecorder.h"
 #include "support/MessageQueue.h"
 #include "support/PresetTestProcessor.h"
 #include "support/ScopedDataRoot.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
+#include <thread>
 
 using juce::VDQMidiMapping;
 
@@ -70,6 +75,26 @@ void play (VDQAudioProcessorBase& processor, std::initializer_list<juce::MidiMes
 {
     auto midi = midiOf (messages);
     processor.processMidiMappings (midi);
+}
+
+/** The message thread's turn after a block: what the MIDI step queued for it (which the
+    processor's timer would run), then every message posted so far. */
+bool runMessageThread (VDQAudioProcessorBase& processor)
+{
+    processor.runQueuedMidiCommands();
+    return brolk::test::runPendingMessages();
+}
+
+/** Runs the message loop, timers included, until the condition holds; false when it did not
+    within a few seconds. */
+bool runMessagesUntil (const std::function<bool()>& condition)
+{
+    auto* messageManager = juce::MessageManager::getInstance();
+
+    for (int attempt = 0; attempt < 500 && ! condition(); ++attempt)
+        messageManager->runDispatchLoopUntil (10);
+
+    return condition();
 }
 
 float normalised (VDQAudioProcessorBase& processor, const juce::String& parameterID)
@@ -230,7 +255,7 @@ TEST (MidiLearn, ALearnedControllerKeepsTheTemplatesCustomValueAndEndsLearning)
     // The learning message sets nothing; learning ends once the mapping is in the model.
     EXPECT_EQ (normalised (processor, "paramLevel"), processor.getParameterTree().getParameter ("paramLevel")->getDefaultValue());
     EXPECT_TRUE (processor.isMidiLearnArmed());
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
 
     EXPECT_FALSE (processor.isMidiLearnArmed());
     EXPECT_EQ (describeModel (processor), juce::StringArray { "1/1/paramLevel/21/1" });
@@ -252,7 +277,7 @@ TEST (MidiLearn, ALearnedNoteCanReplaceTheParametersMappingsAndTakeCustomValueOn
 
     processor.startMidiLearn (parameterTemplate ("paramLevel"), { true, true });
     play (processor, { juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
 
     EXPECT_EQ (describeModel (processor), (juce::StringArray { "1/1/paramCutoff/2/-1", "1/3/paramLevel/48/1" }));
     EXPECT_EQ (processor.getMidiLearnTemplate().value, 100);
@@ -267,7 +292,7 @@ TEST (MidiLearn, WithoutOptionsANoteIsAddedBesideTheExistingMappings)
 
     processor.startMidiLearn (parameterTemplate ("paramLevel"), {});
     play (processor, { juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
 
     EXPECT_EQ (describeModel (processor), (juce::StringArray { "1/1/paramLevel/1/-1", "1/3/paramLevel/48/-1" }));
 }
@@ -278,12 +303,12 @@ TEST (MidiLearn, AProgramChangeWhileLearningAParameterLeavesLearningArmed)
     processor.startMidiLearn (parameterTemplate ("paramLevel"), {});
 
     play (processor, { juce::MidiMessage::programChange (1, 5) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
     EXPECT_TRUE (processor.isMidiLearnArmed());
     EXPECT_EQ (processor.getMidiMappingsModel().getNumMappings(), 0);
 
     play (processor, { juce::MidiMessage::controllerEvent (1, 4, 1) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
     EXPECT_FALSE (processor.isMidiLearnArmed());
     EXPECT_EQ (describeModel (processor), juce::StringArray { "1/1/paramLevel/4/-1" });
 }
@@ -294,7 +319,7 @@ TEST (MidiLearn, AProgramChangeIsLearnedForALiveCommand)
     processor.startMidiLearn (liveCommand (VDQStateKeys::liveScene, 0, -1, 3), {});
 
     play (processor, { juce::MidiMessage::programChange (1, 9) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
 
     EXPECT_FALSE (processor.isMidiLearnArmed());
     EXPECT_EQ (describeModel (processor), juce::StringArray { "2/2/liveScene/9/3" });
@@ -309,7 +334,7 @@ TEST (MidiLearn, ANoteOffWhileLearningIsSkipped)
 
     processor.startMidiLearn (parameterTemplate ("paramCutoff"), {});
     play (processor, { juce::MidiMessage::noteOff (1, 60) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
 
     EXPECT_EQ (normalised (processor, "paramLevel"), 1.0f);
     EXPECT_TRUE (processor.isMidiLearnArmed());
@@ -325,7 +350,7 @@ TEST (MidiLearn, CancellingLearnsNothingAndMidiActsAsBefore)
     EXPECT_FALSE (processor.isMidiLearnArmed());
 
     play (processor, { juce::MidiMessage::controllerEvent (1, 7, 63) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
 
     EXPECT_EQ (processor.getMidiMappingsModel().getNumMappings(), 1);
     EXPECT_EQ (normalised (processor, "paramLevel"), 0.5f);
@@ -338,13 +363,23 @@ TEST (MidiLearn, ArmingAgainBeforeTheLearnedMappingArrivesKeepsLearningArmed)
     play (processor, { juce::MidiMessage::controllerEvent (1, 1, 1) });
 
     processor.startMidiLearn (parameterTemplate ("paramCutoff"), {});
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
     EXPECT_TRUE (processor.isMidiLearnArmed());
 
     play (processor, { juce::MidiMessage::controllerEvent (1, 2, 1) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
     EXPECT_FALSE (processor.isMidiLearnArmed());
     EXPECT_EQ (describeModel (processor), (juce::StringArray { "1/1/paramLevel/1/-1", "1/1/paramCutoff/2/-1" }));
+}
+
+TEST (MidiLearn, TheProcessorsTimerAddsTheLearnedMappingUnasked)
+{
+    brolk::test::PresetTestProcessor processor;
+    processor.startMidiLearn (parameterTemplate ("paramLevel"), {});
+    play (processor, { juce::MidiMessage::controllerEvent (1, 21, 100) });
+
+    EXPECT_TRUE (runMessagesUntil ([&processor] { return ! processor.isMidiLearnArmed(); }));
+    EXPECT_EQ (describeModel (processor), juce::StringArray { "1/1/paramLevel/21/-1" });
 }
 
 //==============================================================================
@@ -404,7 +439,7 @@ TEST_F (LiveCommands, ASceneCommandSelectsTheSceneOfTheShownGroupAndLoadsItsPres
     play (processor, { juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100) });
     EXPECT_EQ (live.getSelectedScene(), -1);
 
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
     EXPECT_EQ (live.getSelectedGroup(), 5);
     EXPECT_EQ (live.getSelectedScene(), 2);
     EXPECT_FLOAT_EQ (processor.getValue ("paramLevel"), -12.0f);
@@ -415,7 +450,7 @@ TEST_F (LiveCommands, AnUnknownCommandDoesNothing)
 {
     processor.getMidiMappingsModel().addMapping (liveCommand ("liveSomething", VDQMidiMapping::controllerSignal, 1), true);
     play (processor, { juce::MidiMessage::controllerEvent (1, 1, 64) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
 
     EXPECT_EQ (processor.getLiveModel().shownGroup.load(), 0);
     EXPECT_EQ (processor.getLiveModel().getSelectedScene(), -1);
@@ -440,14 +475,99 @@ TEST_F (LiveCommands, APresetMappingLoadsItsFileOnTheMessageThread)
     model.addMapping (mapping (VDQMidiMapping::presetType, VDQMidiMapping::noteSignal, "User/Scene.vdqpreset", 62), true);
 
     play (processor, { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100) });
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
     EXPECT_EQ (processor.getValue ("paramLevel"), 0.0f) << "a relative path names no preset";
 
     play (processor, { juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100) });
     EXPECT_EQ (processor.getValue ("paramLevel"), 0.0f);
-    ASSERT_TRUE (brolk::test::runPendingMessages());
+    ASSERT_TRUE (runMessageThread (processor));
     EXPECT_FLOAT_EQ (processor.getValue ("paramLevel"), -12.0f);
 }
+
+TEST_F (LiveCommands, AnAnnouncedPresetMappingLoadsItsFileOnTheProcessorsTimer)
+{
+    // The processor hears of the new mapping, and from then on its timer runs the queued work.
+    auto& model = processor.getMidiMappingsModel();
+    model.addMapping (mapping (VDQMidiMapping::presetType, VDQMidiMapping::noteSignal, scenePreset.getFullPathName(), 61), false);
+    ASSERT_TRUE (brolk::test::runPendingMessages());
+
+    play (processor, { juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100) });
+    EXPECT_TRUE (runMessagesUntil ([this] { return processor.getValue ("paramLevel") != 0.0f; }));
+    EXPECT_FLOAT_EQ (processor.getValue ("paramLevel"), -12.0f);
+}
+
+namespace
+{
+/** Work that the MIDI step hands to the message thread: how it is set up, what starts it and
+    what shows that the message thread did it. */
+struct HandedOverWork
+{
+    const char* name;
+    std::function<void (LiveCommands&)> arrange;
+    juce::MidiMessage message;
+    std::function<void (LiveCommands&)> expectDone;
+};
+
+std::ostream& operator<< (std::ostream& out, const HandedOverWork& row) { return out << row.name; }
+} // namespace
+
+class MidiStepHandOver : public LiveCommands,
+                         public ::testing::WithParamInterface<HandedOverWork>
+{};
+
+TEST_P (MidiStepHandOver, TakesNoLockAndAllocatesNothingOnTheAudioThread)
+{
+    const auto& row = GetParam();
+    row.arrange (*this);
+    auto midi = midiOf ({ row.message });
+
+    {
+        brolk::test::AllocationCounter counter;
+        brolk::test::LockRecorder recorder;
+        processor.processMidiMappings (midi);
+
+        EXPECT_EQ (counter.count(), 0u);
+        EXPECT_EQ (counter.frees(), 0u);
+
+        if (brolk::test::LockRecorder::isAvailable())
+        {
+            EXPECT_EQ (recorder.count(), 0u) << "the audio thread locked " << recorder.locks().size() << " mutexes";
+        }
+    }
+
+    ASSERT_TRUE (runMessageThread (processor));
+    row.expectDone (*this);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, MidiStepHandOver,
+    ::testing::Values (
+        HandedOverWork { "ALearnedController",
+                         [] (LiveCommands& f) { f.processor.startMidiLearn (parameterTemplate ("paramLevel"), {}); },
+                         juce::MidiMessage::controllerEvent (1, 21, 100),
+                         [] (LiveCommands& f) {
+                             EXPECT_FALSE (f.processor.isMidiLearnArmed());
+                             EXPECT_EQ (describeModel (f.processor), juce::StringArray { "1/1/paramLevel/21/-1" });
+                         } },
+        HandedOverWork { "APresetLoad",
+                         [] (LiveCommands& f) {
+                             f.processor.getMidiMappingsModel().addMapping (mapping (VDQMidiMapping::presetType, VDQMidiMapping::noteSignal,
+                                                                                     f.scenePreset.getFullPathName(), 61), true);
+                         },
+                         juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100),
+                         [] (LiveCommands& f) { EXPECT_FLOAT_EQ (f.processor.getValue ("paramLevel"), -12.0f); } },
+        HandedOverWork { "ASceneSelection",
+                         [] (LiveCommands& f) {
+                             f.processor.getMidiMappingsModel().addMapping (liveCommand (VDQStateKeys::liveScene, VDQMidiMapping::noteSignal, 36, 2), true);
+                             f.processor.getLiveModel().shownGroup = 5;
+                         },
+                         juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100),
+                         [] (LiveCommands& f) {
+                             EXPECT_EQ (f.processor.getLiveModel().getSelectedGroup(), 5);
+                             EXPECT_EQ (f.processor.getLiveModel().getSelectedScene(), 2);
+                         } }),
+    brolk::test::RowName());
+// clang-format on
 
 //==============================================================================
 TEST (MidiMappingsInTheState, TravelInsideTheStateWhenStoredThere)
@@ -527,6 +647,62 @@ TEST (MidiMappingsInTheState, AreNeitherSavedNorRestoredWhileSwitchedOff)
     const auto productXml = stateXml (product);
     EXPECT_FALSE (product.getMidiMappingsModel().getDefaultFile().exists());
     EXPECT_EQ (additionalDataOf (*productXml)->getChildByName ("midi"), nullptr);
+}
+
+namespace
+{
+/** Mappings in the state; a restore records something in the restored state, as the instrument
+    records its sample path, and then says so without ordering anything between threads (a
+    relaxed flag), so that ThreadSanitizer sees only the order that the processor's own locks
+    make. */
+class RecordingProcessor : public SwitchableProcessor
+{
+public:
+    RecordingProcessor() : SwitchableProcessor (false, true, true) {}
+
+    void loadAdditionalState (juce::ValueTree additionalData) override
+    {
+        SwitchableProcessor::loadAdditionalState (additionalData);
+        setAdditionalProperty (recordedKey, "restored");
+        restored.store (true, std::memory_order_relaxed);
+    }
+
+    static inline const juce::Identifier recordedKey { "recorded_on_restore" };
+    std::atomic<bool> restored { false };
+};
+} // namespace
+
+// Under ThreadSanitizer: a host restores a project on its own thread, and while it is still
+// there the message thread writes an announced change of the mappings into the live state.
+TEST (ConcurrentState, AnAnnouncedMappingChangeWaitsForAHostsRestoreOnAnotherThread)
+{
+    brolk::test::ScopedDataRoot root;
+    RecordingProcessor processor;
+    auto& model = processor.getMidiMappingsModel();
+    model.addMapping (onController ("paramLevel", 7), true);
+    model.addMapping (onNote ("paramCutoff", 60), true);
+
+    // The additional data first: the message thread's first look into the state is at what
+    // the restore has just changed.
+    auto project = stateXml (processor);
+    auto* additional = additionalDataOf (*project);
+    project->removeChildElement (additional, false);
+    project->prependChildElement (additional);
+
+    std::thread host ([&] { restore (processor, *project); });
+
+    while (! processor.restored.load (std::memory_order_relaxed))
+        std::this_thread::yield();
+
+    processor.mappingsChanged(); // the message thread, told of a change of the mappings
+
+    host.join();
+    ASSERT_TRUE (brolk::test::runPendingMessages());
+
+    const auto live = VDQAudioProcessorBase::getAdditionalData (processor.getParameterTree().state);
+    EXPECT_EQ (live.getProperty (RecordingProcessor::recordedKey).toString(), "restored");
+    EXPECT_EQ (live.getNumChildren(), 1) << "one \"midi\" child, never two";
+    EXPECT_EQ (live.getChildWithName ("midi").getChildWithName ("mappings").getNumChildren(), 2);
 }
 
 TEST (LiveSetsInTheState, AreSavedToTheirFileWithEveryStateWhenSwitchedOn)

@@ -1,8 +1,15 @@
 #include "framework/core/VDQAudioThreadHandOver.h"
 #include "support/AllocationCounter.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace
@@ -175,3 +182,249 @@ TEST (AudioThreadHandOver, AReaderThreadNeverSeesAFreedObjectWhileAWriterPublish
     EXPECT_EQ (alive.load(), 1);
     EXPECT_EQ (handOver.getPublished()->value, 20000);
 }
+
+//==============================================================================
+// Every interleaving of one writer and one reader, stepped through one atomic operation at a
+// time: the writer's stores and loads against the reader's increment, load and take.
+namespace
+{
+thread_local char currentRole = 0;
+
+/**
+    Lets the atomic operations of a writer thread ('W') and a reader thread ('R') through one
+    at a time, in the order of its turns ("WRRRW"). A thread that has no more operations to
+    make says so, and its remaining turns are skipped; operations once the turns are used up,
+    and those of any other thread, pass at once.
+*/
+class Schedule
+{
+public:
+    explicit Schedule (std::string turnsToUse) : turns (std::move (turnsToUse)) {}
+
+    template <typename Operation>
+    auto run (Operation&& operation)
+    {
+        const auto role = currentRole;
+        std::unique_lock<std::mutex> lock (mutex);
+        turnChanged.wait (lock, [&] { return role == 0 || next >= turns.size() || turns[next] == role; });
+
+        auto result = operation();
+
+        if (role != 0 && next < turns.size())
+        {
+            ++next;
+            skipFinishedTurns();
+        }
+
+        turnChanged.notify_all();
+        return result;
+    }
+
+    /** The calling thread makes no more operations that need a turn. */
+    void finish()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        finished += currentRole;
+        skipFinishedTurns();
+        turnChanged.notify_all();
+    }
+
+private:
+    void skipFinishedTurns()
+    {
+        while (next < turns.size() && finished.find (turns[next]) != std::string::npos)
+            ++next;
+    }
+
+    const std::string turns;
+    std::string finished;
+    size_t next = 0;
+    std::mutex mutex;
+    std::condition_variable turnChanged;
+};
+
+Schedule* activeSchedule = nullptr;
+
+/** std::atomic's operations that the hand-over uses, each one waiting for its turn. */
+template <typename T>
+class SteppedAtomic
+{
+public:
+    SteppedAtomic (T initial) noexcept : value (initial) {}
+
+    // clang-format off
+    T load() const                                          { return step ([&] { return value.load(); }); }
+    void store (T desired)                                  { step ([&] { value.store (desired); return true; }); }
+    T fetch_add (T delta)                                   { return step ([&] { return value.fetch_add (delta); }); }
+    T fetch_sub (T delta)                                   { return step ([&] { return value.fetch_sub (delta); }); }
+    bool compare_exchange_strong (T& expected, T desired)   { return step ([&] { return value.compare_exchange_strong (expected, desired); }); }
+    // clang-format on
+
+private:
+    template <typename Operation>
+    static auto step (Operation&& operation)
+    {
+        return activeSchedule != nullptr ? activeSchedule->run (operation) : operation();
+    }
+
+    std::atomic<T> value;
+};
+
+/** Which objects are alive, known without touching a freed one to ask it. */
+class LiveObjects
+{
+public:
+    // clang-format off
+    void add (const void* object)               { const std::lock_guard<std::mutex> lock (mutex); alive.insert (object); }
+    void remove (const void* object)            { const std::lock_guard<std::mutex> lock (mutex); alive.erase (object); }
+    bool contains (const void* object)          { const std::lock_guard<std::mutex> lock (mutex); return alive.count (object) != 0; }
+    // clang-format on
+
+private:
+    std::mutex mutex;
+    std::set<const void*> alive;
+};
+
+/** Records its birth and its death; its two values always agree while it is alive. */
+struct Counted
+{
+    Counted (LiveObjects& registry, int v) : objects (registry), value (v), check (-v) { objects.add (this); }
+
+    ~Counted()
+    {
+        check = 12345;
+        objects.remove (this);
+    }
+
+    bool isIntact() const noexcept { return check == -value; }
+
+    LiveObjects& objects;
+    int value;
+    int check;
+};
+
+using SteppedHandOver = VDQ::AudioThreadHandOver<Counted, SteppedAtomic>;
+
+enum class Writer
+{
+    releaseRetired, // 2 operations: its two loads
+    publish,        // 3: the store of the new object, then the two loads
+    withdraw        // 3: the store of nullptr, then the two loads
+};
+
+/** One object published; then the writer acts while a reader looks at it (and takes it, when
+    asked to), their atomic operations in the order of the turns. Returns what went wrong. */
+std::string runInterleaving (Writer writer, bool readerTakes, const std::string& turns)
+{
+    LiveObjects objects;
+    std::string fault;
+
+    {
+        SteppedHandOver handOver;
+        handOver.publish (std::make_unique<Counted> (objects, 1));
+
+        Schedule schedule (turns);
+        activeSchedule = &schedule;
+
+        std::promise<void> writerDone;
+        auto writerFinished = writerDone.get_future().share();
+
+        std::thread writerThread ([&] {
+            currentRole = 'W';
+
+            if (writer == Writer::publish)
+                handOver.publish (std::make_unique<Counted> (objects, 2));
+            else if (writer == Writer::withdraw)
+                handOver.withdraw();
+            else
+                handOver.releaseRetired();
+
+            schedule.finish();
+            writerDone.set_value();
+        });
+
+        std::thread readerThread ([&] {
+            currentRole = 'R';
+            SteppedHandOver::ScopedRead read (handOver);
+
+            if (readerTakes)
+                read.take();
+
+            schedule.finish();
+
+            // Whatever the writer freed is gone now; what the read saw must still be there.
+            writerFinished.wait();
+
+            if (const auto* seen = read.get())
+            {
+                const auto intact = seen->isIntact(); // as the audio thread would use it
+                const auto alive = objects.contains (seen);
+
+                if (! alive)
+                    fault = "the object the reader saw was freed during its read";
+                else if (! intact)
+                    fault = "the object the reader saw reads as torn";
+            }
+        });
+
+        writerThread.join();
+        readerThread.join();
+        activeSchedule = nullptr;
+    }
+
+    return fault;
+}
+
+struct InterleavingCase
+{
+    const char* name;
+    Writer writer;
+    bool readerTakes;
+};
+
+std::ostream& operator<< (std::ostream& out, const InterleavingCase& row) { return out << row.name; }
+} // namespace
+
+TEST (AudioThreadHandOver, ATakeBetweenTheWritersTwoLoadsLeavesTheTakenObjectAlive)
+{
+    // The writer's first load, then a reader enters, loads and takes, then the second load.
+    EXPECT_EQ (runInterleaving (Writer::releaseRetired, true, "WRRRW"), "");
+}
+
+class AudioThreadHandOverInterleavings : public ::testing::TestWithParam<InterleavingCase>
+{};
+
+TEST_P (AudioThreadHandOverInterleavings, NoneFreesWhatTheReaderSawOrTook)
+{
+    const auto& row = GetParam();
+    const auto writerOperations = row.writer == Writer::releaseRetired ? 2u : 3u;
+    auto turns = std::string (row.readerTakes ? 3u : 2u, 'R') + std::string (writerOperations, 'W');
+    std::sort (turns.begin(), turns.end());
+
+    size_t interleavings = 0;
+
+    do
+    {
+        EXPECT_EQ (runInterleaving (row.writer, row.readerTakes, turns), "") << "turns " << turns;
+        ++interleavings;
+    } while (std::next_permutation (turns.begin(), turns.end()));
+
+    // Every order of the two threads' operations: (reader's + writer's) choose writer's.
+    size_t expected = 1;
+    for (size_t k = 1; k <= writerOperations; ++k)
+        expected = expected * (turns.size() - writerOperations + k) / k;
+
+    EXPECT_EQ (interleavings, expected);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, AudioThreadHandOverInterleavings,
+    ::testing::Values (
+        InterleavingCase { "ReleaseAgainstATake",   Writer::releaseRetired, true },
+        InterleavingCase { "ReleaseAgainstALook",   Writer::releaseRetired, false },
+        InterleavingCase { "PublishAgainstATake",   Writer::publish,        true },
+        InterleavingCase { "PublishAgainstALook",   Writer::publish,        false },
+        InterleavingCase { "WithdrawAgainstATake",  Writer::withdraw,       true },
+        InterleavingCase { "WithdrawAgainstALook",  Writer::withdraw,       false }),
+    brolk::test::RowName());
+// clang-format on

@@ -289,6 +289,7 @@ TEST_F (EditorBase, ShowsTheMidiLearnOverlayWhileLearningAndThenWhatWasLearned)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     processor.processMidiMappings (midi);
+    processor.runQueuedMidiCommands(); // ahead of the processor's timer
     ASSERT_TRUE (brolk::test::runPendingMessages());
     ASSERT_FALSE (processor.isMidiLearnArmed());
 
