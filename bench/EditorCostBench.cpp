@@ -2,17 +2,20 @@
 // open at "Medium" and at "Very Large" (the expanded view, as it first opens), while nothing
 // plays and while a note starts every half second, beside the same without an editor.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/brolk_editor_cost [--seconds 5] [--runs 5] [--only TEXT]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/brolk_editor_cost [--seconds 5] [--runs 5] [--only TEXT] [--bundle PATH]
 //
-// (--only measures the situations whose name holds the text, "Medium" for example.)
+// (--only measures the situations whose name holds the text, "Medium" for example; --bundle
+// loads another build's "Vornalis Brolk.vst3", kept aside, to measure it in turns with this one.)
 // The instrument is loaded from its built VST3 bundle, as a DAW loads it, and its editor is
 // opened in a window of the host on the X display. An audio thread plays 256-sample blocks at
 // 48 kHz in real time for the whole run. Each measurement opens the editor afresh, lets it
 // settle for a second (the first paint and the pictures' caches), then runs the host's message
 // loop for the given time and reads the processor time that the whole process used meanwhile
 // (user and system, every thread: the editor's timers and painting run on the message thread,
-// the notes on the audio thread), and that of those two threads alone. The X server's own
-// work is not counted. Situations take turns within each run, so that a change of the
+// the notes on the audio thread), and that of those two threads alone, and how often per
+// second the message thread was woken from its sleep (each timer's message and each X event
+// that finds it asleep wakes it: on a virtual machine a wake-up costs as much as a small
+// paint). The X server's own work is not counted. Situations take turns within each run, so that a change of the
 // machine's load falls on all of them alike; each figure is the median of the runs, with
 // their range. It measures, it asserts nothing.
 
@@ -139,11 +142,21 @@ struct Situation
     bool notes;
 };
 
-/** Processor time per second of the message loop, in percent of one core. */
+/** Processor time per second of the message loop, in percent of one core, and how often per
+    second the message thread went to sleep and was woken again. */
 struct Figures
 {
-    double process = 0.0, messageThread = 0.0, audioThread = 0.0;
+    double process = 0.0, messageThread = 0.0, audioThread = 0.0, wakeUps = 0.0;
 };
+
+/** The times the calling thread has given up the processor to wait (each wait ends in a
+    wake-up: a timer's message, an X event). */
+long threadWaits()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 /** The editor opens at the size the per-user settings name: the bench writes them first. */
 void chooseEditorSize (int sizeId)
@@ -191,25 +204,25 @@ Figures measure (juce::AudioPluginInstance& instance, AudioThread& audio, const 
     const auto processStart = processSeconds();
     const auto messageStart = clockSeconds (CLOCK_THREAD_CPUTIME_ID);
     const auto audioStart = audio.cpuSeconds();
+    const auto waitsStart = threadWaits();
 
     runMessageLoopFor (seconds);
 
     const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
     const Figures figures { 100.0 * (processSeconds() - processStart) / wall,
                             100.0 * (clockSeconds (CLOCK_THREAD_CPUTIME_ID) - messageStart) / wall,
-                            100.0 * (audio.cpuSeconds() - audioStart) / wall };
+                            100.0 * (audio.cpuSeconds() - audioStart) / wall, (double) (threadWaits() - waitsStart) / wall };
 
     editor.reset();
     runMessageLoopFor (0.2);
     return figures;
 }
 
-juce::String medianAndRange (std::vector<double> values)
+juce::String medianAndRange (std::vector<double> values, int decimals = 1)
 {
     std::sort (values.begin(), values.end());
-    const auto median = values[values.size() / 2];
-    return juce::String (median, 1).paddedLeft (' ', 5) + " (" + juce::String (values.front(), 1) + " to "
-           + juce::String (values.back(), 1) + ")";
+    const auto text = [decimals] (double value) { return decimals > 0 ? juce::String (value, decimals) : juce::String (juce::roundToInt (value)); };
+    return text (values[values.size() / 2]).paddedLeft (' ', 5) + " (" + text (values.front()) + " to " + text (values.back()) + ")";
 }
 
 juce::String argument (int argc, char** argv, const char* name, const juce::String& fallback)
@@ -237,7 +250,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     brolk::host::installHostXErrorHandler();
 
-    const auto bundle = juce::File (BROLK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto builtBundle = juce::File (BROLK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argument (argc, argv, "--bundle", builtBundle.getFullPathName()));
     juce::String error;
     auto instance = brolk::host::loadBundle (bundle, rate, blockSize, error);
 
@@ -281,15 +295,15 @@ int main (int argc, char** argv)
                      double load[1] {};
                      return getloadavg (load, 1) == 1 ? load[0] : -1.0;
                  }());
-    std::printf ("%-32s %-12s %-22s %-22s %-22s %-22s\n", "situation", "window", "whole process", "message thread", "audio thread",
-                 "other threads");
+    std::printf ("%-32s %-12s %-22s %-22s %-22s %-22s %-22s\n", "situation", "window", "whole process", "message thread", "audio thread",
+                 "other threads", "message thread wakes/s");
 
     for (size_t s = 0; s < count; ++s)
     {
         if (figures[s].empty())
             continue;
 
-        std::vector<double> process, message, audio, others;
+        std::vector<double> process, message, audio, others, wakeUps;
 
         for (const auto& f : figures[s])
         {
@@ -297,11 +311,12 @@ int main (int argc, char** argv)
             message.push_back (f.messageThread);
             audio.push_back (f.audioThread);
             others.push_back (f.process - f.messageThread - f.audioThread);
+            wakeUps.push_back (f.wakeUps);
         }
 
-        std::printf ("%-32s %-12s %-22s %-22s %-22s %-22s\n", situations[s].name, sizes[s].isEmpty() ? "-" : sizes[s].toRawUTF8(),
+        std::printf ("%-32s %-12s %-22s %-22s %-22s %-22s %-22s\n", situations[s].name, sizes[s].isEmpty() ? "-" : sizes[s].toRawUTF8(),
                      medianAndRange (process).toRawUTF8(), medianAndRange (message).toRawUTF8(), medianAndRange (audio).toRawUTF8(),
-                     medianAndRange (others).toRawUTF8());
+                     medianAndRange (others).toRawUTF8(), medianAndRange (wakeUps, 0).toRawUTF8());
     }
 
     return 0;

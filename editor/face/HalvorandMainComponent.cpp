@@ -243,9 +243,7 @@ void HalvorandMainComponent::setUpPresetBar()
     setArrow (presetBar.nextPresetButton, "preset_next.svg");
 
     // A changed preset looks like an unchanged one.
-    presetBar.presetNameFont = font.withHeight (19.52f);
-    presetBar.modifiedPresetNameFont = font.withHeight (19.52f);
-    presetBar.nameLabel.setFont (presetBar.presetNameFont);
+    presetBar.setNameFonts (font.withHeight (19.52f), font.withHeight (19.52f));
     presetBar.resized();
     presetBar.nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xffdbdcde));
 

@@ -3,18 +3,50 @@
 namespace halvorand::gui
 {
 
+class PendingParameterValues::Poller : private juce::Timer
+{
+public:
+    ~Poller() override { stopTimer(); }
+
+    void add (PendingParameterValues& values)
+    {
+        sets.addIfNotAlreadyThere (&values);
+
+        if (! isTimerRunning())
+            startTimer (intervalMs);
+    }
+
+    void remove (PendingParameterValues& values)
+    {
+        sets.removeFirstMatchingValue (&values);
+
+        if (sets.isEmpty())
+            stopTimer();
+    }
+
+private:
+    void timerCallback() override
+    {
+        // By index: applying a value may build or remove a set.
+        for (int i = 0; i < sets.size(); ++i)
+            sets.getUnchecked (i)->applyPending();
+    }
+
+    juce::Array<PendingParameterValues*> sets;
+};
+
 PendingParameterValues::PendingParameterValues (int numSlotsToUse, std::function<void (int, float)> apply)
     : messageThread (juce::Thread::getCurrentThreadId()),
       numSlots (juce::jmax (0, numSlotsToUse)),
       slots (std::make_unique<Slot[]> ((size_t) numSlots)),
       applyValue (std::move (apply))
 {
-    startTimer (intervalMs);
+    poller->add (*this);
 }
 
 PendingParameterValues::~PendingParameterValues()
 {
-    stopTimer();
+    poller->remove (*this);
 }
 
 void PendingParameterValues::post (int slot, float value) noexcept
@@ -56,11 +88,6 @@ void PendingParameterValues::applyPending()
         if (s.pending.exchange (false) && applyValue != nullptr)
             applyValue (i, s.value.load());
     }
-}
-
-void PendingParameterValues::timerCallback()
-{
-    applyPending();
 }
 
 } // namespace halvorand::gui

@@ -19,13 +19,16 @@ namespace halvorand::gui
     message thread (the thread that built this object) is applied at once; one posted on any
     other thread waits in its slot and is applied by a timer on the message thread within a
     frame. Posting takes no lock and allocates nothing, so the audio thread may post.
+
+    Every set of pending values of the editor is looked at by one shared timer: each timer
+    of its own would wake the message thread on its own.
 */
-class PendingParameterValues : private juce::Timer
+class PendingParameterValues
 {
 public:
     /** apply (slot, value) runs on the message thread, for each slot's newest value. */
     PendingParameterValues (int numSlots, std::function<void (int slot, float value)> apply);
-    ~PendingParameterValues() override;
+    ~PendingParameterValues();
 
     /** Any thread, lock- and allocation-free. A slot out of range is ignored. */
     void post (int slot, float value) noexcept;
@@ -45,13 +48,15 @@ private:
         std::atomic<bool> pending { false };
     };
 
-    void timerCallback() override;
+    /** The timer shared by every set of pending values that exists. */
+    class Poller;
 
     const juce::Thread::ThreadID messageThread;
     const int numSlots;
     std::unique_ptr<Slot[]> slots;
     std::atomic<bool> anyPending { false };
     std::function<void (int, float)> applyValue;
+    juce::SharedResourcePointer<Poller> poller;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PendingParameterValues)
 };

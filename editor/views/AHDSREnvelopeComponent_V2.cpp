@@ -113,15 +113,19 @@ void AHDSREnvelopeComponent_V2::Handle::paint (juce::Graphics& g)
 //==============================================================================
 AHDSREnvelopeComponent_V2::AHDSREnvelopeComponent_V2()
     : curveGlow (makeCurveGlow()),
-      dotGlow (makeCurveGlow())
+      dotGlow (makeCurveGlow()),
+      onScreen (*this, [this] (bool inWindow) {
+          if (inWindow)
+              startTimer (hoverTimerMs);
+          else
+              stopTimer();
+      })
 {
     for (int i = 0; i < numHandles; ++i)
     {
         handles[(size_t) i] = std::make_unique<Handle> (*this, i);
         addAndMakeVisible (*handles[(size_t) i]);
     }
-
-    startTimer (50);
 }
 
 AHDSREnvelopeComponent_V2::~AHDSREnvelopeComponent_V2()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/LayeredShadow.h"
+#include "framework/gui/OnScreenWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,6 +32,9 @@ namespace halvorand::gui
     mouse is unbounded, the handle clamped to 0..1) and reports each step and the release
     through onHandleDragged. While a drag runs, setHandlesFromValues changes nothing, so that
     the owner's parameter updates do not fight the user.
+
+    A 50 ms timer lets the handles' hover highlight follow the mouse; it runs only while the
+    editor lies in a window (its page shown), where a mouse can be over it.
 
     Message thread only.
 */
@@ -109,6 +113,7 @@ public:
     static constexpr int numHandles = 4;
     static constexpr float margin = 10.0f;
     static constexpr int handleSize = 30;
+    static constexpr int hoverTimerMs = 50;
 
     std::function<void (bool dragging, int handleIndex)> onHandleDragged;
     std::function<float (float)> timeForPosition;
@@ -131,6 +136,7 @@ private:
     std::array<std::unique_ptr<Handle>, numHandles> handles;
     LayeredShadow curveGlow;
     LayeredShadow dotGlow;
+    VDQ::OnScreenWatcher onScreen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AHDSREnvelopeComponent_V2)
 };

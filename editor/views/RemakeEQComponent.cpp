@@ -22,25 +22,6 @@ juce::Path strokedOutline (const juce::Path& path, float thickness)
 }
 } // namespace
 
-bool isOnScreen (const juce::Component& component)
-{
-    if (! component.isShowing())
-        return false;
-
-    auto area = component.getLocalBounds();
-    const auto* child = &component;
-
-    for (const auto* parent = child->getParentComponent(); parent != nullptr; child = parent, parent = parent->getParentComponent())
-    {
-        area = parent->getLocalArea (child, area).getIntersection (parent->getLocalBounds());
-
-        if (area.isEmpty())
-            return false;
-    }
-
-    return ! area.isEmpty();
-}
-
 //==============================================================================
 RemakeEQComponent::RemakeEQComponent (juce::NormalisableRange<float> qRangeToUse, float dbRangeToShow, float pointsPerOctaveToUse,
                                       float minFrequency, float maxFrequency)
@@ -76,7 +57,7 @@ void RemakeEQComponent::mouseUp (const juce::MouseEvent& e)
 
 void RemakeEQComponent::timerCallback()
 {
-    if (isOnScreen (*this))
+    if (VDQ::isOnScreen (*this))
         VDQEQComponent::timerCallback();
 }
 
@@ -214,9 +195,23 @@ void RemakeEQComponent::drawResponseCurve (juce::Graphics& g)
 
 //==============================================================================
 RemakeEQContainer::RemakeEQContainer()
+    : onScreen (*this, [this] (bool inWindow) {
+          if (inWindow)
+          {
+              // What changed while the page was away is shown at once.
+              if (tick != nullptr)
+                  tick();
+
+              startTimer (repaintTimer, repaintIntervalMs);
+              startTimer (tickTimer, tickIntervalMs);
+          }
+          else
+          {
+              stopTimer (repaintTimer);
+              stopTimer (tickTimer);
+          }
+      })
 {
-    startTimer (repaintTimer, repaintIntervalMs);
-    startTimer (tickTimer, tickIntervalMs);
 }
 
 RemakeEQContainer::~RemakeEQContainer()
@@ -227,7 +222,7 @@ RemakeEQContainer::~RemakeEQContainer()
 
 void RemakeEQContainer::timerCallback (int timerID)
 {
-    if (! isOnScreen (*this))
+    if (! VDQ::isOnScreen (*this))
         return;
 
     // The view repaints itself whenever its picture changes; this tick repaints only a view

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/gui/LayeredShadow.h"
+#include "framework/gui/OnScreenWatcher.h"
 #include "framework/gui/VDQEQComponent.h"
 
 #include <functional>
@@ -8,18 +9,13 @@
 namespace halvorand::gui
 {
 
-/** True while a component is showing and some part of it lies inside every one of its parents:
-    a page that is scrolled out of its window (the edit panel below the compact view) counts as
-    not on screen, although JUCE calls it showing. */
-bool isOnScreen (const juce::Component& component);
-
 /**
     The response view of the filter and noise pages: the framework's response display with the
     product's look. A dashed grid (the middle line and the quarters), the curve in pink with a red
     glow over a red wash that fades downwards, a 14-pixel ring as the node (filled while the mouse
     is over the view) and a thin rounded frame.
 
-    The display's own timer acts only while the view is on screen (see isOnScreen), so a page
+    The display's own timer acts only while the view is on screen (VDQ::isOnScreen), so a page
     that is hidden, or in the part of the window that the compact view leaves out, does no work.
 
     Message thread only.
@@ -82,7 +78,9 @@ private:
 /**
     Holds a page's response view and keeps it current: every 25 ms it calls the tick function
     (the page's curve update), every 33 ms it repaints a view that has a change still to show.
-    Both timers act only while the container is on screen.
+    Both timers act only while the container is on screen, and run only while it lies in the
+    window: they stop when its page is hidden or left out of the compact view, and start again
+    (after a tick that shows what changed meanwhile) when it comes back.
 
     Message thread only.
 */
@@ -103,6 +101,8 @@ public:
     void timerCallback (int timerID) override;
 
 private:
+    VDQ::OnScreenWatcher onScreen;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemakeEQContainer)
 };
 

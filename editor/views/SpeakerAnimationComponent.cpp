@@ -1,5 +1,6 @@
 #include "SpeakerAnimationComponent.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -169,6 +170,7 @@ void SpeakerAnimationComponent::resized()
 
     circlePicture.invalidate();
     frame = {};
+    keptFrames.clear();
 }
 
 void SpeakerAnimationComponent::setPaintsWhatLiesBehind (bool shouldPaintIt)
@@ -176,6 +178,7 @@ void SpeakerAnimationComponent::setPaintsWhatLiesBehind (bool shouldPaintIt)
     paintsWhatLiesBehind = shouldPaintIt;
     setOpaque (shouldPaintIt);
     frame = {};
+    keptFrames.clear();
     repaint();
 }
 
@@ -335,8 +338,24 @@ void SpeakerAnimationComponent::makeStillImages()
     }
 }
 
+SpeakerAnimationComponent::Arrangement SpeakerAnimationComponent::arrangementNow() const
+{
+    Arrangement arrangement;
+
+    for (const auto& ring : rings)
+        if (ring.active && ring.radius > 0.0f)
+            arrangement.emplace_back (ring.radius, ring.alpha);
+
+    // The innermost (newest) first, each older one over it, wherever a ring's slot lies in
+    // the list.
+    std::sort (arrangement.begin(), arrangement.end());
+    return arrangement;
+}
+
 void SpeakerAnimationComponent::composeFrame()
 {
+    ++composedFrames;
+
     const auto flashShows = shownLevel > 0.0f && shownConeRadius > 0.0f;
 
     if (paintsWhatLiesBehind)
@@ -374,13 +393,10 @@ void SpeakerAnimationComponent::composeFrame()
 template <typename Pixel>
 void SpeakerAnimationComponent::blendRings (const juce::Image::BitmapData& target)
 {
-    // The rings, the last in the list first, each blended as JUCE blends an image.
-    for (auto it = rings.rbegin(); it != rings.rend(); ++it)
+    // The rings from the innermost out, each blended as JUCE blends an image.
+    for (const auto& [radius, alpha] : arrangementNow())
     {
-        if (! it->active || it->radius <= 0.0f)
-            continue;
-
-        const auto& ring = getRingPixels (*it);
+        const auto& ring = getRingPixels ({ true, radius, alpha });
 
         for (const auto& run : ring.runs)
         {
@@ -406,9 +422,8 @@ void SpeakerAnimationComponent::paint (juce::Graphics& g)
         paintFlash (g);
         drawCircle (g);
 
-        for (auto it = rings.rbegin(); it != rings.rend(); ++it)
-            if (it->active && it->radius > 0.0f)
-                paintRing (g, *it);
+        for (const auto& [radius, alpha] : arrangementNow())
+            paintRing (g, { true, radius, alpha });
 
         return;
     }
@@ -426,12 +441,34 @@ void SpeakerAnimationComponent::paint (juce::Graphics& g)
         frame = juce::Image (paintsWhatLiesBehind ? juce::Image::RGB : juce::Image::ARGB, device.getWidth(), device.getHeight(), true);
         frameTransform = toFrame;
         ringPixels.clear();
+        keptFrames.clear();
 
         if (paintsWhatLiesBehind)
             makeStillImages();
     }
 
-    composeFrame();
+    // A frame without a flash over the still image depends on nothing but the rings.
+    if (paintsWhatLiesBehind && ! (shownLevel > 0.0f && shownConeRadius > 0.0f))
+    {
+        auto arrangement = arrangementNow();
+
+        if (const auto kept = keptFrames.find (arrangement); kept != keptFrames.end())
+        {
+            VDQ::copyDevicePixels (g, kept->second, device.getPosition(), *transform);
+            return;
+        }
+
+        if (keptFrames.size() >= mostKeptFrames)
+            keptFrames.clear();
+
+        composeFrame();
+        keptFrames.emplace (std::move (arrangement), frame.createCopy());
+    }
+    else
+    {
+        composeFrame();
+    }
+
     VDQ::copyDevicePixels (g, frame, device.getPosition(), *transform);
 }
 

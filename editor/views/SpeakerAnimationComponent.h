@@ -26,7 +26,10 @@ namespace halvorand
     flash, the circle with its glow (which stays as it is: drawn once per size into a picture
     of device pixels, VDQ::DevicePicture), then the rings. Every ring passes the same radii
     (they all start at one radius and spread by one rule), so a ring is drawn once at each
-    radius, and the pixels it covered are kept and blended into later frames.
+    radius, and the pixels it covered are kept and blended into later frames. While no flash
+    shows, the rings pass the same few arrangements over and over (a new ring every ten ticks,
+    each spreading by the same rule): a frame made for one arrangement is kept and copied
+    whenever the rings stand that way again.
 
     trigger() may be called on any thread (the main face calls it on the audio thread for every
     host note-on); everything else runs on the message thread.
@@ -89,6 +92,9 @@ public:
         painted again in each frame. */
     void setPaintsWhatLiesBehind (bool shouldPaintIt);
 
+    /** How many frames have been put together (the rest were copies of a kept frame), for tests. */
+    int getComposedFrameCount() const noexcept { return composedFrames; }
+
 private:
     /** A ring as drawn at one radius and opacity, in the frame's pixels: the runs of pixels
         it covers, row by row (premultiplied, as JUCE's ARGB images hold them). */
@@ -128,6 +134,17 @@ private:
     juce::Image frame;                                        // the speaker in device pixels
     juce::AffineTransform frameTransform;                     // the component's coordinates to the frame's pixels
     std::map<std::pair<float, float>, RingPixels> ringPixels; // by radius and opacity
+
+    /** The rings' radii and opacities in the order they are drawn (from the innermost out):
+        what a frame without a flash shows over the still image. */
+    using Arrangement = std::vector<std::pair<float, float>>;
+    Arrangement arrangementNow() const;
+    std::map<Arrangement, juce::Image> keptFrames; // frames without a flash, by arrangement
+    int composedFrames = 0;
+
+    /** The rings pass ten arrangements (one for each tick between two rings' starts); more
+        means something else moves them: then the kept frames are dropped and made again. */
+    static constexpr size_t mostKeptFrames = 32;
 
     /** More sets of ring pixels than the rings ever pass (about 55) means something else moves
         them: then they are dropped and made again. */

@@ -147,7 +147,13 @@ VDQEQComponent::VDQEQComponent (juce::NormalisableRange<float> qRangeToUse, floa
       pointsPerOctave (pointsPerOctaveToUse),
       qRange (qRangeToUse),
       qKnobLow (qRangeToUse),
-      qKnobHigh (qRangeToUse)
+      qKnobHigh (qRangeToUse),
+      onScreen (*this, [this] (bool inWindow) {
+          if (inWindow)
+              startTimer (timerIntervalMs);
+          else
+              stopTimer();
+      })
 {
     // A range that is not a positive, rising one, or a table density that is not positive,
     // would give an empty or endless table: keep to a usable one.
@@ -183,8 +189,6 @@ VDQEQComponent::VDQEQComponent (juce::NormalisableRange<float> qRangeToUse, floa
 
     addChildComponent (qKnobLow);
     addChildComponent (qKnobHigh);
-
-    startTimer (timerIntervalMs);
 }
 
 VDQEQComponent::~VDQEQComponent()

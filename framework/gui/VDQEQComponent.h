@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnScreenWatcher.h"
 #include "VDQLookAndFeel.h"
 #include "VDQSlider.h"
 #include "framework/dsp/FilterParameters.h"
@@ -71,8 +72,9 @@ private:
     owner binds the callbacks to its parameters and feeds the new state back with setBand().
 
     The 33 ms timer acts only while the display is showing: it lets the hovered band's fill
-    fade in, finds the band under the mouse, places the Q knobs and recomputes the total. A
-    display in a hidden page does no work.
+    fade in, finds the band under the mouse, places the Q knobs and recomputes the total. It
+    runs only while the display lies in a window (VDQ::OnScreenWatcher): a display in a hidden
+    page does no work and does not wake the message thread.
 
     Subclasses change the look by overriding drawBandNode(), drawHoverRing() and
     drawResponseCurve() and the public display settings.
@@ -460,6 +462,7 @@ private:
     BandPanel* bandPanel = nullptr;
     juce::NormalisableRange<float> qRange;
     VDQ::QComponent qKnobLow, qKnobHigh;
+    VDQ::OnScreenWatcher onScreen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQEQComponent)
 };

@@ -56,7 +56,6 @@ VornalisPresetMenuComponent::VornalisPresetMenuComponent (juce::PresetManagerMod
     rebuildMenu();
     showName (model.getCurrentPresetFile().getFileNameWithoutExtension());
     updateNameFont();
-    startTimer (timerIntervalMs);
 }
 
 VornalisPresetMenuComponent::~VornalisPresetMenuComponent()
@@ -222,6 +221,18 @@ void VornalisPresetMenuComponent::setNameFont (const juce::Font& font)
     // Set only on a change: the timer asks every 33 ms, and each set repaints the label.
     if (! (nameLabel.getFont() == font))
         nameLabel.setFont (font);
+}
+
+void VornalisPresetMenuComponent::setNameFonts (const juce::Font& plain, const juce::Font& modified)
+{
+    presetNameFont = plain;
+    modifiedPresetNameFont = modified;
+    updateNameFont();
+
+    if (plain == modified)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (timerIntervalMs);
 }
 
 void VornalisPresetMenuComponent::updateNameFont()

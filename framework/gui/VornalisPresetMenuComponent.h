@@ -11,7 +11,7 @@
 
 /**
     The maker's preset bar, meant to be derived from. It shows the current preset's name
-    (in modifiedPresetNameFont while a user preset is modified), opens a menu of the default,
+    (in the modified font while a user preset is modified, see setNameFonts), opens a menu of the default,
     factory and user presets when the name is pressed, steps to the previous or next preset
     without wrap-around, renames the current preset from an edit of its name, and offers a
     save menu ("Overwrite current preset", "Save as new preset...") whose "New preset" dialog
@@ -74,9 +74,14 @@ public:
     /** The id of the last entry with exactly this path; -1 when none. */
     int findItemId (juce::String path) const;
 
-    /** The name's font: modifiedPresetNameFont while a user preset is modified, otherwise
-        presetNameFont. */
+    /** The name's font: the modified font while a user preset is modified, otherwise the
+        plain one. */
     void updateNameFont();
+
+    /** The name's two fonts, and the name in the one it takes now. The 33 ms timer that
+        follows the model's modified flag runs only while they differ: with one font for both,
+        the flag changes nothing the bar shows. */
+    void setNameFonts (const juce::Font& plain, const juce::Font& modified);
 
     /** Chooses a preset file and loads it (anything but a valid preset is ignored). */
     void showLoadDialog();
@@ -124,8 +129,6 @@ public:
     std::unique_ptr<VDQImageButton> loadButton, saveButton, previousButton, nextButton;
     bool showBankSelector = true;
     bool showTypeAndGenre = false;
-    juce::Font presetNameFont;
-    juce::Font modifiedPresetNameFont;
 
 protected:
     juce::PresetManagerModel& model;
@@ -146,6 +149,8 @@ private:
     /** Set while the user edits the name, so that only an edit renames (not a name a subclass
         sets with a notification). */
     bool nameEditorOpen = false;
+
+    juce::Font presetNameFont, modifiedPresetNameFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisPresetMenuComponent)
 };

@@ -127,8 +127,7 @@ PresetBarSamples::PresetBarSamples()
 
     auto makeBar = [&] (juce::Rectangle<int> bounds, const juce::String& text) {
         auto bar = std::make_unique<Bar> (*model);
-        bar->presetNameFont = regular;
-        bar->modifiedPresetNameFont = bold;
+        bar->setNameFonts (regular, bold);
         bar->nameLabel.setColour (juce::Label::textColourId, lightText);
         bar->setBounds (bounds);
         addAndMakeVisible (*bar);
@@ -145,7 +144,7 @@ PresetBarSamples::PresetBarSamples()
     model->loadPreset (model->getPresetsFolder().getChildFile ("User/Bank 1/Wobble.vornalis"), false);
     model->setCurrentPresetModified (true);
     plainBar->nameLabel.setText ("808 - Halves", juce::dontSendNotification);
-    plainBar->nameLabel.setFont (plainBar->presetNameFont);
+    plainBar->nameLabel.setFont (regular);
     modifiedBar->updateNameFont();
 
     // The menus exactly as the bar asks for them.

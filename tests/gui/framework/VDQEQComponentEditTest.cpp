@@ -662,19 +662,21 @@ TEST (ResponseDisplayTimer, OnScreenTheTimerRecomputesTheResponseEvery33Ms)
     window.setBounds (100, 100, 600, 200);
     const auto display = makeFilterDisplay();
     window.addAndMakeVisible (*display);
-    EXPECT_TRUE (display->isTimerRunning());
-    EXPECT_EQ (display->getTimerInterval(), VDQEQComponent::timerIntervalMs);
+    EXPECT_FALSE (display->isTimerRunning()) << "in no window yet: the timer would have nothing to do";
 
     display->setBand (bandSettings (VDQEQComponent::bell, 1000.0f, 2.0f), juce::Colours::white,
                       Coefficients::makePeakFilter (96000.0, 1000.0, 1.0, 2.0f));
     window.addToDesktop (0);
     window.setVisible (true);
+    EXPECT_TRUE (display->isTimerRunning());
+    EXPECT_EQ (display->getTimerInterval(), VDQEQComponent::timerIntervalMs);
 
     EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&] { return display->getTotalMagnitudes() == display->getBand (0).magnitudesA; }, 2000));
     EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&] { return display->getHoverFade() > 0.0f; }, 2000));
 
     // Hidden again, it stops: the fade stands still.
     window.setVisible (false);
+    EXPECT_FALSE (display->isTimerRunning());
     brolk::test::runMessageLoopFor (50);
     const auto fade = display->getHoverFade();
     brolk::test::runMessageLoopFor (150);

@@ -102,7 +102,7 @@ TEST_F (MakersPresetBar, ShowsTheCurrentNameOnALabelThatADoubleClickEditsAndPlac
 
     EXPECT_TRUE (bar->showBankSelector);
     EXPECT_FALSE (bar->showTypeAndGenre);
-    EXPECT_EQ (bar->getTimerInterval(), 33);
+    EXPECT_FALSE (bar->isTimerRunning()) << "one font for both states: the modified flag changes nothing shown";
 
     bar->setSize (300, 40);
     EXPECT_TRUE (label.getBounds().isEmpty()) << "the base lays out nothing";
@@ -266,8 +266,7 @@ TEST_F (MakersPresetBar, APresetAddedAfterTheLastRebuildIsMissedUntilTheListIsRe
 TEST_F (MakersPresetBar, TheNameTakesTheModifiedFontOnlyWhileAUserPresetIsModified)
 {
     const juce::Font plain (20.0f), modified (20.0f, juce::Font::italic);
-    bar->presetNameFont = plain;
-    bar->modifiedPresetNameFont = modified;
+    bar->setNameFonts (plain, modified);
     auto nameFontIs = [this] (const juce::Font& font) { return [this, font] { return bar->nameLabel.getFont() == font; }; };
 
     processor.setValue ("paramLevel", -3.0f);
@@ -281,6 +280,23 @@ TEST_F (MakersPresetBar, TheNameTakesTheModifiedFontOnlyWhileAUserPresetIsModifi
     processor.setValue ("paramLevel", -6.0f);
     brolk::test::runMessageLoopFor (100);
     EXPECT_TRUE (nameFontIs (plain)()) << "a modified factory preset keeps the plain font";
+}
+
+TEST_F (MakersPresetBar, TheTimerRunsEvery33MsOnlyWhileTheTwoFontsDiffer)
+{
+    const juce::Font plain (20.0f), modified (20.0f, juce::Font::italic);
+
+    bar->setNameFonts (plain, modified);
+    EXPECT_TRUE (bar->isTimerRunning());
+    EXPECT_EQ (bar->getTimerInterval(), 33);
+
+    bar->setNameFonts (plain, plain);
+    EXPECT_FALSE (bar->isTimerRunning());
+
+    processor.setValue ("paramLevel", -3.0f);
+    bar->setNameFonts (plain, modified);
+    EXPECT_EQ (bar->nameLabel.getFont(), modified) << "at once: the preset is modified";
+    EXPECT_EQ (bar->getTimerInterval(), 33);
 }
 
 TEST_F (MakersPresetBar, APresetChangeReportedOnAnotherThreadReachesTheNameOnTheMessageThread)
@@ -477,8 +493,7 @@ TEST_F (MakersPresetBar, SavingOverAnExistingPresetAsksAndNoLeavesEverythingAsIt
 TEST_F (MakersPresetBar, AFailedSaveShowsTheWarningAndKeepsTheModifiedName)
 {
     const juce::Font plain (20.0f), modified (20.0f, juce::Font::bold);
-    bar->presetNameFont = plain;
-    bar->modifiedPresetNameFont = modified;
+    bar->setNameFonts (plain, modified);
     ScopedDataRoot::writeText (user.getChildFile ("Bank 2"), "a file where the bank's folder would go");
     processor.setValue ("paramLevel", -5.0f);
 
@@ -497,8 +512,7 @@ TEST_F (MakersPresetBar, AFailedSaveShowsTheWarningAndKeepsTheModifiedName)
 TEST_F (MakersPresetBar, OverwriteAsksThenWritesAndTheNameReturnsToThePlainFontAtOnce)
 {
     const juce::Font plain (20.0f), modified (20.0f, juce::Font::italic);
-    bar->presetNameFont = plain;
-    bar->modifiedPresetNameFont = modified;
+    bar->setNameFonts (plain, modified);
     processor.setValue ("paramLevel", -12.0f);
     bar->updateNameFont();
     ASSERT_EQ (bar->nameLabel.getFont(), modified);
@@ -525,8 +539,7 @@ TEST_F (MakersPresetBar, OverwriteAsksThenWritesAndTheNameReturnsToThePlainFontA
 TEST_F (MakersPresetBar, AFailedOverwriteShowsTheWarningAndKeepsTheModifiedFont)
 {
     const juce::Font plain (20.0f), modified (20.0f, juce::Font::italic);
-    bar->presetNameFont = plain;
-    bar->modifiedPresetNameFont = modified;
+    bar->setNameFonts (plain, modified);
     processor.setValue ("paramLevel", -12.0f);
     processor.withholdPresetXml = true;
 

@@ -168,8 +168,8 @@ TEST_P (PresetNameOnTheBar, StaysBetweenTheSeparatorsAndShowsItsWholeNameAsTheTo
     const juce::Colour textColour (0xffdbdcde);
 
     // The name as the main face shows it.
-    bar->presetNameFont = halvorand::gui::ProductResources::createTextFont (19.52f);
-    bar->modifiedPresetNameFont = bar->presetNameFont;
+    const auto font = halvorand::gui::ProductResources::createTextFont (19.52f);
+    bar->setNameFonts (font, font);
     bar->nameLabel.setColour (juce::Label::textColourId, textColour);
 
     const auto file = writePreset (user.getChildFile (name.presetName + ".vornalis"));

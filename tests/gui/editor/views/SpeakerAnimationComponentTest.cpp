@@ -216,3 +216,42 @@ TEST_F (Speaker, DrawsItsGlowingCircleOncePerSize)
     brolk::test::snapshot (speaker, 0.8f);
     EXPECT_EQ (speaker.getCirclePicture().getPaintCount(), 2) << "drawn again for the new size";
 }
+
+TEST_F (Speaker, AtRestAFrameWhoseRingsStandAsInAnEarlierOneIsCopiedAndLooksAsIfComposed)
+{
+    speaker.setPaintsWhatLiesBehind (true);
+
+    // Long enough for the rings to pass every arrangement they take.
+    for (int tick = 0; tick < 100; ++tick)
+    {
+        speaker.advance();
+        brolk::test::snapshot (speaker, 0.8f);
+    }
+
+    const auto composed = speaker.getComposedFrameCount();
+
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        speaker.advance();
+        const auto copied = brolk::test::snapshot (speaker, 0.8f);
+
+        // The same rings on a speaker that has kept no frame yet.
+        SpeakerAnimationComponent fresh;
+        fresh.stopTimer();
+        fresh.setSize (speaker.getWidth(), speaker.getHeight());
+        fresh.setPaintsWhatLiesBehind (true);
+        fresh.rings = speaker.rings;
+        const auto composedAfresh = brolk::test::snapshot (fresh, 0.8f);
+        ASSERT_EQ (fresh.getComposedFrameCount(), 1);
+
+        EXPECT_TRUE (changedPixels (composedAfresh, copied).empty()) << "tick " << tick;
+    }
+
+    EXPECT_EQ (speaker.getComposedFrameCount(), composed) << "every frame was a copy";
+
+    // A note's flash is put together afresh.
+    speaker.trigger();
+    speaker.advance();
+    brolk::test::snapshot (speaker, 0.8f);
+    EXPECT_EQ (speaker.getComposedFrameCount(), composed + 1);
+}
