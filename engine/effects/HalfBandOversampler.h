@@ -2,150 +2,21 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
-#include <cmath>
+#include "framework/dsp/SimdLanes.h"
 
-#if JUCE_USE_SSE_INTRINSICS
-#include <emmintrin.h>
-#endif
+#include <array>
 
 namespace halvorand
 {
 
 /**
-    Four floats worked on together: the two channels of an up-sampled frame, each twice (lanes
-    0 and 1 hold left and right of the even up-sampled sample, lanes 2 and 3 left and right of
-    the odd one). Every operation is the same float operation in each lane, so a lane holds
-    the same number as one float worked on alone.
-
-    FourLanes uses SSE2 where JUCE does; ScalarLanes is the plain form for other targets (and
-    for the tests that hold both to the same results).
+    The lanes of the oversampler: the two channels of an up-sampled frame, each twice (lanes 0
+    and 1 hold left and right of the even up-sampled sample, lanes 2 and 3 left and right of
+    the odd one). FourLanes is the form the build runs with (SSE where JUCE uses it);
+    ScalarLanes is the plain form, which the tests hold it to.
 */
-struct ScalarLanes
-{
-    // clang-format off
-    static ScalarLanes of (float a, float b, float c, float d) noexcept  { return { { a, b, c, d } }; }
-    static ScalarLanes all (float x) noexcept                            { return of (x, x, x, x); }
-
-    /** Left and right of a frame, in both halves. */
-    static ScalarLanes frame (float left, float right) noexcept          { return of (left, right, left, right); }
-
-    /** a for the even up-sampled sample, b for the odd one. */
-    static ScalarLanes evenOdd (float a, float b) noexcept               { return of (a, a, b, b); }
-    // clang-format on
-
-    // clang-format off
-    friend ScalarLanes operator+ (ScalarLanes a, ScalarLanes b) noexcept { return a.zip (b, [] (float x, float y) { return x + y; }); }
-    friend ScalarLanes operator- (ScalarLanes a, ScalarLanes b) noexcept { return a.zip (b, [] (float x, float y) { return x - y; }); }
-    friend ScalarLanes operator* (ScalarLanes a, ScalarLanes b) noexcept { return a.zip (b, [] (float x, float y) { return x * y; }); }
-    friend ScalarLanes operator/ (ScalarLanes a, ScalarLanes b) noexcept { return a.zip (b, [] (float x, float y) { return x / y; }); }
-    // clang-format on
-
-    ScalarLanes abs() const noexcept
-    {
-        return map ([] (float x) { return std::abs (x); });
-    }
-
-    /** JUCE's snap to zero of filter states: anything within 1e-8 of 0 (or no number) is 0. */
-    ScalarLanes snappedToZero() const noexcept
-    {
-        return map ([] (float x) { return (x < -1.0e-8f || x > 1.0e-8f) ? x : 0.0f; });
-    }
-
-    /** Lanes 0 and 1 of this, lanes 2 and 3 of other. */
-    ScalarLanes evenFrom (ScalarLanes other) const noexcept { return of (v[0], v[1], other.v[2], other.v[3]); }
-
-    /** Lanes 2 and 3 moved down to lanes 0 and 1 (and kept in 2 and 3). */
-    ScalarLanes oddMovedDown() const noexcept { return of (v[2], v[3], v[2], v[3]); }
-
-    /** Lanes 0 and 2 of this, lanes 1 and 3 of other: the left channel of this with the right of other. */
-    ScalarLanes leftFrom (ScalarLanes other) const noexcept { return of (v[0], other.v[1], v[2], other.v[3]); }
-
-    void storeFrame (float& left, float& right) const noexcept
-    {
-        left = v[0];
-        right = v[1];
-    }
-
-    void storeLeft (float& left) const noexcept { left = v[0]; }
-
-    template <typename Function>
-    ScalarLanes map (Function&& fn) const noexcept
-    {
-        return of (fn (v[0]), fn (v[1]), fn (v[2]), fn (v[3]));
-    }
-
-    template <typename Function>
-    ScalarLanes zip (ScalarLanes other, Function&& fn) const noexcept
-    {
-        return of (fn (v[0], other.v[0]), fn (v[1], other.v[1]), fn (v[2], other.v[2]), fn (v[3], other.v[3]));
-    }
-
-    std::array<float, 4> v;
-};
-
-#if JUCE_USE_SSE_INTRINSICS
-struct SseLanes
-{
-    // clang-format off
-    static SseLanes of (float a, float b, float c, float d) noexcept  { return { _mm_setr_ps (a, b, c, d) }; }
-    static SseLanes all (float x) noexcept                            { return { _mm_set1_ps (x) }; }
-    static SseLanes evenOdd (float a, float b) noexcept               { return { _mm_setr_ps (a, a, b, b) }; }
-    // clang-format on
-
-    static SseLanes frame (float left, float right) noexcept
-    {
-        const auto pair = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
-        return { _mm_movelh_ps (pair, pair) };
-    }
-
-    // clang-format off
-    friend SseLanes operator+ (SseLanes a, SseLanes b) noexcept  { return { _mm_add_ps (a.v, b.v) }; }
-    friend SseLanes operator- (SseLanes a, SseLanes b) noexcept  { return { _mm_sub_ps (a.v, b.v) }; }
-    friend SseLanes operator* (SseLanes a, SseLanes b) noexcept  { return { _mm_mul_ps (a.v, b.v) }; }
-    friend SseLanes operator/ (SseLanes a, SseLanes b) noexcept  { return { _mm_div_ps (a.v, b.v) }; }
-
-    SseLanes abs() const noexcept                     { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), v) }; }
-    SseLanes evenFrom (SseLanes other) const noexcept { return { _mm_shuffle_ps (v, other.v, _MM_SHUFFLE (3, 2, 1, 0)) }; }
-    SseLanes oddMovedDown() const noexcept            { return { _mm_movehl_ps (v, v) }; }
-    // clang-format on
-
-    SseLanes snappedToZero() const noexcept
-    {
-        // A comparison with no number is false: a NaN is snapped too.
-        const auto outside = _mm_or_ps (_mm_cmplt_ps (v, _mm_set1_ps (-1.0e-8f)), _mm_cmpgt_ps (v, _mm_set1_ps (1.0e-8f)));
-        return { _mm_and_ps (v, outside) };
-    }
-
-    SseLanes leftFrom (SseLanes other) const noexcept
-    {
-        const auto leftLanes = _mm_castsi128_ps (_mm_setr_epi32 (-1, 0, -1, 0));
-        return { _mm_or_ps (_mm_and_ps (leftLanes, v), _mm_andnot_ps (leftLanes, other.v)) };
-    }
-
-    void storeFrame (float& left, float& right) const noexcept
-    {
-        _mm_store_ss (&left, v);
-        _mm_store_ss (&right, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
-    }
-
-    void storeLeft (float& left) const noexcept { _mm_store_ss (&left, v); }
-
-    template <typename Function>
-    SseLanes map (Function&& fn) const noexcept
-    {
-        alignas (16) float x[4];
-        _mm_store_ps (x, v);
-        return of (fn (x[0]), fn (x[1]), fn (x[2]), fn (x[3]));
-    }
-
-    __m128 v;
-};
-
-using FourLanes = SseLanes;
-#else
-using FourLanes = ScalarLanes;
-#endif
+using ScalarLanes = VDQ::PlainFloat4;
+using FourLanes = VDQ::Float4;
 
 //==============================================================================
 /**

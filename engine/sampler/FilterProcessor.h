@@ -55,8 +55,15 @@ public:
         return ! designChanged.load (std::memory_order_relaxed) && filter.standsStillAt (hertz);
     }
 
-    /** Audio thread: see standsStillAt(). Nothing may change the filter while the run exists. */
-    VDQ::StereoFilterProcessor_V3::FixedRun fixedRun() noexcept { return VDQ::StereoFilterProcessor_V3::FixedRun (filter); }
+    /** Audio thread: see standsStillAt(). Nothing may change the filter while the run exists.
+        The run's type, with its SIMD lanes, is complete only where the filter's internal header
+        StereoFilterProcessor_V3Runs.h is included (the voice's source): a template, so that this
+        header, which the editor compiles, needs no more than its name. */
+    template <typename Run = VDQ::StereoFilterProcessor_V3::FixedRun>
+    Run fixedRun() noexcept
+    {
+        return Run (filter);
+    }
 
     /** How many samples apart the filter is designed while its cutoff moves (see
         VDQ::StereoFilterProcessor_V3::setDesignInterval); 1 designs at every sample. */

@@ -1,6 +1,8 @@
 #include "SamplerVoice.h"
 #include "SamplerSound.h"
 
+#include "framework/dsp/StereoFilterProcessor_V3Runs.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -3,42 +3,10 @@
 #include "framework/core/VDQProcessorBase.h"
 #include "framework/dsp/AvxPaths.h"
 #include "framework/dsp/DynamicEQProcessor.h"
+#include "framework/dsp/FilterParameters.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-
-#if JUCE_USE_SSE_INTRINSICS
-#include <emmintrin.h>
-#endif
-
-namespace juce
-{
-
-/** The settings of a stereo filter, handed over whole. */
-struct FilterParameters
-{
-    // clang-format off
-    int index = -1;                 // the owner's identifier; the filter never reads it
-    float frequency = 20.0f;        // cutoff or centre, Hz
-    float gain = 1.0f;              // linear; in dynamic mode its dB value is the range
-    float q = 0.707f;
-    int order = 0;                  // slope index 0..3
-    bool enabled = true;
-    bool active = true;
-    int type = 2;                   // 0 high-pass, 1 low shelf, 2 bell, 3 high shelf, 4 low-pass, 5 tilt, 6 band-pass
-    int channelMode = 0;            // 0 both, 1 left, 2 right, 3 mid, 4 side
-    bool dynamic = false;
-    float threshold = 0.0f;         // dB
-    float attack = 1.0f;            // ms
-    float release = 1.0f;           // ms
-    bool externalSidechain = false;
-    bool sidechainShelfMode = false;
-    int transientMode = 0;          // 0 off, 1 filter the transient part, 2 the sustained part
-    // clang-format on
-};
-
-} // namespace juce
 
 namespace VDQ
 {
@@ -96,8 +64,21 @@ public:
     const juce::FilterParameters& getParameters() const noexcept { return parameters; }
 
     /** The per-sample part of setParameters(): only the frequency moves, and the dynamic EQ
-        hears of it only while the dynamic mode is on. */
-    void setFrequencyTarget (float hertz) noexcept;
+        hears of it only while the dynamic mode is on. Inline: a voice calls it for every frame. */
+    void setFrequencyTarget (float hertz) noexcept
+    {
+        if (hertz == parameters.frequency)
+            return;
+
+        parameters.frequency = hertz;
+        frequency.setTargetValue (hertz);
+
+        if (parameters.dynamic)
+        {
+            dynamicEQ.setFrequency (hertz);
+            dynamicEQ.setDirty();
+        }
+    }
 
     /** Restarts the smoothers at their targets with the current ramp length. */
     void resetSmoothing() noexcept;
@@ -118,6 +99,9 @@ public:
     void setDesignInterval (int samples) noexcept;
     int getDesignInterval() const noexcept { return designInterval; }
 
+    /** A voice's run of frames through the stages as they stand, with their states and
+        coefficients held in SIMD lanes: defined in StereoFilterProcessor_V3Runs.h, which only
+        the filter's sources and the voice include. */
     class FixedRun;
 
     /** True when frames with this frequency target pass the stages as they stand: nothing
@@ -152,7 +136,13 @@ public:
         return *stages[(size_t) stage].coefficients;
     }
 
-    bool runsSecondStage() const noexcept;
+    /** True when stage 2 runs: high-, low- and band-pass at orders 2 and 3. */
+    bool runsSecondStage() const noexcept
+    {
+        const auto type = parameters.type;
+        const auto order = parameters.order;
+        return (type == highPass || type == lowPass || type == bandPass) && (order == 2 || order == 3);
+    }
 
     /** True when no stage of either channel holds anything above the level given, so that
         silence in gives (nearly) silence out from now on. */
@@ -186,6 +176,7 @@ private:
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     };
 
+    /** Both channels of a stage in the lanes of a run (StereoFilterProcessor_V3Runs.h). */
     struct StereoSection;
 
     /** A straight ramp to its target over a fixed number of steps, which steps as
@@ -245,6 +236,8 @@ private:
         int countdown = 0, stepsToTarget = 0;
     };
 
+    /** The settings that move while a voice's run of frames walks between designs, held in
+        locals (StereoFilterProcessor_V3Runs.h). */
     template <bool onlyFrequency, size_t numWalks>
     struct VoiceWalk;
 
@@ -273,6 +266,7 @@ private:
         bool operator== (const Design& other) const noexcept;
     };
 
+    // Set-up, designs and the sample-by-sample path: StereoFilterProcessor_V3.cpp.
     float gainFactor (float smoothedGain) const noexcept;
     void design (const Design& d) noexcept;
     void assignFirstOrder (Stage& stage, const std::array<float, 4>& values) noexcept;
@@ -280,16 +274,19 @@ private:
     void applyTargets() noexcept;
     void beginInterpolation (int numSteps) noexcept;
     void stepInterpolation() noexcept;
-    void syncSectionOrder (Stage& stage, int channel) noexcept;
+    void advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept;
+    float runStage (Stage& stage, float x, int channel) noexcept;
+    float filterPath (float x, int sampleIndex, int channel) noexcept;
+    void updateIfNeeded() noexcept;
+
+    // Inline for every path that runs the stages: StereoFilterProcessor_V3Runs.h.
+    inline void syncSectionOrder (Stage& stage, int channel) noexcept;
 
     /** The stage's values, its sections first restarted if its order changed. */
-    const float* syncedValues (int stage) noexcept
-    {
-        syncSectionOrder (stages[(size_t) stage], 0);
-        syncSectionOrder (stages[(size_t) stage], 1);
-        return stages[(size_t) stage].values;
-    }
+    inline const float* syncedValues (int stage) noexcept;
 
+    // The voice's runs of frames: StereoFilterProcessor_V3Walk.cpp, and with AVX
+    // StereoFilterProcessor_V3Avx.cpp.
     template <bool twoStages>
     void runFixedCoefficients (float* left, float* right, int numSamples) noexcept;
     /** True when both stages hold the same design and walk the same way. */
@@ -307,11 +304,7 @@ private:
         (nothing during a walk can start them). */
     template <bool onlyFrequency>
     int walk (const float* frequencies, float* left, float* right, int numSamples) noexcept;
-    void advanceWalk (float smoothedFrequency, float smoothedGain, float smoothedQ) noexcept;
     void runVoiceFrame (float& left, float& right) noexcept;
-    float runStage (Stage& stage, float x, int channel) noexcept;
-    float filterPath (float x, int sampleIndex, int channel) noexcept;
-    void updateIfNeeded() noexcept;
 
     juce::FilterParameters parameters;
     bool dirty = true;
@@ -334,223 +327,6 @@ private:
     float lastRangeGain = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoFilterProcessor_V3)
-};
-
-/**
-    Both channels of one stage held in locals while a run of frames goes through it: the
-    arithmetic of Section::process lane by lane (left in the first lane, right in the second),
-    so the same results as sample by sample. With SSE2 the two lanes share each instruction.
-*/
-struct StereoFilterProcessor_V3::StereoSection
-{
-#if JUCE_USE_SSE_INTRINSICS
-    using Pair = __m128d;
-
-    /** The five coefficients, each in both lanes. */
-    struct Coefficients
-    {
-        explicit Coefficients (const float* c) noexcept
-            : Coefficients (_mm_loadu_ps (c), c[4])
-        {
-        }
-
-        Coefficients (__m128 firstFour, float fifth) noexcept
-        {
-            const auto low = _mm_cvtps_pd (firstFour);
-            const auto high = _mm_cvtps_pd (_mm_movehl_ps (firstFour, firstFour));
-            k[0] = _mm_unpacklo_pd (low, low);
-            k[1] = _mm_unpackhi_pd (low, low);
-            k[2] = _mm_unpacklo_pd (high, high);
-            k[3] = _mm_unpackhi_pd (high, high);
-            k[4] = _mm_set1_pd ((double) fifth);
-        }
-
-        Pair k[5];
-    };
-
-    /** A stage's five coefficients and their step, held in registers while a walk runs: the
-        same float additions as a step through memory, without reading back what was just
-        written. */
-    struct Walk
-    {
-        void load (const float* values, const float* step) noexcept
-        {
-            firstFour = _mm_loadu_ps (values);
-            fifth = _mm_load_ss (values + 4);
-            stepFirstFour = _mm_loadu_ps (step);
-            stepFifth = _mm_load_ss (step + 4);
-        }
-
-        void store (float* values) const noexcept
-        {
-            _mm_storeu_ps (values, firstFour);
-            _mm_store_ss (values + 4, fifth);
-        }
-
-        void advance() noexcept
-        {
-            firstFour = _mm_add_ps (firstFour, stepFirstFour);
-            fifth = _mm_add_ss (fifth, stepFifth);
-        }
-
-        Coefficients coefficients() const noexcept { return { firstFour, _mm_cvtss_f32 (fifth) }; }
-
-        // clang-format off
-        __m128 firstFour, stepFirstFour;
-        __m128 fifth, stepFifth;              // in the first lane
-        // clang-format on
-    };
-
-    explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
-        : sections (sectionsToRun),
-          x1 (_mm_set_pd (sections[1].x1, sections[0].x1)),
-          x2 (_mm_set_pd (sections[1].x2, sections[0].x2)),
-          y1 (_mm_set_pd (sections[1].y1, sections[0].y1)),
-          y2 (_mm_set_pd (sections[1].y2, sections[0].y2))
-    {
-    }
-
-    ~StereoSection() noexcept
-    {
-        store (x1, sections[0].x1, sections[1].x1);
-        store (x2, sections[0].x2, sections[1].x2);
-        store (y1, sections[0].y1, sections[1].y1);
-        store (y2, sections[0].y2, sections[1].y2);
-    }
-
-    static Pair widen (float left, float right) noexcept { return _mm_cvtps_pd (_mm_setr_ps (left, right, 0.0f, 0.0f)); }
-
-    /** The lanes rounded to float, as Section::process returns them. */
-    static __m128 narrow (Pair y) noexcept { return _mm_cvtpd_ps (y); }
-    static Pair widen (__m128 y) noexcept { return _mm_cvtps_pd (y); }
-
-    static void write (__m128 y, float& left, float& right) noexcept
-    {
-        left = _mm_cvtss_f32 (y);
-        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
-    }
-
-    __m128 process (const Coefficients& c, Pair x) noexcept
-    {
-        auto y = _mm_mul_pd (c.k[0], x);
-        y = _mm_add_pd (y, _mm_mul_pd (c.k[1], x1));
-        y = _mm_add_pd (y, _mm_mul_pd (c.k[2], x2));
-        y = _mm_sub_pd (y, _mm_mul_pd (c.k[3], y1));
-        y = _mm_sub_pd (y, _mm_mul_pd (c.k[4], y2));
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return narrow (y);
-    }
-
-private:
-    static void store (Pair pair, double& left, double& right) noexcept
-    {
-        _mm_storel_pd (&left, pair);
-        _mm_storeh_pd (&right, pair);
-    }
-
-    std::array<Section, 2>& sections;
-    Pair x1, x2, y1, y2;
-#else
-    struct Pair
-    {
-        double lane[2];
-    };
-
-    struct Coefficients
-    {
-        explicit Coefficients (const float* c) noexcept
-            : k { (double) c[0], (double) c[1], (double) c[2], (double) c[3], (double) c[4] }
-        {
-        }
-
-        double k[5];
-    };
-
-    struct Walk
-    {
-        void load (const float* newValues, const float* newStep) noexcept
-        {
-            std::copy_n (newValues, 5, values);
-            std::copy_n (newStep, 5, step);
-        }
-
-        void store (float* destination) const noexcept { std::copy_n (values, 5, destination); }
-
-        void advance() noexcept
-        {
-            for (int k = 0; k < 5; ++k)
-                values[k] += step[k];
-        }
-
-        Coefficients coefficients() const noexcept { return Coefficients (values); }
-
-        float values[5], step[5];
-    };
-
-    using Narrow = std::array<float, 2>;
-
-    explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
-        : sections (sectionsToRun)
-    {
-    }
-
-    static Pair widen (float left, float right) noexcept { return { { (double) left, (double) right } }; }
-    static Narrow narrow (Pair y) noexcept { return { (float) y.lane[0], (float) y.lane[1] }; }
-    static Pair widen (Narrow y) noexcept { return widen (y[0], y[1]); }
-
-    static void write (Narrow y, float& left, float& right) noexcept
-    {
-        left = y[0];
-        right = y[1];
-    }
-
-    Narrow process (const Coefficients& c, Pair x) noexcept
-    {
-        return { sections[0].process (c.k, x.lane[0]), sections[1].process (c.k, x.lane[1]) };
-    }
-
-private:
-    std::array<Section, 2>& sections;
-#endif
-};
-
-/**
-    A run of stereo frames through the stages as they stand: while nothing moves (see
-    standsStillAt()), process() filters each frame as processVoiceSamples() would, with the
-    stages' states and coefficients held in locals. Audio thread; nothing may change the filter
-    while a run exists, and its end hands the states back.
-*/
-class StereoFilterProcessor_V3::FixedRun
-{
-public:
-    explicit FixedRun (StereoFilterProcessor_V3& filterToRun) noexcept
-        : twoStages (filterToRun.runsSecondStage()),
-          c0 (filterToRun.syncedValues (0)),
-          c1 (filterToRun.syncedValues (twoStages ? 1 : 0)),
-          first (filterToRun.stages[0].sections),
-          second (filterToRun.stages[1].sections)
-    {
-    }
-
-    void process (float& left, float& right) noexcept
-    {
-        auto y = first.process (c0, StereoSection::widen (left, right));
-
-        if (twoStages)
-            y = second.process (c1, StereoSection::widen (y));
-
-        StereoSection::write (y, left, right);
-    }
-
-private:
-    const bool twoStages;
-    const StereoSection::Coefficients c0, c1;
-    StereoSection first, second;
-
-    JUCE_DECLARE_NON_COPYABLE (FixedRun)
 };
 
 } // namespace VDQ

@@ -1,13 +1,10 @@
 #include "VDQStereoizerProcessor.h"
 
 #include "AvxPaths.h"
+#include "SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if JUCE_USE_SSE_INTRINSICS
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -185,8 +182,14 @@ struct VDQStereoizerProcessor::SideChain
     /** One step of a section: the arithmetic of RbjBiquad::processSample. */
     static double runSection (const Coefficients& c, SectionState& s, double x) noexcept
     {
-        x = flush (x);
-        const auto y = flush (c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2);
+        return runFlushedSection (c, s, flush (x), [] (double y) { return flush (y); });
+    }
+
+    /** The step after the input's flush, with the output flushed by flushOutput. */
+    template <typename Flush>
+    static double runFlushedSection (const Coefficients& c, SectionState& s, double x, Flush&& flushOutput) noexcept
+    {
+        const auto y = flushOutput (c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2);
         s.x2 = s.x1;
         s.x1 = x;
         s.y2 = s.y1;
@@ -260,12 +263,6 @@ struct VDQStereoizerProcessor::SideChain
         std::array<CombCursor, numCombs> combs;
         double toneState, fadeState;
         SectionState highPass;
-    };
-
-    /** The factors of the way in, for the lanes. */
-    struct HeadMix
-    {
-        double comb1Mix, comb2Scale;
     };
 
     SideChain (VDQStereoizerProcessor& owner, float* leftToUse, float* rightToUse, bool stereoInput) noexcept
@@ -435,20 +432,30 @@ struct VDQStereoizerProcessor::SideChain
     // The frames of one piece; an array of them lives on the stack while it runs (2 kB).
     static constexpr int pieceLength = 256;
 
-    struct Sse2Lanes;
+    // A piece's steps in one form of lanes: the way in and the way out are one kernel over the
+    // lane type (headInLanes, emitInLanes), the all-passes lie across the registers as each
+    // width allows.
+    struct Sse2Form;
 #if VDQ_HAS_AVX_PATHS
-    struct AvxLanes;
+    struct AvxForm;
 #endif
 
-    template <bool ramping, typename Lanes>
+    template <bool ramping, typename Form>
     void runPiece (Running& r, int first, int count) noexcept;
+
+    template <typename Lanes>
+    void headInLanes (Running& r, int first, double* side, int count) noexcept;
+
+    template <typename Lanes>
+    void emitInLanes (Running& r, int first, const double* side, int count) noexcept;
+
+    template <typename Lanes>
+    struct SectionLanes;
 
     /** The flush of flushDenormal without a branch, for the frame-by-frame recursions. */
     static double flushInLane (double value) noexcept
     {
-        const auto v = _mm_set_sd (value);
-        const auto exponent = _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x ((long long) 0x7ff0000000000000ull)));
-        return _mm_cvtsd_f64 (_mm_andnot_pd (_mm_cmpeq_pd (exponent, _mm_setzero_pd()), v));
+        return _mm_cvtsd_f64 (VDQ::Sse2Double2 { _mm_set_sd (value) }.flushed().v);
     }
 
     /** The way out of one frame after the all-passes, up to the amount: the third comb, the
@@ -468,13 +475,7 @@ struct VDQStereoizerProcessor::SideChain
 
             // The tone's output is flushed already: the high-pass's own flush of its input
             // would give the same value.
-            const auto& c = highPass;
-            const auto y = flushInLane (c.b0 * tone + c.b1 * state.x1 + c.b2 * state.x2 - c.a1 * state.y1 - c.a2 * state.y2);
-            state.x2 = state.x1;
-            state.x1 = tone;
-            state.y2 = state.y1;
-            state.y1 = y;
-            return y;
+            return runFlushedSection (highPass, state, tone, [] (double y) { return flushInLane (y); });
         }
     };
 #endif
@@ -495,162 +496,165 @@ struct VDQStereoizerProcessor::SideChain
 
 #if JUCE_USE_SSE_INTRINSICS
 /**
-    The steps of a piece that take frames in lanes, two doubles to a register. Every lane does
-    what the plain chain does to its frame; a frame where a comb's position wraps goes alone.
+    The first two combs into the all-passes' input (flushed, as the first all-pass does),
+    Lanes::size frames at a time. Every lane does what the plain chain does to its frame; a
+    frame where a comb's position wraps goes alone.
 */
-struct VDQStereoizerProcessor::SideChain::Sse2Lanes
+template <typename Lanes>
+void VDQStereoizerProcessor::SideChain::headInLanes (Running& r, int first, double* side, int count) noexcept
 {
-    static __m128d flush (__m128d v) noexcept
+    constexpr auto lanes = Lanes::size;
+    auto& comb0 = r.combs[0];
+    auto& comb1 = r.combs[1];
+    const auto half = Lanes::all (0.5);
+    const auto mix1 = Lanes::all (comb1Mix);
+    const auto scale2 = Lanes::all (comb2Scale);
+    const auto feedback0 = Lanes::all (comb0.feedback), feedback1 = Lanes::all (comb1.feedback);
+    const float* l = left + first;
+    const float* rt = stereo ? right + first : nullptr;
+
+    for (int i = 0; i < count;)
     {
-        const auto exponent = _mm_and_pd (v, _mm_castsi128_pd (_mm_set1_epi64x ((long long) 0x7ff0000000000000ull)));
-        return _mm_andnot_pd (_mm_cmpeq_pd (exponent, _mm_setzero_pd()), v);
+        // The frames from i on that both lines take before a position wraps, in whole lane groups.
+        const auto together = std::min ({ count - i, comb0.framesBeforeWrap(), comb1.framesBeforeWrap() }) / lanes * lanes;
+
+        if (together == 0)
+        {
+            side[i] = flushInLane (head (r, first + i, [] (CombCursor& line, double x) { return line.advance<true> (x); }));
+            ++i;
+            continue;
+        }
+
+        const auto* read0 = comb0.nextRead() - i;
+        const auto* read1 = comb1.nextRead() - i;
+        auto* write0 = comb0.nextWrite() - i;
+        auto* write1 = comb1.nextWrite() - i;
+        const auto end = i + together;
+
+        if (rt != nullptr)
+        {
+            for (; i < end; i += lanes)
+            {
+                const auto mid = Lanes::load (l + i) + Lanes::load (rt + i);
+                const auto out0 = Lanes::load (read0 + i);
+                const auto out1 = Lanes::load (read1 + i);
+                (out0 * feedback0 + mid).store (write0 + i);
+                (out1 * feedback1 + mid).store (write1 + i);
+                const auto a = out0 * half * mix1;
+                const auto b = out1 * half;
+                (a - b * scale2).flushed().store (side + i);
+            }
+        }
+        else
+        {
+            for (; i < end; i += lanes)
+            {
+                const auto x = Lanes::load (l + i);
+                const auto out0 = Lanes::load (read0 + i);
+                const auto out1 = Lanes::load (read1 + i);
+                (out0 * feedback0 + x).store (write0 + i);
+                (out1 * feedback1 + x).store (write1 + i);
+                (out0 * mix1 - out1 * scale2).flushed().store (side + i);
+            }
+        }
+
+        comb0.skip (together);
+        comb1.skip (together);
+    }
+}
+
+/**
+    The side, scaled by the standing amount and the settled fade, into left and right,
+    Lanes::size frames at a time; the frames left over go one by one.
+*/
+template <typename Lanes>
+void VDQStereoizerProcessor::SideChain::emitInLanes (Running& r, int first, const double* side, int count) noexcept
+{
+    jassert (fadeSettled);
+    const auto scale = Lanes::all (steadyScale);
+    const auto fade = Lanes::all (r.fadeState);
+    auto* l = left + first;
+    auto* rt = right != nullptr ? right + first : nullptr;
+    const auto* other = stereo ? rt : l;
+    int i = 0;
+
+    for (; i + Lanes::size <= count; i += Lanes::size)
+    {
+        const auto s = scale * Lanes::load (side + i) * fade;
+        const auto outLeft = Lanes::load (l + i) + s;
+        const auto outRight = Lanes::load (other + i) - s;
+
+        if (rt == nullptr)
+        {
+            ((outLeft + outRight) * Lanes::all (0.5)).store (l + i);
+        }
+        else
+        {
+            outLeft.store (l + i);
+            outRight.store (rt + i);
+        }
     }
 
-    static __m128d load (const float* source) noexcept
-    {
-        return _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (source))));
-    }
+    for (; i < count; ++i)
+        emit<false> (r, first + i, side[i]);
+}
 
-    static void store (float* destination, __m128d v) noexcept
-    {
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (destination), _mm_castps_si128 (_mm_cvtpd_ps (v)));
-    }
+/** Sections side by side, one to a lane of Lanes: their coefficients, and a step of all. */
+template <typename Lanes>
+struct VDQStereoizerProcessor::SideChain::SectionLanes
+{
+    Lanes b0, b1, b2, a1, a2;
 
-    /** The frames from i on that both lines take before a position wraps, in whole lane groups. */
-    static int runBeforeWrap (const CombCursor& first, const CombCursor& second, int frames, int lanes) noexcept
+    /** One step with the states' roles given: x1 and y1 the newest, x2 and y2 the ones
+        before, which take the new input and output (so that two steps swap the roles back).
+        Forced inline: the AVX form's step calls it, and clang inlines only the calls written
+        in a VDQ_AVX_KERNEL entry itself. */
+    forcedinline void run (const Lanes& in, Lanes& x1, Lanes& x2, Lanes& y1, Lanes& y2) const noexcept
     {
-        return std::min ({ frames, first.framesBeforeWrap(), second.framesBeforeWrap() }) / lanes * lanes;
+        const auto y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = in;
+        y2 = y.flushed();
     }
+};
 
-    /** A frame where a comb's position wraps, alone. */
-    static double headFrame (SideChain& chain, Running& r, int i) noexcept
-    {
-        return flushInLane (chain.head (r, i, [] (CombCursor& line, double x) { return line.advance<true> (x); }));
-    }
+/**
+    Two doubles to a register: the way in and out two frames at a time, the four all-passes in
+    two registers of two sections each.
+*/
+struct VDQStereoizerProcessor::SideChain::Sse2Form
+{
+    using Lanes = VDQ::Sse2Double2;
+    using Pair = SectionLanes<Lanes>;
 
-    /** The first two combs, into the all-passes' input (flushed, as the first all-pass does). */
     static void head (SideChain& chain, Running& r, int first, double* side, int count) noexcept
     {
-        auto& comb0 = r.combs[0];
-        auto& comb1 = r.combs[1];
-        const auto half = _mm_set1_pd (0.5);
-        const auto mix1 = _mm_set1_pd (chain.comb1Mix);
-        const auto scale2 = _mm_set1_pd (chain.comb2Scale);
-        const auto feedback0 = _mm_set1_pd (comb0.feedback), feedback1 = _mm_set1_pd (comb1.feedback);
-        const float* l = chain.left + first;
-        const float* rt = chain.stereo ? chain.right + first : nullptr;
-
-        for (int i = 0; i < count;)
-        {
-            const auto run = runBeforeWrap (comb0, comb1, count - i, 2);
-
-            if (run == 0)
-            {
-                side[i] = headFrame (chain, r, first + i);
-                ++i;
-                continue;
-            }
-
-            const auto* read0 = comb0.nextRead() - i;
-            const auto* read1 = comb1.nextRead() - i;
-            auto* write0 = comb0.nextWrite() - i;
-            auto* write1 = comb1.nextWrite() - i;
-            const auto end = i + run;
-
-            if (rt != nullptr)
-            {
-                for (; i < end; i += 2)
-                {
-                    const auto mid = _mm_add_pd (load (l + i), load (rt + i));
-                    const auto out0 = load (read0 + i);
-                    const auto out1 = load (read1 + i);
-                    store (write0 + i, _mm_add_pd (_mm_mul_pd (out0, feedback0), mid));
-                    store (write1 + i, _mm_add_pd (_mm_mul_pd (out1, feedback1), mid));
-                    const auto a = _mm_mul_pd (_mm_mul_pd (out0, half), mix1);
-                    const auto b = _mm_mul_pd (out1, half);
-                    _mm_storeu_pd (side + i, flush (_mm_sub_pd (a, _mm_mul_pd (b, scale2))));
-                }
-            }
-            else
-            {
-                for (; i < end; i += 2)
-                {
-                    const auto x = load (l + i);
-                    const auto out0 = load (read0 + i);
-                    const auto out1 = load (read1 + i);
-                    store (write0 + i, _mm_add_pd (_mm_mul_pd (out0, feedback0), x));
-                    store (write1 + i, _mm_add_pd (_mm_mul_pd (out1, feedback1), x));
-                    const auto a = _mm_mul_pd (out0, mix1);
-                    _mm_storeu_pd (side + i, flush (_mm_sub_pd (a, _mm_mul_pd (out1, scale2))));
-                }
-            }
-
-            comb0.skip (run);
-            comb1.skip (run);
-        }
+        chain.headInLanes<Lanes> (r, first, side, count);
     }
 
-    /** The coefficients of two sections side by side, one in each lane. */
-    struct SectionPair
+    static void emit (SideChain& chain, Running& r, int first, const double* side, int count) noexcept
     {
-        __m128d b0, b1, b2, a1, a2;
+        chain.emitInLanes<Lanes> (r, first, side, count);
+    }
 
-        SectionPair (const Coefficients& first, const Coefficients& second) noexcept
-            : b0 (_mm_set_pd (second.b0, first.b0)),
-              b1 (_mm_set_pd (second.b1, first.b1)),
-              b2 (_mm_set_pd (second.b2, first.b2)),
-              a1 (_mm_set_pd (second.a1, first.a1)),
-              a2 (_mm_set_pd (second.a2, first.a2))
-        {
-        }
-
-        /** One step with the states' roles given: x1 and y1 the newest, x2 and y2 the ones
-            before, which take the new input and output (so two steps swap the roles back). */
-        void run (__m128d in, __m128d& x1, __m128d& x2, __m128d& y1, __m128d& y2) const noexcept
-        {
-            auto y = _mm_mul_pd (b0, in);
-            y = _mm_add_pd (y, _mm_mul_pd (b1, x1));
-            y = _mm_add_pd (y, _mm_mul_pd (b2, x2));
-            y = _mm_sub_pd (y, _mm_mul_pd (a1, y1));
-            y = _mm_sub_pd (y, _mm_mul_pd (a2, y2));
-            x2 = in;
-            y2 = flush (y);
-        }
-    };
-
-    /** The states of two sections side by side. */
-    struct PairState
+    static Pair pairOf (const Coefficients& first, const Coefficients& second) noexcept
     {
-        __m128d x1, x2, y1, y2;
+        return { Lanes::of (first.b0, second.b0), Lanes::of (first.b1, second.b1), Lanes::of (first.b2, second.b2),
+                 Lanes::of (first.a1, second.a1), Lanes::of (first.a2, second.a2) };
+    }
 
-        PairState (const SectionState& first, const SectionState& second) noexcept
-            : x1 (_mm_set_pd (second.x1, first.x1)),
-              x2 (_mm_set_pd (second.x2, first.x2)),
-              y1 (_mm_set_pd (second.y1, first.y1)),
-              y2 (_mm_set_pd (second.y2, first.y2))
-        {
-        }
-
-        void store (SectionState& first, SectionState& second) const noexcept
-        {
-            _mm_storel_pd (&first.x1, x1);
-            _mm_storeh_pd (&second.x1, x1);
-            _mm_storel_pd (&first.x2, x2);
-            _mm_storeh_pd (&second.x2, x2);
-            _mm_storel_pd (&first.y1, y1);
-            _mm_storeh_pd (&second.y1, y1);
-            _mm_storel_pd (&first.y2, y2);
-            _mm_storeh_pd (&second.y2, y2);
-        }
-    };
-
-    /** One step of the four sections in two pairs, the states' roles as in SectionPair::run. */
-    static double step (const SectionPair& c, const SectionPair& d, const double* side, int i, __m128d& x1, __m128d& x2, __m128d& y1,
-                        __m128d& y2, __m128d& u1, __m128d& u2, __m128d& v1, __m128d& v2) noexcept
+    static void storePair (Lanes lanes, double& first, double& second) noexcept
     {
-        const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (v2, v2));
-        const auto in = _mm_unpacklo_pd (_mm_load_sd (side + i), y2);
-        const auto secondIn = _mm_shuffle_pd (y2, v2, 1);
+        _mm_storel_pd (&first, lanes.v);
+        _mm_storeh_pd (&second, lanes.v);
+    }
+
+    /** One step of the four sections in two pairs, the states' roles as in SectionLanes::run. */
+    static double step (const Pair& c, const Pair& d, const double* side, int i, Lanes& x1, Lanes& x2, Lanes& y1, Lanes& y2, Lanes& u1,
+                        Lanes& u2, Lanes& v1, Lanes& v2) noexcept
+    {
+        const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (v2.v, v2.v));
+        const Lanes in { _mm_unpacklo_pd (_mm_load_sd (side + i), y2.v) };
+        const Lanes secondIn { _mm_shuffle_pd (y2.v, v2.v, 1) };
         c.run (in, x1, x2, y1, y2);
         d.run (secondIn, u1, u2, v1, v2);
         return out;
@@ -661,11 +665,12 @@ struct VDQStereoizerProcessor::SideChain::Sse2Lanes
     static void allPasses (SideChain& chain, double* side, int count, FrameTail& tail) noexcept
     {
         auto t = tail;
-        auto& states = chain.p.allPassStates;
-        const SectionPair c (chain.allPass[0], chain.allPass[1]), d (chain.allPass[2], chain.allPass[3]);
-        PairState first (states[0], states[1]), second (states[2], states[3]);
-        auto x1 = first.x1, x2 = first.x2, y1 = first.y1, y2 = first.y2;
-        auto u1 = second.x1, u2 = second.x2, v1 = second.y1, v2 = second.y2;
+        auto& s = chain.p.allPassStates;
+        const auto c = pairOf (chain.allPass[0], chain.allPass[1]), d = pairOf (chain.allPass[2], chain.allPass[3]);
+        auto x1 = Lanes::of (s[0].x1, s[1].x1), x2 = Lanes::of (s[0].x2, s[1].x2);
+        auto y1 = Lanes::of (s[0].y1, s[1].y1), y2 = Lanes::of (s[0].y2, s[1].y2);
+        auto u1 = Lanes::of (s[2].x1, s[3].x1), u2 = Lanes::of (s[2].x2, s[3].x2);
+        auto v1 = Lanes::of (s[2].y1, s[3].y1), v2 = Lanes::of (s[2].y2, s[3].y2);
         int i = skewDepth;
 
         for (; i + 2 <= count; i += 2)
@@ -683,173 +688,64 @@ struct VDQStereoizerProcessor::SideChain::Sse2Lanes
             std::swap (v1, v2);
         }
 
-        first.x1 = x1, first.x2 = x2, first.y1 = y1, first.y2 = y2;
-        second.x1 = u1, second.x2 = u2, second.y1 = v1, second.y2 = v2;
-        first.store (states[0], states[1]);
-        second.store (states[2], states[3]);
+        storePair (x1, s[0].x1, s[1].x1);
+        storePair (x2, s[0].x2, s[1].x2);
+        storePair (y1, s[0].y1, s[1].y1);
+        storePair (y2, s[0].y2, s[1].y2);
+        storePair (u1, s[2].x1, s[3].x1);
+        storePair (u2, s[2].x2, s[3].x2);
+        storePair (v1, s[2].y1, s[3].y1);
+        storePair (v2, s[2].y2, s[3].y2);
         tail = t;
-    }
-
-    /** The side, scaled by the standing amount and the settled fade, into left and right. */
-    static void emit (SideChain& chain, const double* side, float* l, float* rt, int count, double fade) noexcept
-    {
-        const auto scale = _mm_set1_pd (chain.steadyScale);
-        const auto f = _mm_set1_pd (fade);
-        const auto* other = chain.stereo ? rt : l;
-        int i = 0;
-
-        for (; i + 2 <= count; i += 2)
-        {
-            const auto s = _mm_mul_pd (_mm_mul_pd (scale, _mm_loadu_pd (side + i)), f);
-            const auto outLeft = _mm_add_pd (load (l + i), s);
-            const auto outRight = _mm_sub_pd (load (other + i), s);
-
-            if (rt == nullptr)
-            {
-                store (l + i, _mm_mul_pd (_mm_add_pd (outLeft, outRight), _mm_set1_pd (0.5)));
-            }
-            else
-            {
-                store (l + i, outLeft);
-                store (rt + i, outRight);
-            }
-        }
-
-        for (; i < count; ++i)
-        {
-            const auto s = chain.steadyScale * side[i] * fade;
-            const auto outLeft = (double) l[i] + s;
-            const auto outRight = (double) other[i] - s;
-
-            if (rt == nullptr)
-            {
-                l[i] = (float) ((outLeft + outRight) * 0.5);
-            }
-            else
-            {
-                l[i] = (float) outLeft;
-                rt[i] = (float) outRight;
-            }
-        }
     }
 };
 #endif
 
 #if JUCE_USE_SSE_INTRINSICS && VDQ_HAS_AVX_PATHS
 /**
-    The same steps four doubles to a register. The four all-passes share one register, a
-    section to a lane: each step moves the first three sections' outputs of two steps ago up
-    one lane (one shuffle across the register's halves, one within them) under the new frame.
+    Four doubles to a register: the way in and out four frames at a time; the four all-passes
+    share one register, a section to a lane, and each step moves the first three sections'
+    outputs of two steps ago up one lane (one shuffle across the register's halves, one within
+    them) under the new frame.
 */
-struct VDQStereoizerProcessor::SideChain::AvxLanes
+struct VDQStereoizerProcessor::SideChain::AvxForm
 {
-    VDQ_AVX_FUNCTION static __m256d flush (__m256d v) noexcept
+    using Lanes = VDQ::AvxDouble4;
+    using Quad = SectionLanes<Lanes>;
+
+    VDQ_AVX_KERNEL static void head (SideChain& chain, Running& r, int first, double* side, int count) noexcept
     {
-        const auto exponent = _mm256_and_pd (v, _mm256_castsi256_pd (_mm256_set1_epi64x ((long long) 0x7ff0000000000000ull)));
-        return _mm256_andnot_pd (_mm256_cmp_pd (exponent, _mm256_setzero_pd(), _CMP_EQ_OQ), v);
+        chain.headInLanes<Lanes> (r, first, side, count);
     }
 
-    VDQ_AVX_FUNCTION static __m256d load (const float* source) noexcept { return _mm256_cvtps_pd (_mm_loadu_ps (source)); }
-
-    VDQ_AVX_FUNCTION static void store (float* destination, __m256d v) noexcept { _mm_storeu_ps (destination, _mm256_cvtpd_ps (v)); }
-
-    VDQ_AVX_FUNCTION static void head (SideChain& chain, Running& r, int first, double* side, int count) noexcept
+    VDQ_AVX_KERNEL static void emit (SideChain& chain, Running& r, int first, const double* side, int count) noexcept
     {
-        auto& comb0 = r.combs[0];
-        auto& comb1 = r.combs[1];
-        const auto half = _mm256_set1_pd (0.5);
-        const auto mix1 = _mm256_set1_pd (chain.comb1Mix);
-        const auto scale2 = _mm256_set1_pd (chain.comb2Scale);
-        const auto feedback0 = _mm256_set1_pd (comb0.feedback), feedback1 = _mm256_set1_pd (comb1.feedback);
-        const float* l = chain.left + first;
-        const float* rt = chain.stereo ? chain.right + first : nullptr;
-
-        for (int i = 0; i < count;)
-        {
-            const auto run = Sse2Lanes::runBeforeWrap (comb0, comb1, count - i, 4);
-
-            if (run == 0)
-            {
-                side[i] = Sse2Lanes::headFrame (chain, r, first + i);
-                ++i;
-                continue;
-            }
-
-            const auto* read0 = comb0.nextRead() - i;
-            const auto* read1 = comb1.nextRead() - i;
-            auto* write0 = comb0.nextWrite() - i;
-            auto* write1 = comb1.nextWrite() - i;
-            const auto end = i + run;
-
-            if (rt != nullptr)
-            {
-                for (; i < end; i += 4)
-                {
-                    const auto mid = _mm256_add_pd (load (l + i), load (rt + i));
-                    const auto out0 = load (read0 + i);
-                    const auto out1 = load (read1 + i);
-                    store (write0 + i, _mm256_add_pd (_mm256_mul_pd (out0, feedback0), mid));
-                    store (write1 + i, _mm256_add_pd (_mm256_mul_pd (out1, feedback1), mid));
-                    const auto a = _mm256_mul_pd (_mm256_mul_pd (out0, half), mix1);
-                    const auto b = _mm256_mul_pd (out1, half);
-                    _mm256_storeu_pd (side + i, flush (_mm256_sub_pd (a, _mm256_mul_pd (b, scale2))));
-                }
-            }
-            else
-            {
-                for (; i < end; i += 4)
-                {
-                    const auto x = load (l + i);
-                    const auto out0 = load (read0 + i);
-                    const auto out1 = load (read1 + i);
-                    store (write0 + i, _mm256_add_pd (_mm256_mul_pd (out0, feedback0), x));
-                    store (write1 + i, _mm256_add_pd (_mm256_mul_pd (out1, feedback1), x));
-                    const auto a = _mm256_mul_pd (out0, mix1);
-                    _mm256_storeu_pd (side + i, flush (_mm256_sub_pd (a, _mm256_mul_pd (out1, scale2))));
-                }
-            }
-
-            comb0.skip (run);
-            comb1.skip (run);
-        }
+        chain.emitInLanes<Lanes> (r, first, side, count);
     }
 
-    struct Sections
+    /** One step with the states' roles as in SectionLanes::run. */
+    VDQ_AVX_FUNCTION static double step (const Quad& c, const double* side, int i, Lanes& x1, Lanes& x2, Lanes& y1, Lanes& y2) noexcept
     {
-        __m256d b0, b1, b2, a1, a2;
-    };
-
-    /** One step with the states' roles given: x1 and y1 the newest, x2 and y2 the ones before,
-        which take the new input and output (so that two steps swap the roles back). */
-    VDQ_AVX_FUNCTION static double step (const Sections& c, const double* side, int i, __m256d& x1, __m256d& x2, __m256d& y1, __m256d& y2) noexcept
-    {
-        const auto upper = _mm256_extractf128_pd (y2, 1);
+        const auto upper = _mm256_extractf128_pd (y2.v, 1);
         const auto out = _mm_cvtsd_f64 (_mm_unpackhi_pd (upper, upper));
         // [frame i, y2 of the first, of the second, of the third section]
-        const auto lower = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (_mm_load_sd (side + i)), y2, 0x20);
-        const auto in = _mm256_shuffle_pd (lower, y2, 0x4);
-
-        auto y = _mm256_mul_pd (c.b0, in);
-        y = _mm256_add_pd (y, _mm256_mul_pd (c.b1, x1));
-        y = _mm256_add_pd (y, _mm256_mul_pd (c.b2, x2));
-        y = _mm256_sub_pd (y, _mm256_mul_pd (c.a1, y1));
-        y = _mm256_sub_pd (y, _mm256_mul_pd (c.a2, y2));
-        x2 = in;
-        y2 = flush (y);
+        const auto lower = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (_mm_load_sd (side + i)), y2.v, 0x20);
+        const Lanes in { _mm256_shuffle_pd (lower, y2.v, 0x4) };
+        c.run (in, x1, x2, y1, y2);
         return out;
     }
 
-    VDQ_AVX_FUNCTION static void allPasses (SideChain& chain, double* side, int count, FrameTail& tail) noexcept
+    /** As Sse2Form::allPasses. */
+    VDQ_AVX_KERNEL static void allPasses (SideChain& chain, double* side, int count, FrameTail& tail) noexcept
     {
         auto t = tail;
         auto& s = chain.p.allPassStates;
         const auto& k = chain.allPass;
-        const Sections c { _mm256_set_pd (k[3].b0, k[2].b0, k[1].b0, k[0].b0), _mm256_set_pd (k[3].b1, k[2].b1, k[1].b1, k[0].b1),
-                           _mm256_set_pd (k[3].b2, k[2].b2, k[1].b2, k[0].b2), _mm256_set_pd (k[3].a1, k[2].a1, k[1].a1, k[0].a1),
-                           _mm256_set_pd (k[3].a2, k[2].a2, k[1].a2, k[0].a2) };
-        auto x1 = _mm256_set_pd (s[3].x1, s[2].x1, s[1].x1, s[0].x1), x2 = _mm256_set_pd (s[3].x2, s[2].x2, s[1].x2, s[0].x2);
-        auto y1 = _mm256_set_pd (s[3].y1, s[2].y1, s[1].y1, s[0].y1), y2 = _mm256_set_pd (s[3].y2, s[2].y2, s[1].y2, s[0].y2);
-
+        const Quad c { Lanes::of (k[0].b0, k[1].b0, k[2].b0, k[3].b0), Lanes::of (k[0].b1, k[1].b1, k[2].b1, k[3].b1),
+                       Lanes::of (k[0].b2, k[1].b2, k[2].b2, k[3].b2), Lanes::of (k[0].a1, k[1].a1, k[2].a1, k[3].a1),
+                       Lanes::of (k[0].a2, k[1].a2, k[2].a2, k[3].a2) };
+        auto x1 = Lanes::of (s[0].x1, s[1].x1, s[2].x1, s[3].x1), x2 = Lanes::of (s[0].x2, s[1].x2, s[2].x2, s[3].x2);
+        auto y1 = Lanes::of (s[0].y1, s[1].y1, s[2].y1, s[3].y1), y2 = Lanes::of (s[0].y2, s[1].y2, s[2].y2, s[3].y2);
         int i = skewDepth;
 
         for (; i + 2 <= count; i += 2)
@@ -861,80 +757,33 @@ struct VDQStereoizerProcessor::SideChain::AvxLanes
         if (i < count)
         {
             side[i - skewDepth] = t.next (step (c, side, i, x1, x2, y1, y2));
-            const auto newestIn = x2, newestOut = y2;
-            x2 = x1;
-            y2 = y1;
-            x1 = newestIn;
-            y1 = newestOut;
+            std::swap (x1, x2);
+            std::swap (y1, y2);
         }
 
         alignas (32) double lanes[4][4];
-        _mm256_store_pd (lanes[0], x1);
-        _mm256_store_pd (lanes[1], x2);
-        _mm256_store_pd (lanes[2], y1);
-        _mm256_store_pd (lanes[3], y2);
+        x1.store (lanes[0]);
+        x2.store (lanes[1]);
+        y1.store (lanes[2]);
+        y2.store (lanes[3]);
 
         for (size_t lane = 0; lane < s.size(); ++lane)
             s[lane] = { lanes[0][lane], lanes[1][lane], lanes[2][lane], lanes[3][lane] };
 
         tail = t;
     }
-
-    VDQ_AVX_FUNCTION static void emit (SideChain& chain, const double* side, float* l, float* rt, int count, double fade) noexcept
-    {
-        const auto scale = _mm256_set1_pd (chain.steadyScale);
-        const auto f = _mm256_set1_pd (fade);
-        const auto* other = chain.stereo ? rt : l;
-        int i = 0;
-
-        for (; i + 4 <= count; i += 4)
-        {
-            const auto s = _mm256_mul_pd (_mm256_mul_pd (scale, _mm256_loadu_pd (side + i)), f);
-            const auto outLeft = _mm256_add_pd (load (l + i), s);
-            const auto outRight = _mm256_sub_pd (load (other + i), s);
-
-            if (rt == nullptr)
-            {
-                store (l + i, _mm256_mul_pd (_mm256_add_pd (outLeft, outRight), _mm256_set1_pd (0.5)));
-            }
-            else
-            {
-                store (l + i, outLeft);
-                store (rt + i, outRight);
-            }
-        }
-
-        for (; i < count; ++i)
-        {
-            const auto s = chain.steadyScale * side[i] * fade;
-            const auto outLeft = (double) l[i] + s;
-            const auto outRight = (double) other[i] - s;
-
-            if (rt == nullptr)
-            {
-                l[i] = (float) ((outLeft + outRight) * 0.5);
-            }
-            else
-            {
-                l[i] = (float) outLeft;
-                rt[i] = (float) outRight;
-            }
-        }
-    }
 };
 #endif
 
 #if JUCE_USE_SSE_INTRINSICS
-template <bool ramping, typename Lanes>
+template <bool ramping, typename Form>
 void VDQStereoizerProcessor::SideChain::runPiece (Running& r, int first, int count) noexcept
 {
     alignas (32) double side[pieceLength];
-    auto* l = left + first;
-    auto* rt = right != nullptr ? right + first : nullptr;
 
     // The way in, then the first steps: the frames the skew gives each all-pass before every
     // section has one.
-    Lanes::head (*this, r, first, side, count);
+    Form::head (*this, r, first, side, count);
 
     {
         std::array<double, skewDepth> frames;
@@ -946,7 +795,7 @@ void VDQStereoizerProcessor::SideChain::runPiece (Running& r, int first, int cou
     }
 
     FrameTail tail { r.combs[2], comb3Mix, toneC, toneOneMinusC, r.toneState, highPass, r.highPass };
-    Lanes::allPasses (*this, side, count, tail);
+    Form::allPasses (*this, side, count, tail);
 
     // The last frames: each all-pass's two newest outputs, then what it still owes.
     {
@@ -974,7 +823,7 @@ void VDQStereoizerProcessor::SideChain::runPiece (Running& r, int first, int cou
     r.highPass = tail.state;
 
     if (! ramping && fadeSettled)
-        Lanes::emit (*this, side, l, rt, count, r.fadeState);
+        Form::emit (*this, r, first, side, count);
     else
         for (int i = 0; i < count; ++i)
             emit<ramping> (r, first + i, side[i]);
@@ -1013,10 +862,10 @@ void VDQStereoizerProcessor::SideChain::run (int numSamples) noexcept
 
 #if VDQ_HAS_AVX_PATHS
         if (avx)
-            runPiece<ramping, AvxLanes> (r, first, count);
+            runPiece<ramping, AvxForm> (r, first, count);
         else
 #endif
-            runPiece<ramping, Sse2Lanes> (r, first, count);
+            runPiece<ramping, Sse2Form> (r, first, count);
 
         first += count;
     }

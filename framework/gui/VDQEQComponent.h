@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VDQQComponent.h"
-#include "framework/dsp/StereoFilterProcessor_V3.h"
+#include "framework/dsp/FilterParameters.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
