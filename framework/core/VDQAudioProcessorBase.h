@@ -188,7 +188,13 @@ private:
 
     struct PendingCommand;
     class MessageThreadCommands;
+    struct MidiStep;
 
+    // The MIDI step, one function per message kind (a note-on with velocity 0 is a note-off).
+    void noteOn (MidiStep& step, int noteNumber, int velocity) noexcept;
+    void noteOff (const MidiStep& step, int noteNumber) noexcept;
+    void controllerMoved (MidiStep& step, int controllerNumber, int value) noexcept;
+    void programChanged (MidiStep& step, int programNumber) noexcept;
     void applyToParameter (const juce::VDQMidiMapping& mapping, float normalisedValue) noexcept;
     void learnFrom (const MidiLearnRequest& request, int signal, int number, int velocity) noexcept;
     void runPendingCommand (PendingCommand& command);
