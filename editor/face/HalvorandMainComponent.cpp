@@ -108,7 +108,7 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
         processor.playPreviewNote();
         speaker.trigger();
     };
-    outputView.onMouseUp = [this] { processor.getEngine().getSamplerEngine().keyboardState.noteOff (1, 60, 1.0f); };
+    outputView.onMouseUp = [this] { processor.stopPreviewNote(); };
     outputView.onFileDropped = [this] (juce::File file) {
         if (onSampleChosen != nullptr)
             onSampleChosen (file.getFullPathName());
