@@ -14,7 +14,8 @@ RemakeFilterComponent::RemakeFilterComponent (juce::AudioProcessorValueTreeState
     : parameters (parameterTree),
       controlFactory (factory),
       processor (processorToUse),
-      font (ProductResources::createTextFont (17.08f))
+      font (ProductResources::createTextFont (17.08f)),
+      pendingType (1, [this] (int, float value) { typeSelector->setType ((int) value); })
 {
     namespace ID = ParameterIDs;
     parameters.addParameterListener (ID::filterType, this);
@@ -81,19 +82,12 @@ void RemakeFilterComponent::parameterChanged (const juce::String& parameterID, f
     if (parameterID != ParameterIDs::filterType)
         return;
 
-    pendingType.store ((int) newValue);
-    typePending.store (true);
-}
-
-void RemakeFilterComponent::showPendingType()
-{
-    if (typePending.exchange (false))
-        typeSelector->setType (pendingType.load());
+    pendingType.post (0, newValue);
 }
 
 void RemakeFilterComponent::updateFilterCurve()
 {
-    showPendingType();
+    pendingType.applyPending();
 
     const DrawnSettings now { processor.displayFilterType.load(), processor.displayFilterCutoff.load(), processor.displayFilterResonance.load() };
 
