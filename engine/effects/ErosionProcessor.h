@@ -74,6 +74,11 @@ public:
     int getLatencySamples() const noexcept        { return latencySamplesFor (sampleRate); }
     // clang-format on
 
+    /** The band's Q for "Noise - Width" (0.1..2.5): 20 (narrow) at 0.1, falling in a straight
+        line to 0.3 (wide) at 2.5. The engine sets the stage with it and the editor draws the
+        band with it. */
+    static float qForNoiseWidth (float noiseWidth) noexcept;
+
     /** floor(rate / 200) + 1: 221 at 44.1 kHz, 241 at 48 kHz, 481 at 96 kHz. */
     static int latencySamplesFor (double rate) noexcept;
 
