@@ -112,10 +112,8 @@ public:
         std::array<float, 2> measure (const juce::AudioBuffer<float>& buffer) noexcept;
 
         std::array<float, 5> coefficients {};
-        // clang-format off
-        std::array<std::array<float, 2>, 2> states {};   // per channel
-        std::array<bool, 2> atRest { true, true };        // the channel's filter holds nothing
-        // clang-format on
+        std::array<std::array<float, 2>, 2> states {}; // per channel
+        std::array<bool, 2> atRest { true, true };     // the channel's filter holds nothing
     };
 
 private:
@@ -133,10 +131,8 @@ private:
         handler allocates nothing and takes no lock. */
     std::unordered_map<juce::String, std::function<void (float)>> parameterHandlers;
 
-    // clang-format off
-    juce::var recordedSamplePath;          // the path of the sample that plays; void for none (state lock)
-    bool recordingPresetPathOnly = false;  // set while a rename records a preset's new path (state lock)
-    // clang-format on
+    juce::var recordedSamplePath;         // the path of the sample that plays; void for none (state lock)
+    bool recordingPresetPathOnly = false; // set while a rename records a preset's new path (state lock)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisHalvorandAudioProcessor)
 };

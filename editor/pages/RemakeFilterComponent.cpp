@@ -39,9 +39,8 @@ RemakeFilterComponent::RemakeFilterComponent (juce::AudioProcessorValueTreeState
     typeSelector = std::make_unique<FilterTypeSelectorComponent> (parameters, controlFactory, font);
     addAndMakeVisible (*typeSelector);
 
-    // clang-format off
-    setUpResponseView (*this, container, view, [this] { updateFilterCurve(); }, true);
-    // clang-format on
+    const auto updateCurve = [this] { updateFilterCurve(); };
+    setUpResponseView (*this, container, view, updateCurve, true);
 
     // Sideways: the cutoff in hertz; up and down (and the wheel): the resonance.
     view.onBandFrequencyChanged = [this] (int, float hertz) { edits.writeRealValue (ID::filterCutoff, hertz); };

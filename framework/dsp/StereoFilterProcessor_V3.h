@@ -168,9 +168,7 @@ private:
             return (float) y;
         }
 
-        // clang-format off
-        void reset() noexcept  { x1 = x2 = y1 = y2 = 0.0; }
-        // clang-format on
+        void reset() noexcept { x1 = x2 = y1 = y2 = 0.0; }
         float peakState() const noexcept;
 
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
@@ -248,13 +246,11 @@ private:
         Stage();
 
         Coefficients::Ptr coefficients;
-        // clang-format off
-        float* values;                        // the object's five values, written in place
-        int designOrder = 2;                  // 1 while a first-order design is held
+        float* values;       // the object's five values, written in place
+        int designOrder = 2; // 1 while a first-order design is held
         std::array<float, 5> target { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
         int targetOrder = 2;
-        std::array<float, 5> step {};         // per sample, while interpolating
-        // clang-format on
+        std::array<float, 5> step {}; // per sample, while interpolating
         std::array<Section, 2> sections;
         std::array<int, 2> sectionOrder { 2, 2 };
     };
@@ -313,17 +309,13 @@ private:
     Ramp frequency { 20.0f }, gain { 1.0f }, q { 0.707f };
     float rampLength = 0.05f;
     float gainAmount = 1.0f;
-    // clang-format off
-    std::array<juce::dsp::BallisticsFilter<float>, 3> followers;   // fast, slow, normaliser
-    // clang-format on
+    std::array<juce::dsp::BallisticsFilter<float>, 3> followers; // fast, slow, normaliser
 
     Design lastDesign {};
     bool lastDesignValid = false;
     int designInterval = 1;
     int interpolationLeft = 0;
-    // clang-format off
-    std::array<float, 3> previousSmoothed {};   // frequency, gain and Q at the last update
-    // clang-format on
+    std::array<float, 3> previousSmoothed {}; // frequency, gain and Q at the last update
     float lastRangeGain = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoFilterProcessor_V3)
