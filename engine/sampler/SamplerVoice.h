@@ -80,8 +80,6 @@ public:
     double getCurrentRatio() const noexcept         { return currentRatio; }
     double getTargetRatio() const noexcept          { return targetRatio; }
     const HoldEnvelope& getVolumeEnvelope() const noexcept { return volumeEnvelope; }
-    const HoldEnvelope& getPitchEnvelope() const noexcept  { return pitchEnvelope; }
-    const HoldEnvelope& getFilterEnvelope() const noexcept { return filterEnvelope; }
     const FilterProcessor& getFilter() const noexcept      { return filter; }
     float getLastCutoff() const noexcept            { return lastCutoff; }
     float getLoopGain() const noexcept              { return loopGain; }

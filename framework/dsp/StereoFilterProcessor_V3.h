@@ -97,7 +97,6 @@ public:
         default) designs at every sample; more moves the coefficients in a straight line from
         one design to the next. A new setParameters() is always designed at once. */
     void setDesignInterval (int samples) noexcept;
-    int getDesignInterval() const noexcept { return designInterval; }
 
     /** A voice's run of frames through the stages as they stand, with their states and
         coefficients held in SIMD lanes: defined in StereoFilterProcessor_V3Runs.h, which only
@@ -114,7 +113,6 @@ public:
         nothing moves run the stages with fixed coefficients. */
     void processVoiceSamples (const float* frequencies, float* left, float* right, int numSamples) noexcept;
     // clang-format off
-    bool isDirty() const noexcept                     { return dirty; }
     void clearDirty() noexcept                        { dirty = false; }
 
     /** The static filter for one sample of channel 0 or 1. */
@@ -125,7 +123,6 @@ public:
 
     /** The smoothing time; resetSmoothing() or prepare() applies it. */
     void setRampLength (float seconds) noexcept       { rampLength = seconds; }
-    float getRampLength() const noexcept              { return rampLength; }
 
     DynamicEQProcessor& getDynamicEQ() noexcept       { return dynamicEQ; }
     // clang-format on
