@@ -41,6 +41,12 @@ void HalvorandRemakeComponent::pushSamplePath (juce::String path)
     editPanel.samplePage.sampleSelector.setSample (path);
 }
 
+void HalvorandRemakeComponent::showRenderedSample (const juce::AudioBuffer<float>& rendered)
+{
+    mainFace.outputView.setBuffer (rendered);
+    editPanel.samplePage.waveformView.setBuffer (rendered);
+}
+
 void HalvorandRemakeComponent::sampleChosen (const juce::String& path)
 {
     // Whether or not it loads, both selectors' arrows go on from the file tried.

@@ -32,6 +32,10 @@ public:
     /** Shows the loaded sample's path in both sample selectors. */
     void pushSamplePath (juce::String path);
 
+    /** Shows a rendering of the sample in both waveform views (the face's and the sample
+        page's). */
+    void showRenderedSample (const juce::AudioBuffer<float>& rendered);
+
     /** A preview note was played: the speaker pulses. */
     void triggerSpeaker();
 

@@ -127,7 +127,7 @@ void VornalisHalvorandAudioProcessorEditor::installRenderHandOver()
 
             if (handOver->take (buffer, fromPostedMessage))
                 if (auto* target = dynamic_cast<VornalisHalvorandAudioProcessorEditor*> (editor.getComponent()))
-                    target->showRenderedSample (buffer);
+                    target->root.showRenderedSample (buffer);
         };
 
         if (onMessageThread)
@@ -135,12 +135,6 @@ void VornalisHalvorandAudioProcessorEditor::installRenderHandOver()
         else if (post)
             juce::MessageManager::callAsync ([deliver] { deliver (true); });
     };
-}
-
-void VornalisHalvorandAudioProcessorEditor::showRenderedSample (const juce::AudioBuffer<float>& rendered)
-{
-    root.mainFace.outputView.setBuffer (rendered);
-    root.editPanel.samplePage.waveformView.setBuffer (rendered);
 }
 
 void VornalisHalvorandAudioProcessorEditor::loadChosenSample (const juce::String& path)

@@ -60,9 +60,6 @@ public:
     /** The alert that tells why a sample was not loaded. */
     static VDQ::AlertRequest makeSampleRefusal (const juce::String& reason);
 
-    /** Hands a rendering of the sample to both waveform views. */
-    void showRenderedSample (const juce::AudioBuffer<float>& rendered);
-
     void resized() override;
     void editorTick() override;
     void setUpSlider (VDQSlider& slider, juce::Component* parent, juce::LookAndFeel* look, juce::Slider::SliderStyle style) override;

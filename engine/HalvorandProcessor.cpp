@@ -179,7 +179,7 @@ void HalvorandProcessor::setWidthTone (float percent) noexcept
 void HalvorandProcessor::setNoiseWidth (float noiseWidth) noexcept
 {
     auto& erosion = noise.getErosion();
-    erosion.setQ (20.0f - (noiseWidth - 0.1f) * 19.7f / 2.4f);
+    erosion.setQ (halvorand::ErosionProcessor::qForNoiseWidth (noiseWidth));
     erosion.updateFilter();
 }
 

@@ -51,9 +51,7 @@ private:
     std::unique_ptr<std::atomic<float>[]> samples; // channel after channel
     int length = 0;
     int writePosition = 0;
-    // clang-format off
-    int silentSamples = 0;   // how many of the samples written last were silent (both channels)
-    // clang-format on
+    int silentSamples = 0; // how many of the samples written last were silent (both channels)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeRing)
 };

@@ -247,6 +247,11 @@ void VornalisHalvorandAudioProcessor::playPreviewNote()
     engine.getSamplerEngine().keyboardState.noteOn (1, 60, 1.0f);
 }
 
+void VornalisHalvorandAudioProcessor::stopPreviewNote()
+{
+    engine.getSamplerEngine().keyboardState.noteOff (1, 60, 1.0f);
+}
+
 juce::AudioBuffer<float> VornalisHalvorandAudioProcessor::getRenderedSample() const
 {
     return engine.getSamplerEngine().getRendered()->buffer;

@@ -65,8 +65,12 @@ public:
     static juce::String importSampleToUserFolder (juce::String path);
 
     /** Queues middle C (the sample's root) on the engine's keyboard state; the next block
-        plays it. A caller that wants it to stop sends the note-off to the same state. */
+        plays it until stopPreviewNote. */
     void playPreviewNote();
+
+    /** Queues the preview note's note-off on the same keyboard state. Harmless when the note
+        has already ended: the keyboard state ignores a note that is not on. */
+    void stopPreviewNote();
 
     /** A copy of the sample as the voices play it now. */
     juce::AudioBuffer<float> getRenderedSample() const;
@@ -111,10 +115,8 @@ private:
         handler allocates nothing and takes no lock. */
     std::unordered_map<juce::String, std::function<void (float)>> parameterHandlers;
 
-    // clang-format off
-    juce::var recordedSamplePath;          // the path of the sample that plays; void for none (state lock)
-    bool recordingPresetPathOnly = false;  // set while a rename records a preset's new path (state lock)
-    // clang-format on
+    juce::var recordedSamplePath;         // the path of the sample that plays; void for none (state lock)
+    bool recordingPresetPathOnly = false; // set while a rename records a preset's new path (state lock)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisHalvorandAudioProcessor)
 };

@@ -11,6 +11,7 @@ namespace halvorand::gui
 
 namespace
 {
+/** Where a large knob takes the mouse (margins of its bounds) and where its bubble shows. */
 struct ArcHitArea
 {
     int left, right, top, bottom;
@@ -18,6 +19,47 @@ struct ArcHitArea
     juce::Point<int> offset;
     int justification;
 };
+
+/** One knob of the face, with its label and its parameter. */
+struct FaceKnob
+{
+    VDQSlider HalvorandMainComponent::*knob;
+    VDQLabel HalvorandMainComponent::*label;
+    const juce::String* parameterID;
+    const char* labelText;
+    float labelHeight;
+    const char* suffix;
+
+    /** A large knob's look and hit area; a small knob has no look here and its bubble offset. */
+    RemakeArcSliderLookAndFeel HalvorandMainComponent::*arcLook;
+    ArcHitArea arc;
+    juce::Point<int> bubbleOffset;
+};
+
+using Face = HalvorandMainComponent;
+namespace ID = ParameterIDs;
+
+// The set-up, the bindings and the label swap all follow this table. The bindings and the
+// label swap take its order; the large knobs are set up before the small ones, so that the
+// small ones lie in front.
+// clang-format off
+const FaceKnob faceKnobs[] = {
+    { &Face::metalKnob,  &Face::metalLabel,  &ID::metal,         "Metal",  17.08f, "%",   nullptr,              {}, { 0, -20 } },
+    { &Face::heatKnob,   &Face::heatLabel,   &ID::drive,         "Heat",   17.08f, "%",   nullptr,              {}, { 0, -20 } },
+    { &Face::pushKnob,   &Face::pushLabel,   &ID::push,          "Push",   17.08f, "%",   nullptr,              {}, { 0, -20 } },
+    { &Face::gainKnob,   &Face::gainLabel,   &ID::level,         "Gain",   14.64f, " dB", nullptr,              {}, { 0, -10 } },
+    { &Face::shapeKnob,  &Face::shapeLabel,  &ID::envelopeShape, "Shape",  17.08f, "%",   &Face::arcLookAndFeel1,
+      { 1, -600, 100, -400, juce::BubbleComponent::right, { -810, -65 }, juce::Justification::centredLeft },  {} },
+    { &Face::widthKnob,  &Face::widthLabel,  &ID::widthWidth,    "Width",  17.08f, "%",   &Face::arcLookAndFeel2,
+      { 601, 1, 100, -400, juce::BubbleComponent::left, { 805, -65 }, juce::Justification::centredRight },   {} },
+    { &Face::filterKnob, &Face::filterLabel, &ID::filterCutoff,  "Filter", 17.08f, "",    &Face::arcLookAndFeel3,
+      { 1, -600, 400, 1, juce::BubbleComponent::right, { -810, 60 }, juce::Justification::centredLeft },      {} },
+    { &Face::noiseKnob,  &Face::noiseLabel,  &ID::noiseAmount,   "Noise",  17.08f, "%",   &Face::arcLookAndFeel4,
+      { 601, 1, 400, 1, juce::BubbleComponent::left, { 805, 60 }, juce::Justification::centredRight },       {} },
+};
+// clang-format on
+
+static_assert (std::size (faceKnobs) == HalvorandMainComponent::numKnobs);
 } // namespace
 
 HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeState& parameterTree,
@@ -62,34 +104,26 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
 
     // The large knobs: each covers most of the face and draws its arc in one quarter of it,
     // where its hit area lies.
-    setUpArcKnob (shapeKnob, arcLookAndFeel1, "%");
-    setUpArcKnob (widthKnob, arcLookAndFeel2, "%");
-    setUpArcKnob (filterKnob, arcLookAndFeel3, "");
-    setUpArcKnob (noiseKnob, arcLookAndFeel4, "%");
-
-    const std::pair<VDQSlider*, ArcHitArea> arcAreas[] = {
-        { &shapeKnob, { 1, -600, 100, -400, juce::BubbleComponent::right, { -810, -65 }, juce::Justification::centredLeft } },
-        { &widthKnob, { 601, 1, 100, -400, juce::BubbleComponent::left, { 805, -65 }, juce::Justification::centredRight } },
-        { &filterKnob, { 1, -600, 400, 1, juce::BubbleComponent::right, { -810, 60 }, juce::Justification::centredLeft } },
-        { &noiseKnob, { 601, 1, 400, 1, juce::BubbleComponent::left, { 805, 60 }, juce::Justification::centredRight } },
-    };
-
-    for (const auto& [knob, area] : arcAreas)
+    for (const auto& row : faceKnobs)
     {
-        knob->customHitArea = true;
-        knob->hitLeft = area.left;
-        knob->hitRight = area.right;
-        knob->hitTop = area.top;
-        knob->hitBottom = area.bottom;
-        knob->popupPlacement = area.placement;
-        knob->popupOffset = area.offset;
-        knob->popupJustification = area.justification;
+        if (row.arcLook == nullptr)
+            continue;
+
+        auto& knob = this->*row.knob;
+        setUpArcKnob (knob, this->*row.arcLook, row.suffix);
+        knob.customHitArea = true;
+        knob.hitLeft = row.arc.left;
+        knob.hitRight = row.arc.right;
+        knob.hitTop = row.arc.top;
+        knob.hitBottom = row.arc.bottom;
+        knob.popupPlacement = row.arc.placement;
+        knob.popupOffset = row.arc.offset;
+        knob.popupJustification = row.arc.justification;
     }
 
-    setUpKnob (controlFactory, pushKnob, &knobLookAndFeel, *this, "%", { 0, -20 }, {});
-    setUpKnob (controlFactory, heatKnob, &knobLookAndFeel, *this, "%", { 0, -20 }, {});
-    setUpKnob (controlFactory, metalKnob, &knobLookAndFeel, *this, "%", { 0, -20 }, {});
-    setUpKnob (controlFactory, gainKnob, &knobLookAndFeel, *this, " dB", { 0, -10 }, {});
+    for (const auto& row : faceKnobs)
+        if (row.arcLook == nullptr)
+            setUpKnob (controlFactory, this->*row.knob, &knobLookAndFeel, *this, row.suffix, row.bubbleOffset, {});
 
     setUpProductTextButton (*this, editButton, "EDIT", &editLookAndFeel);
     editButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff484a54));
@@ -108,7 +142,7 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
         processor.playPreviewNote();
         speaker.trigger();
     };
-    outputView.onMouseUp = [this] { processor.getEngine().getSamplerEngine().keyboardState.noteOff (1, 60, 1.0f); };
+    outputView.onMouseUp = [this] { processor.stopPreviewNote(); };
     outputView.onFileDropped = [this] (juce::File file) {
         if (onSampleChosen != nullptr)
             onSampleChosen (file.getFullPathName());
@@ -122,14 +156,8 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
     };
     addAndMakeVisible (sampleSelector);
 
-    setUpProductLabel (*this, gainLabel, "Gain", font, 14.64f);
-    setUpProductLabel (*this, metalLabel, "Metal", font, 17.08f);
-    setUpProductLabel (*this, heatLabel, "Heat", font, 17.08f);
-    setUpProductLabel (*this, pushLabel, "Push", font, 17.08f);
-    setUpProductLabel (*this, shapeLabel, "Shape", font, 17.08f);
-    setUpProductLabel (*this, widthLabel, "Width", font, 17.08f);
-    setUpProductLabel (*this, filterLabel, "Filter", font, 17.08f);
-    setUpProductLabel (*this, noiseLabel, "Noise", font, 17.08f);
+    for (const auto& row : faceKnobs)
+        setUpProductLabel (*this, this->*row.label, row.labelText, font, row.labelHeight);
 
     resizeButton.setPicture (*this, "expand_icon.png");
     resizeButton.addMouseListener (this, false);
@@ -156,21 +184,12 @@ HalvorandMainComponent::HalvorandMainComponent (juce::AudioProcessorValueTreeSta
 
     setUpPresetBar();
 
-    namespace ID = ParameterIDs;
-    metalAttachment = attachSlider (parameters, ID::metal, metalKnob);
-    heatAttachment = attachSlider (parameters, ID::drive, heatKnob);
-    pushAttachment = attachSlider (parameters, ID::push, pushKnob);
-    gainAttachment = attachSlider (parameters, ID::level, gainKnob);
-    shapeAttachment = attachSlider (parameters, ID::envelopeShape, shapeKnob);
-    widthAttachment = attachSlider (parameters, ID::widthWidth, widthKnob);
-    filterAttachment = attachSlider (parameters, ID::filterCutoff, filterKnob);
-    noiseAttachment = attachSlider (parameters, ID::noiseAmount, noiseKnob);
-
-    // clang-format off
-    knobLabels = { { &metalKnob, &metalLabel },   { &heatKnob, &heatLabel },   { &pushKnob, &pushLabel },
-                   { &gainKnob, &gainLabel },     { &shapeKnob, &shapeLabel }, { &widthKnob, &widthLabel },
-                   { &filterKnob, &filterLabel }, { &noiseKnob, &noiseLabel } };
-    // clang-format on
+    for (size_t i = 0; i < std::size (faceKnobs); ++i)
+    {
+        const auto& row = faceKnobs[i];
+        attachments[i] = attachSlider (parameters, *row.parameterID, this->*row.knob);
+        knobLabels.push_back ({ &(this->*row.knob), &(this->*row.label) });
+    }
 
     // What lies over and under the speaker stays still while its rings move 30 times a second:
     // each part is painted once into a picture of device pixels and copied in every frame,
@@ -189,17 +208,11 @@ HalvorandMainComponent::~HalvorandMainComponent()
     keyboardState.removeListener (this);
 
     // The bindings go before the knobs they bind.
-    metalAttachment.reset();
-    heatAttachment.reset();
-    pushAttachment.reset();
-    gainAttachment.reset();
-    shapeAttachment.reset();
-    widthAttachment.reset();
-    filterAttachment.reset();
-    noiseAttachment.reset();
+    for (auto& attachment : attachments)
+        attachment.reset();
 
-    for (auto* knob : { &pushKnob, &heatKnob, &metalKnob, &gainKnob, &shapeKnob, &widthKnob, &filterKnob, &noiseKnob })
-        knob->setLookAndFeel (nullptr);
+    for (const auto& row : faceKnobs)
+        (this->*row.knob).setLookAndFeel (nullptr);
 
     editButton.setLookAndFeel (nullptr);
 }

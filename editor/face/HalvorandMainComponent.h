@@ -9,6 +9,7 @@
 #include "editor/views/SpeakerAnimationComponent.h"
 #include "framework/gui/VDQAudioProcessorEditorBase.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -80,8 +81,11 @@ public:
     halvorand::SpeakerAnimationComponent speaker;
     VDQLabel pushLabel, heatLabel, metalLabel, gainLabel, shapeLabel, widthLabel, filterLabel, noiseLabel;
     juce::DrawableButton saveButton { "Save", juce::DrawableButton::ImageOnButtonBackground };
-    std::unique_ptr<VDQSlider::SliderAttachment> metalAttachment, heatAttachment, pushAttachment, gainAttachment, shapeAttachment,
-        widthAttachment, filterAttachment, noiseAttachment;
+
+    static constexpr size_t numKnobs = 8;
+
+    /** One binding per knob, in the order of the face's table of knobs. */
+    std::array<std::unique_ptr<VDQSlider::SliderAttachment>, numKnobs> attachments;
 
     /** The preset bar under the small knobs; saveButton opens its save menu. */
     RemakePresetMenuComponent presetBar;

@@ -25,8 +25,6 @@ public:
     /** Takes the embedded picture of that name; false when there is none. */
     bool setPicture (const juce::String& fileName);
 
-    const juce::String& getPictureName() const noexcept { return pictureName; }
-
     void paint (juce::Graphics&) override;
 
 private:

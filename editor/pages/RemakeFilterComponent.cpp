@@ -14,7 +14,8 @@ RemakeFilterComponent::RemakeFilterComponent (juce::AudioProcessorValueTreeState
     : parameters (parameterTree),
       controlFactory (factory),
       processor (processorToUse),
-      font (ProductResources::createTextFont (17.08f))
+      font (ProductResources::createTextFont (17.08f)),
+      pendingType (1, [this] (int, float value) { typeSelector->setType ((int) value); })
 {
     namespace ID = ParameterIDs;
     parameters.addParameterListener (ID::filterType, this);
@@ -38,9 +39,8 @@ RemakeFilterComponent::RemakeFilterComponent (juce::AudioProcessorValueTreeState
     typeSelector = std::make_unique<FilterTypeSelectorComponent> (parameters, controlFactory, font);
     addAndMakeVisible (*typeSelector);
 
-    // clang-format off
-    setUpResponseView (*this, container, view, [this] { updateFilterCurve(); }, true);
-    // clang-format on
+    const auto updateCurve = [this] { updateFilterCurve(); };
+    setUpResponseView (*this, container, view, updateCurve, true);
 
     // Sideways: the cutoff in hertz; up and down (and the wheel): the resonance.
     view.onBandFrequencyChanged = [this] (int, float hertz) { edits.writeRealValue (ID::filterCutoff, hertz); };
@@ -81,19 +81,12 @@ void RemakeFilterComponent::parameterChanged (const juce::String& parameterID, f
     if (parameterID != ParameterIDs::filterType)
         return;
 
-    pendingType.store ((int) newValue);
-    typePending.store (true);
-}
-
-void RemakeFilterComponent::showPendingType()
-{
-    if (typePending.exchange (false))
-        typeSelector->setType (pendingType.load());
+    pendingType.post (0, newValue);
 }
 
 void RemakeFilterComponent::updateFilterCurve()
 {
-    showPendingType();
+    pendingType.applyPending();
 
     const DrawnSettings now { processor.displayFilterType.load(), processor.displayFilterCutoff.load(), processor.displayFilterResonance.load() };
 

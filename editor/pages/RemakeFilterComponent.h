@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PendingParameterValues.h"
 #include "ResponseCurves.h"
 #include "ResponsePageSupport.h"
 #include "editor/look/RemakeLookAndFeel.h"
@@ -8,7 +9,6 @@
 #include "editor/views/RemakeEQComponent.h"
 #include "framework/gui/VDQAudioProcessorEditorBase.h"
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -43,12 +43,13 @@ public:
     ~RemakeFilterComponent() override;
 
     /** A change of "paramFilterType", on the thread that made it (the audio thread for
-        automation): only keeps the index; the chooser's name changes on the message thread,
-        at the view's next update. Other parameters are ignored. */
+        automation): the chooser's name changes on the message thread (see
+        PendingParameterValues; the view's next update shows a waiting type too). Other
+        parameters are ignored. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Draws the voice filter of the processor's last type, cutoff and resonance (when they
-        changed since the last drawing), and shows a type that parameterChanged kept. */
+        changed since the last drawing), and shows a type that waits for the message thread. */
     void updateFilterCurve();
 
     void mouseEnter (const juce::MouseEvent&) override;
@@ -71,8 +72,6 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> keyTrackingAttachment;
 
 private:
-    void showPendingType();
-
     ResponseCurves::VoiceFilterCurve curveDesigner;
     ResponseViewEdits edits { parameters, view };
     std::vector<KnobLabelPair> knobLabels;
@@ -86,9 +85,8 @@ private:
     DrawnSettings drawn;
     bool curveDrawn = false;
 
-    // The type that the listener heard last, and whether the chooser has not shown it yet.
-    std::atomic<int> pendingType { 0 };
-    std::atomic<bool> typePending { false };
+    // The type that the listener heard last, on its way to the chooser.
+    PendingParameterValues pendingType;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemakeFilterComponent)
 };

@@ -31,9 +31,8 @@ RemakeNoiseComponent::RemakeNoiseComponent (juce::AudioProcessorValueTreeState& 
     setUpKnob (controlFactory, widthKnob, &lookAndFeel, *this, {}, { 0, -20 }, {});
     setUpKnob (controlFactory, amountKnob, &lookAndFeel, *this, "%", { 0, -20 }, {});
 
-    // clang-format off
-    setUpResponseView (*this, container, view, [this] { updateNoiseCurve(); }, false);
-    // clang-format on
+    const auto updateCurve = [this] { updateNoiseCurve(); };
+    setUpResponseView (*this, container, view, updateCurve, false);
 
     // Sideways: the frequency in hertz; up and down: the amount; the wheel: the width.
     view.onBandFrequencyChanged = [this] (int, float hertz) { edits.writeRealValue (ID::noiseFrequency, hertz); };
@@ -110,10 +109,7 @@ void RemakeNoiseComponent::resized()
     setScaledBounds (amountKnob, 1030.0f, 162.0f, 60.0f, 60.0f);
     setScaledBounds (widthKnob, 1075.0f, 57.0f, 60.0f, 60.0f);
 
-    // clang-format off
-    for (const auto& [knob, label] : { std::pair<VDQSlider*, VDQLabel*> { &frequencyKnob, &frequencyLabel }, { &widthKnob, &widthLabel },
-                                       { &amountKnob, &amountLabel } })
-    // clang-format on
+    for (const auto& [knob, label] : { std::pair<VDQSlider*, VDQLabel*> { &frequencyKnob, &frequencyLabel }, { &widthKnob, &widthLabel }, { &amountKnob, &amountLabel } })
     {
         placeLabelUnder (*this, *knob, *label, 30.0f);
     }

@@ -46,7 +46,7 @@ RemakeSampleComponent::RemakeSampleComponent (juce::AudioProcessorValueTreeState
 
     // Also when the preview note has ended by itself: the keyboard state ignores a note that
     // is not on.
-    waveformView.onMouseUp = [this] { processor.getEngine().getSamplerEngine().keyboardState.noteOff (1, 60, 1.0f); };
+    waveformView.onMouseUp = [this] { processor.stopPreviewNote(); };
 
     waveformView.onFileDropped = [this] (juce::File file) {
         if (onSampleChosen != nullptr)

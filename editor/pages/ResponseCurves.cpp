@@ -111,7 +111,7 @@ float noiseAmountForGain (float gain) noexcept
 
 float noiseQForWidth (float width) noexcept
 {
-    return 20.0f - (width - 0.1f) * 19.7f / 2.4f;
+    return ErosionProcessor::qForNoiseWidth (width);
 }
 
 int stepFilterType (int current, int direction, int numTypes) noexcept

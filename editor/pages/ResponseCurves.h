@@ -66,7 +66,8 @@ float noiseGainForAmount (float amount) noexcept;
     or less counting as -100 dB). Not limited to the parameter's range. */
 float noiseAmountForGain (float gain) noexcept;
 
-/** The erosion stage's width-to-Q rule: width 0.1 gives Q 20 (narrow), 2.5 gives 0.3 (wide). */
+/** The erosion stage's width-to-Q rule (ErosionProcessor::qForNoiseWidth): width 0.1 gives
+    Q 20 (narrow), 2.5 gives 0.3 (wide). */
 float noiseQForWidth (float width) noexcept;
 
 /** One step of the filter-type arrows through numTypes types, wrapping at both ends: left

@@ -65,7 +65,6 @@ public:
     // clang-format off
     const juce::Array<juce::File>& getFolderFiles() const noexcept  { return folderFiles; }
     int getCurrentIndex() const noexcept                           { return currentIndex; }
-    const juce::String& getCurrentPath() const noexcept             { return currentPath; }
     const juce::String& getLastTried() const noexcept               { return lastTriedPath; }
     // clang-format on
 

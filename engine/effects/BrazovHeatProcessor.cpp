@@ -145,7 +145,6 @@ void BrazovHeatProcessor::oversampleAndShape (float* const* channels, int channe
         for (int i = 0; i < 2 * numSamples; ++i)
             driveAmount.getNextValue();
 
-    // clang-format off
     switch (mode)
     {
         case 0:
@@ -179,7 +178,6 @@ void BrazovHeatProcessor::oversampleAndShape (float* const* channels, int channe
         default:
             return oversampler.process (channels, channelCount, numSamples, unshaped);
     }
-    // clang-format on
 }
 
 void BrazovHeatProcessor::process (float**, float** output, int numSamples, int, int numOutputChannels)

@@ -139,6 +139,11 @@ ErosionProcessor::ErosionProcessor()
 ErosionProcessor::~ErosionProcessor() = default;
 
 //==============================================================================
+float ErosionProcessor::qForNoiseWidth (float noiseWidth) noexcept
+{
+    return 20.0f - (noiseWidth - 0.1f) * 19.7f / 2.4f;
+}
+
 int ErosionProcessor::latencySamplesFor (double rate) noexcept
 {
     // Whole samples: a fixed delay of 220.5 samples (44.1 kHz) would be read halfway between

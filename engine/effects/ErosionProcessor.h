@@ -69,10 +69,13 @@ public:
         between blocks, on the processing thread. (Construction seeds it randomly.) */
     void setNoiseSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
-    // clang-format off
     /** The delay of the stage at the prepared rate, in samples. */
-    int getLatencySamples() const noexcept        { return latencySamplesFor (sampleRate); }
-    // clang-format on
+    int getLatencySamples() const noexcept { return latencySamplesFor (sampleRate); }
+
+    /** The band's Q for "Noise - Width" (0.1..2.5): 20 (narrow) at 0.1, falling in a straight
+        line to 0.3 (wide) at 2.5. The engine sets the stage with it and the editor draws the
+        band with it. */
+    static float qForNoiseWidth (float noiseWidth) noexcept;
 
     /** floor(rate / 200) + 1: 221 at 44.1 kHz, 241 at 48 kHz, 481 at 96 kHz. */
     static int latencySamplesFor (double rate) noexcept;
@@ -117,9 +120,7 @@ private:
     // Two channels of floor(rate) + 1 samples: about one second of input history.
     juce::AudioBuffer<float> delayBuffer;
     int writeIndex = 0;
-    // clang-format off
-    int zeroRun = 0;   // how many of the samples written last (up to the whole delay) were +0
-    // clang-format on
+    int zeroRun = 0; // how many of the samples written last (up to the whole delay) were +0
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ErosionProcessor)
 };

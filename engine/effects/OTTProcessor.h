@@ -23,10 +23,8 @@ public:
     void processBand2 (float** band, int numSamples, int channels) override;
     void processBand3 (float** band, int numSamples, int channels) override;
 
-    // clang-format off
     /** The compressor of band 0 (low), 1 (mid) or 2 (high). */
-    WidebandOTTProcessor& getBand (int band) noexcept     { return bandCompressors[(size_t) juce::jlimit (0, numBands - 1, band)]; }
-    // clang-format on
+    WidebandOTTProcessor& getBand (int band) noexcept { return bandCompressors[(size_t) juce::jlimit (0, numBands - 1, band)]; }
 
 private:
     std::array<WidebandOTTProcessor, numBands> bandCompressors;

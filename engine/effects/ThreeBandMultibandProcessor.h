@@ -19,10 +19,8 @@ public:
     {
         float highpass, bandpass, lowpass, lowpass4;
 
-        // clang-format off
         /** lp - R2 bp + hp: the section's all-pass. */
-        float allpass() const noexcept   { return lowpass - R2 * bandpass + highpass; }
-        // clang-format on
+        float allpass() const noexcept { return lowpass - R2 * bandpass + highpass; }
     };
 
     static constexpr float R2 = 1.4142135f;

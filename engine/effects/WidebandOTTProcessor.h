@@ -160,9 +160,7 @@ private:
     ap::dsp::BasicCompressor compressor;
     std::vector<juce::LinearSmoothedValue<float>> amounts;
     PeakFollower follower;
-    // clang-format off
-    bool followerAtRest = true;   // every channel of the follower holds exactly 0
-    // clang-format on
+    bool followerAtRest = true; // every channel of the follower holds exactly 0
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WidebandOTTProcessor)
 };

@@ -97,9 +97,7 @@ struct HoldEnvelope
     float sustainLevel = 1.0f;
     float attackBase = 1.3f, decayBase = 0.9999f, releaseBase = -0.0001f;
     int holdCounter = 0;
-    // clang-format off
-    float sustainRiseStep = 1.0f;   // per sample; the owner sets it for its rate
-    // clang-format on
+    float sustainRiseStep = 1.0f; // per sample; the owner sets it for its rate
 };
 
 } // namespace halvorand

@@ -10,13 +10,11 @@ namespace halvorand
 /** The part of the sample that is played and how it is shaped, as fractions (0..1). */
 struct SampleRegion
 {
-    // clang-format off
-    float start = 0.0f;    // of the full length
-    double length = 1.0;   // of the full length
-    double fadeIn = 0.0;   // depth of the linear fade-in over the region
-    double fadeOut = 0.0;  // of the region's length
-    double loop = 0.0;     // crossfade amount; looping is on above 0
-    // clang-format on
+    float start = 0.0f;   // of the full length
+    double length = 1.0;  // of the full length
+    double fadeIn = 0.0;  // depth of the linear fade-in over the region
+    double fadeOut = 0.0; // of the region's length
+    double loop = 0.0;    // crossfade amount; looping is on above 0
 };
 
 /**

@@ -60,23 +60,21 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     {
         explicit Settings (const halvorand::VoiceSettings& initial) noexcept;
 
-        // clang-format off
         EnvelopeSettings volumeEnvelope;
-        std::atomic<float> timeScale;       // on attack, decay and release of all three envelopes
-        std::atomic<float> holdScale;       // on the three holds
+        std::atomic<float> timeScale; // on attack, decay and release of all three envelopes
+        std::atomic<float> holdScale; // on the three holds
         EnvelopeSettings pitchEnvelope;
         EnvelopeSettings filterEnvelope;
         std::atomic<bool> keytrack;
         std::atomic<float> resonance;
         std::atomic<float> cutoff;
-        std::atomic<float> filterType;      // 0..5, truncated when applied
+        std::atomic<float> filterType; // 0..5, truncated when applied
         std::atomic<bool> glideOn;
-        std::atomic<float> glideTime;       // ms
+        std::atomic<float> glideTime; // ms
         std::atomic<bool> loopOn;
-        std::atomic<float> pitch;           // semitones
-        std::atomic<float> fine;            // cents
-        std::atomic<float> metalAmount;     // percent
-        // clang-format on
+        std::atomic<float> pitch;       // semitones
+        std::atomic<float> fine;        // cents
+        std::atomic<float> metalAmount; // percent
     };
 
     const Settings& getSettings() const noexcept { return settings; }

@@ -89,10 +89,10 @@ private:
     bool renderLocked();
 
     mutable juce::CriticalSection loaderLock;
-    // clang-format off
-    SampleFile file;                    // as read; kept for rate changes
-    std::shared_ptr<const juce::AudioBuffer<float>> fullBuffer { std::make_shared<const juce::AudioBuffer<float>>() }; // at the engine rate, two channels
-    // clang-format on
+    SampleFile file; // as read; kept for rate changes
+
+    // The whole sample at the engine rate, two channels.
+    std::shared_ptr<const juce::AudioBuffer<float>> fullBuffer { std::make_shared<const juce::AudioBuffer<float>>() };
     RenderedSampleSlot rendered;
     juce::String lastRefusal;
 

@@ -80,8 +80,6 @@ public:
     double getCurrentRatio() const noexcept         { return currentRatio; }
     double getTargetRatio() const noexcept          { return targetRatio; }
     const HoldEnvelope& getVolumeEnvelope() const noexcept { return volumeEnvelope; }
-    const HoldEnvelope& getPitchEnvelope() const noexcept  { return pitchEnvelope; }
-    const HoldEnvelope& getFilterEnvelope() const noexcept { return filterEnvelope; }
     const FilterProcessor& getFilter() const noexcept      { return filter; }
     float getLastCutoff() const noexcept            { return lastCutoff; }
     float getLoopGain() const noexcept              { return loopGain; }
@@ -154,10 +152,8 @@ private:
     juce::uint64 fadeOutOrder = 0;
     float velocity = 0.0f;
     int loopStart = 0;
-    // clang-format off
-    bool loopIsCrossfaded = false;   // the played sample joins its end to the loop start
-    bool loopHasJumped = false;      // since the fresh start
-    // clang-format on
+    bool loopIsCrossfaded = false; // the played sample joins its end to the loop start
+    bool loopHasJumped = false;    // since the fresh start
     bool keytrack = false;
     float keytrackOffset = 0.0f;
     int filterType = 0;
@@ -167,14 +163,10 @@ private:
     juce::LinearSmoothedValue<float> fadeOutGain { 0.0f };
     FilterProcessor filter;
     float loopGain = 1.0f;
-    // clang-format off
-    juce::LinearSmoothedValue<float> level { 0.0f };   // velocity and amount, ramped
-    // clang-format on
+    juce::LinearSmoothedValue<float> level { 0.0f }; // velocity and amount, ramped
     float metalDepthTarget = 0.0f;
-    // clang-format off
-    std::pair<double, double> metalPhasor { 1.0, 0.0 };   // cosine and sine of the phase
-    std::pair<double, double> metalTurn { 1.0, 0.0 };     // of the phase step
-    // clang-format on
+    std::pair<double, double> metalPhasor { 1.0, 0.0 }; // cosine and sine of the phase
+    std::pair<double, double> metalTurn { 1.0, 0.0 };   // of the phase step
     float metalPhaseStep = 0.0f;
     float metalFactor = 0.5f;
     juce::LinearSmoothedValue<float> metalDepth { 0.0f };

@@ -38,7 +38,6 @@ public:
     // clang-format off
     /** Any thread: switches legato (glide) playing on or off. */
     void setLegato (bool shouldBeLegato) noexcept  { legato.store (shouldBeLegato); }
-    bool isLegato() const noexcept                  { return legato.load(); }
     // clang-format on
 
     /** The held notes as (channel, note), oldest first. Audio thread. */

@@ -20,24 +20,18 @@ struct VoiceSettings
     EnvelopeValues volume { 0.01f, 0.0f, 0.5f, 1.0f, 0.01f, 100.0f, 100.0f };
     EnvelopeValues pitch;
     EnvelopeValues filter;
-    // clang-format off
-    float timeScale = 1.0f;     // on attack, decay and release of the three envelopes
-    float holdScale = 1.0f;     // on the three holds
-    // clang-format on
+    float timeScale = 1.0f; // on attack, decay and release of the three envelopes
+    float holdScale = 1.0f; // on the three holds
     bool keytrack = false;
     float resonance = 0.707f;
     float cutoff = 20000.0f;
-    // clang-format off
-    int filterType = 0;         // 0..5
+    int filterType = 0; // 0..5
     bool glideOn = false;
-    float glideTime = 50.0f;    // ms
-    // clang-format on
+    float glideTime = 50.0f; // ms
     bool loopOn = false;
     double pitchSemitones = 0.0;
     double fineCents = 0.0;
-    // clang-format off
-    float metalAmount = 0.0f;   // percent
-    // clang-format on
+    float metalAmount = 0.0f; // percent
 };
 
 /**

@@ -1,5 +1,4 @@
 #include "LiveModel.h"
-#include "VDQDataFolders.h"
 
 namespace juce
 {
@@ -31,26 +30,12 @@ LiveGroup::LiveGroup (int groupId, const String& defaultPresetPath)
 
 //==============================================================================
 LiveModel::LiveModel (String defaultPresetPath, String product, String maker)
-    : productName (std::move (product)), makerName (std::move (maker))
+    : productName (std::move (product)),
+      makerName (std::move (maker)),
+      modelFile ("vdqliveset", "Live", makerName, productName)
 {
     for (int i = 0; i < numGroups; ++i)
         groups.add (new LiveGroup (i, defaultPresetPath));
-}
-
-File LiveModel::getLiveSetsFolder() const
-{
-    const auto userFolder = VDQ::DataFolders::getUserFolder (makerName, productName);
-    return userFolder == File() ? File() : userFolder.getChildFile ("Live");
-}
-
-File LiveModel::getDefaultFile() const
-{
-    return modelFile.getDefaultFileIn (getLiveSetsFolder());
-}
-
-File LiveModel::getCurrentFile() const
-{
-    return modelFile.getCurrentFileOr (getDefaultFile());
 }
 
 //==============================================================================
@@ -120,20 +105,12 @@ void LiveModel::fromValueTree (const ValueTree& live)
 
 bool LiveModel::loadFromFile (const File& fileToLoad)
 {
-    const auto xml = modelFile.read (fileToLoad);
-
-    if (xml == nullptr)
-        return false;
-
-    fromValueTree (ValueTree::fromXml (*xml));
-    modelFile.setCurrentFile (fileToLoad);
-    return true;
+    return modelFile.load (fileToLoad, [this] (const ValueTree& live) { fromValueTree (live); });
 }
 
 bool LiveModel::save()
 {
-    const auto target = modelFile.takeCurrentFileOr (getDefaultFile());
-    return target.hasFileExtension (modelFile.getExtension()) && saveToFile (target);
+    return modelFile.save ([this] { return toValueTree(); });
 }
 
 bool LiveModel::saveToFile (const File& target) const

@@ -61,15 +61,15 @@ public:
 
     //==============================================================================
     /** <per-user application data>/<maker>/<product>/Live, Default.<extension> in it, "*.<extension>". */
-    File getLiveSetsFolder() const;
-    File getDefaultFile() const;
     // clang-format off
+    File getLiveSetsFolder() const                  { return modelFile.getFolder(); }
+    File getDefaultFile() const                     { return modelFile.getDefaultFile(); }
     String getFileWildcard() const                  { return modelFile.getWildcard(); }
     String getFileExtension() const                 { return modelFile.getExtension(); }
     // clang-format on
 
     /** The live-set file last loaded, or the default file when none was. */
-    File getCurrentFile() const;
+    File getCurrentFile() const { return modelFile.getCurrentFile(); }
 
     //==============================================================================
     /** The whole live set: root "live" (with "product"), "groups", ten "group" elements
@@ -131,7 +131,7 @@ public:
 
 private:
     String productName, makerName;
-    VDQ::ModelFile modelFile { "vdqliveset" };
+    VDQ::ModelFile modelFile;
     ListenerList<Listener> listeners;
     OwnedArray<LiveGroup> groups;
     CriticalSection lock;

@@ -41,9 +41,7 @@ public:
     File getPresetsFolder() const;
     File getFactoryPresetsFolder() const;
     File getUserFolder() const;
-    // clang-format off
-    String getCollaboratorsFolderName() const           { return collaboratorsFolderName; }
-    // clang-format on
+    String getCollaboratorsFolderName() const { return collaboratorsFolderName; }
 
     /** Presets/<default name>.<extension>. */
     File getDefaultPresetFile() const;

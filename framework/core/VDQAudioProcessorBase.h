@@ -145,7 +145,6 @@ public:
     // clang-format off
     bool areLiveSetsEnabled() const noexcept                        { return liveSetsEnabled; }
     bool areMidiMappingsEnabled() const noexcept                    { return midiMappingsEnabled; }
-    bool areMappingsStoredInState() const noexcept                  { return mappingsStoredInState; }
     // clang-format on
 
     static constexpr const char* productName = JucePlugin_Name;

@@ -1,5 +1,4 @@
 #include "VDQMidiMappingsModel.h"
-#include "VDQDataFolders.h"
 
 namespace juce
 {
@@ -30,6 +29,7 @@ struct VDQMidiMappingsModel::NotificationTarget
 VDQMidiMappingsModel::VDQMidiMappingsModel (String product, String maker)
     : productName (std::move (product)),
       makerName (std::move (maker)),
+      modelFile ("vdqmidi", "MIDI", makerName, productName),
       notificationTarget (std::make_shared<NotificationTarget>())
 {
     mappings.reserve (initialCapacity);
@@ -156,41 +156,17 @@ void VDQMidiMappingsModel::fromValueTree (const ValueTree& midi)
 
 bool VDQMidiMappingsModel::loadFromFile (const File& fileToLoad)
 {
-    const auto xml = modelFile.read (fileToLoad);
-
-    if (xml == nullptr)
-        return false;
-
-    fromValueTree (ValueTree::fromXml (*xml));
-    modelFile.setCurrentFile (fileToLoad);
-    return true;
+    return modelFile.load (fileToLoad, [this] (const ValueTree& midi) { fromValueTree (midi); });
 }
 
 bool VDQMidiMappingsModel::save()
 {
-    const auto target = modelFile.takeCurrentFileOr (getDefaultFile());
-    return target.hasFileExtension (modelFile.getExtension()) && saveToFile (target);
+    return modelFile.save ([this] { return toValueTree(); });
 }
 
 bool VDQMidiMappingsModel::saveToFile (const File& target) const
 {
     return VDQ::ModelFile::write (toValueTree(), target);
-}
-
-File VDQMidiMappingsModel::getCurrentFile() const
-{
-    return modelFile.getCurrentFileOr (getDefaultFile());
-}
-
-File VDQMidiMappingsModel::getMappingsFolder() const
-{
-    const auto userFolder = VDQ::DataFolders::getUserFolder (makerName, productName);
-    return userFolder == File() ? File() : userFolder.getChildFile ("MIDI");
-}
-
-File VDQMidiMappingsModel::getDefaultFile() const
-{
-    return modelFile.getDefaultFileIn (getMappingsFolder());
 }
 
 //==============================================================================

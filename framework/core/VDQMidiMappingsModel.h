@@ -109,12 +109,12 @@ public:
     bool saveToFile (const File& file) const;
 
     /** The mapping file last loaded, or the default file when none was. */
-    File getCurrentFile() const;
+    File getCurrentFile() const { return modelFile.getCurrentFile(); }
 
     /** <per-user application data>/<maker>/<product>/MIDI, Default.<extension> in it, "*.<extension>". */
-    File getMappingsFolder() const;
-    File getDefaultFile() const;
     // clang-format off
+    File getMappingsFolder() const                  { return modelFile.getFolder(); }
+    File getDefaultFile() const                     { return modelFile.getDefaultFile(); }
     String getFileWildcard() const                  { return modelFile.getWildcard(); }
     String getFileExtension() const                 { return modelFile.getExtension(); }
     // clang-format on
@@ -149,7 +149,7 @@ private:
     void callListeners (bool loaded);
 
     String productName, makerName;
-    VDQ::ModelFile modelFile { "vdqmidi" };
+    VDQ::ModelFile modelFile;
     Mappings mappings;
     ListenerList<Listener> listeners;
     CriticalSection lock;

@@ -115,12 +115,10 @@ public:
     /** The knee's whole width in dB (W; the half knee B follows). */
     void setKneeWidth (float widthDb) noexcept;
 
-    // clang-format off
-    float kneeWidth = 0.0f;   // W
-    float halfKnee = 0.0f;    // B
-    float ratio = 1.0f;       // R
-    float slope = 0.0f;       // S
-    // clang-format on
+    float kneeWidth = 0.0f; // W
+    float halfKnee = 0.0f;  // B
+    float ratio = 1.0f;     // R
+    float slope = 0.0f;     // S
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClassicGainComputerCurve)
@@ -177,9 +175,7 @@ public:
     /** Takes over the other envelope's times, forms and coefficients (not its state). */
     void copySettingsFrom (const BasicEnvelope& other) noexcept;
 
-    // clang-format off
-    void setState (float newState) noexcept           { state = newState; }
-    // clang-format on
+    void setState (float newState) noexcept { state = newState; }
 
     // clang-format off
     float getAttackTime() const noexcept              { return attackTime; }
@@ -222,9 +218,7 @@ public:
 
     void copySettingsFrom (const AREnvelope& other) noexcept;
 
-    // clang-format off
-    void setState (float newState) noexcept           { state = newState; }
-    // clang-format on
+    void setState (float newState) noexcept { state = newState; }
 
     // clang-format off
     float getAttackCoefficient() const noexcept       { return attackCoefficient; }

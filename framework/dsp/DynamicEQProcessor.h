@@ -73,7 +73,6 @@ public:
     float getFrequency() const noexcept                { return frequency; }
     float getQ() const noexcept                        { return q; }
     float getThreshold() const noexcept                { return threshold; }
-    float getRange() const noexcept                    { return range; }
     float getLinearGain() const noexcept               { return linearGain; }
     float getEnvelopeState (int channel) const noexcept { return envelopeState[(size_t) channel]; }
     juce::VDQAttRelEnvelope& getEnvelope (int channel) noexcept { return envelopes[(size_t) channel]; }

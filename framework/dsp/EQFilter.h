@@ -105,9 +105,7 @@ private:
         void setTarget (float newTarget) noexcept;
         void advance() noexcept;
         void skip (int numSteps) noexcept;
-        // clang-format off
-        bool isMoving() const noexcept    { return countdown > 0; }
-        // clang-format on
+        bool isMoving() const noexcept { return countdown > 0; }
 
         float current, target;
         int countdown = 0;

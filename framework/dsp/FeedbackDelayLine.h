@@ -60,9 +60,7 @@ public:
     /** Clears the buffer; the delay and the write position stay. */
     void clear() noexcept;
 
-    // clang-format off
-    int getLength() const noexcept           { return (int) buffer.size(); }
-    // clang-format on
+    int getLength() const noexcept { return (int) buffer.size(); }
 
     /** For a caller that runs the line over a block itself, with the write position held in a
         local (the stereoizer's side chain): the samples and the newest frame's position. */

@@ -37,10 +37,8 @@ public:
     /** Ramps in decibels instead of linearly. */
     void setSmoothInDecibels (bool shouldSmoothInDecibels) noexcept { smoothInDecibels.store (shouldSmoothInDecibels); }
 
-    // clang-format off
     /** Takes effect at the next prepare. */
-    void setRampTime (float seconds) noexcept     { rampTime = seconds; }
-    // clang-format on
+    void setRampTime (float seconds) noexcept { rampTime = seconds; }
 
     /** The linear gain that a level in decibels gives: 0 at or below -100 dB. */
     static float decibelsToGain (float decibels) noexcept;

@@ -18,7 +18,6 @@ public:
 
     // clang-format off
     void setPrevious (double value) noexcept                      { previous = value; }
-    double getPrevious() const noexcept                           { return previous; }
 
     /** Table index per dB of level. */
     void setIndexScale (int scale) noexcept                       { indexScale = scale; }

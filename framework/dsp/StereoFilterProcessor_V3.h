@@ -97,7 +97,6 @@ public:
         default) designs at every sample; more moves the coefficients in a straight line from
         one design to the next. A new setParameters() is always designed at once. */
     void setDesignInterval (int samples) noexcept;
-    int getDesignInterval() const noexcept { return designInterval; }
 
     /** A voice's run of frames through the stages as they stand, with their states and
         coefficients held in SIMD lanes: defined in StereoFilterProcessor_V3Runs.h, which only
@@ -114,7 +113,6 @@ public:
         nothing moves run the stages with fixed coefficients. */
     void processVoiceSamples (const float* frequencies, float* left, float* right, int numSamples) noexcept;
     // clang-format off
-    bool isDirty() const noexcept                     { return dirty; }
     void clearDirty() noexcept                        { dirty = false; }
 
     /** The static filter for one sample of channel 0 or 1. */
@@ -125,7 +123,6 @@ public:
 
     /** The smoothing time; resetSmoothing() or prepare() applies it. */
     void setRampLength (float seconds) noexcept       { rampLength = seconds; }
-    float getRampLength() const noexcept              { return rampLength; }
 
     DynamicEQProcessor& getDynamicEQ() noexcept       { return dynamicEQ; }
     // clang-format on
@@ -168,9 +165,7 @@ private:
             return (float) y;
         }
 
-        // clang-format off
-        void reset() noexcept  { x1 = x2 = y1 = y2 = 0.0; }
-        // clang-format on
+        void reset() noexcept { x1 = x2 = y1 = y2 = 0.0; }
         float peakState() const noexcept;
 
         double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
@@ -248,13 +243,11 @@ private:
         Stage();
 
         Coefficients::Ptr coefficients;
-        // clang-format off
-        float* values;                        // the object's five values, written in place
-        int designOrder = 2;                  // 1 while a first-order design is held
+        float* values;       // the object's five values, written in place
+        int designOrder = 2; // 1 while a first-order design is held
         std::array<float, 5> target { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
         int targetOrder = 2;
-        std::array<float, 5> step {};         // per sample, while interpolating
-        // clang-format on
+        std::array<float, 5> step {}; // per sample, while interpolating
         std::array<Section, 2> sections;
         std::array<int, 2> sectionOrder { 2, 2 };
     };
@@ -313,17 +306,13 @@ private:
     Ramp frequency { 20.0f }, gain { 1.0f }, q { 0.707f };
     float rampLength = 0.05f;
     float gainAmount = 1.0f;
-    // clang-format off
-    std::array<juce::dsp::BallisticsFilter<float>, 3> followers;   // fast, slow, normaliser
-    // clang-format on
+    std::array<juce::dsp::BallisticsFilter<float>, 3> followers; // fast, slow, normaliser
 
     Design lastDesign {};
     bool lastDesignValid = false;
     int designInterval = 1;
     int interpolationLeft = 0;
-    // clang-format off
-    std::array<float, 3> previousSmoothed {};   // frequency, gain and Q at the last update
-    // clang-format on
+    std::array<float, 3> previousSmoothed {}; // frequency, gain and Q at the last update
     float lastRangeGain = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoFilterProcessor_V3)

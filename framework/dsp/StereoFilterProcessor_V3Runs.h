@@ -96,10 +96,8 @@ struct StereoFilterProcessor_V3::StereoSection
 
         Coefficients coefficients() const noexcept { return { firstFour, _mm_cvtss_f32 (fifth) }; }
 
-        // clang-format off
         __m128 firstFour, stepFirstFour;
-        __m128 fifth, stepFifth;              // in the first lane
-        // clang-format on
+        __m128 fifth, stepFifth; // in the first lane
     };
 
     explicit StereoSection (std::array<Section, 2>& sectionsToRun) noexcept
@@ -342,18 +340,16 @@ struct StereoFilterProcessor_V3::VoiceWalk
         storeSettings();
     }
 
-    // clang-format off
     StereoFilterProcessor_V3& filter;
     const bool dynamic;
     Ramp frequency, gain, q;
-    const float stepsToTarget;                  // the frequency ramp's, as its step divides by it
+    const float stepsToTarget; // the frequency ramp's, as its step divides by it
     const float stillGain, stillQ;
     int stepsLeft;
     std::array<float, 3> before;
     // Both stages walk (as stepInterpolation() moves them), the second also where it does not
     // run. Alike stages (see stagesAlike()) share one walk: the same additions on the same values.
     std::array<StereoSection::Walk, numWalks> walks;
-    // clang-format on
 
 private:
     forcedinline void storeWalks() noexcept

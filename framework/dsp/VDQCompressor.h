@@ -115,9 +115,7 @@ private:
     float threshold = 0.0f, ratio = 1.0f, gainChange = 0.0f, blockGainChange = 0.0f;
     bool makeupEnabled = false, softKnee = false, manualMakeup = false;
     float makeupScale = 1.0f;
-    // clang-format off
-    std::array<RbjBiquad, 4> highPass;   // left 1, left 2, right 1, right 2
-    // clang-format on
+    std::array<RbjBiquad, 4> highPass; // left 1, left 2, right 1, right 2
     float highPassFrequency = 0.0f;
     std::array<Section, 4> lowPass;
     float lowPassFrequency = 0.0f;
@@ -129,9 +127,7 @@ private:
     float programCoefficient, programScale;
     bool adaptiveRelease = false;
     int sidechainEqMode = 0;
-    // clang-format off
-    std::array<IIRFilter, 8> shelves;    // per mode: left low, left high, right low, right high
-    // clang-format on
+    std::array<IIRFilter, 8> shelves; // per mode: left low, left high, right low, right high
     float floorDb = -100.0f;
     bool bypassed = false;
     LinearSmoothedValue<float> amountSmoother { 100.0f };

@@ -28,10 +28,8 @@ public:
     void process (float** input, float** output, int numSamples, int numInputChannels, int numOutputChannels) override;
     using juce::VDQProcessorBase::process;
 
-    // clang-format off
     /** The curve with these members' thresholds and slopes. */
-    float shape (float e) const noexcept      { return parametricTanh (e, positiveThreshold, negativeThreshold, positiveSlope, negativeSlope); }
-    // clang-format on
+    float shape (float e) const noexcept { return parametricTanh (e, positiveThreshold, negativeThreshold, positiveSlope, negativeSlope); }
 
     static float parametricTanh (float e, float tp, float tn, float sp, float sn) noexcept;
 

@@ -98,9 +98,7 @@ private:
     double sideGain = 1.5;
 
     juce::LinearSmoothedValue<float> amountSmoother { 0.0f };
-    // clang-format off
-    float scaledAmount = 0.0f;   // the amount that sideScale = (amount / 100)^1.5 belongs to
-    // clang-format on
+    float scaledAmount = 0.0f; // the amount that sideScale = (amount / 100)^1.5 belongs to
     double sideScale = 0.0;
     int amountRampSteps = 0;
 
@@ -112,9 +110,7 @@ private:
     std::array<juce::RbjBiquad, 4> allPasses;
     SectionState highPassState;
     std::array<SectionState, 4> allPassStates;
-    // clang-format off
-    std::array<juce::FeedbackDelayLine, numCombs> combs;   // feed-forward (no feedback)
-    // clang-format on
+    std::array<juce::FeedbackDelayLine, numCombs> combs; // feed-forward (no feedback)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQStereoizerProcessor)
 };

@@ -89,8 +89,6 @@ public:
     bool invalidate (const juce::Rectangle<int>&) override;
     void releaseResources() override;
 
-    const DevicePicture& getPicture() const noexcept { return picture; }
-
 private:
     juce::Component& owner;
     DevicePicture picture;

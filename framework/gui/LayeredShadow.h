@@ -110,10 +110,8 @@ public:
     // clang-format off
     const std::vector<RenderedShadowLayer>& getLayers() const noexcept { return layers; }
     const juce::Image& getCompositeImage() const noexcept            { return compositeImage; }
-    juce::Point<float> getCompositeOrigin() const noexcept           { return compositeOrigin; }
     juce::Point<float> getPosition() const noexcept                  { return position; }
     float getScale() const noexcept                                  { return scale; }
-    const juce::Path& getPathAtOrigin() const noexcept               { return pathAtOrigin; }
     // clang-format on
 
 private:

@@ -125,7 +125,6 @@ public:
     // clang-format off
     float getGuiScale() const noexcept              { return guiScale; }
     float getTransformScale() const noexcept        { return transformScale; }
-    VDQAudioProcessorBase& getProcessorBase() noexcept { return processorBase; }
     // clang-format on
 
     static constexpr int tickIntervalMs = 33;

@@ -44,9 +44,7 @@ public:
         explicit PopupDisplayComponent (VDQImageButton& owner);
 
         void updateText (const juce::String& newText);
-        // clang-format off
-        const juce::String& getText() const noexcept   { return text; }
-        // clang-format on
+        const juce::String& getText() const noexcept { return text; }
 
         void getContentSize (int& width, int& height) override;
         void paintContent (juce::Graphics&, int width, int height) override;
@@ -69,9 +67,7 @@ public:
 
     void showPopup();
     void hidePopup();
-    // clang-format off
-    PopupDisplayComponent* getPopup() const noexcept   { return popup.get(); }
-    // clang-format on
+    PopupDisplayComponent* getPopup() const noexcept { return popup.get(); }
 
     /** The bubble's text for the toggle state. */
     juce::String getPopupText() const;
@@ -143,10 +139,8 @@ public:
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    // clang-format off
     /** The arrow in the unit square, pointing the button's way. */
-    const juce::Path& getArrowPath() const noexcept    { return arrowPath; }
-    // clang-format on
+    const juce::Path& getArrowPath() const noexcept { return arrowPath; }
 
     /** Where the arrow is drawn in a button of a size. */
     static juce::Rectangle<float> getArrowArea (int shape, float width, float height);

@@ -30,9 +30,7 @@ public:
 
     int getNumPanels() const noexcept;
     juce::Component* getPanel (int index) const noexcept;
-    // clang-format off
-    juce::Component* getFirstPanel() const noexcept    { return getPanel (0); }
-    // clang-format on
+    juce::Component* getFirstPanel() const noexcept { return getPanel (0); }
     int indexOfComp (juce::Component* component) const noexcept;
 
     /** Limits of a panel's height (the minimum starts at 0, the maximum unlimited). */

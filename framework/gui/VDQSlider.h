@@ -151,9 +151,7 @@ public:
     void setValueEditorStyle (int width, int height, float fontHeight, juce::Justification justification);
     void setSpecialValueText (float value, const juce::String& text);
 
-    // clang-format off
-    juce::AudioProcessorParameter* getParameter() override    { return parameter; }
-    // clang-format on
+    juce::AudioProcessorParameter* getParameter() override { return parameter; }
     void setParameter (juce::AudioProcessorParameter* newParameter) override;
 
     /** Shows a bubble unless one is shown, the value editor is open or the slider is disabled. */
@@ -164,9 +162,7 @@ public:
     /** Closes the bubble (if any) and notes when. */
     void hideValuePopup();
 
-    // clang-format off
-    PopupDisplayComponent* getValuePopup() const noexcept      { return popup.get(); }
-    // clang-format on
+    PopupDisplayComponent* getValuePopup() const noexcept { return popup.get(); }
 
     /** The hovered thumb to its reset value: minDefault, maxDefault, or the double-click value. */
     void resetToDefault();
@@ -177,9 +173,7 @@ public:
 
     void showValueEditor (const juce::MouseEvent& e);
     void hideValueEditor();
-    // clang-format off
-    juce::TextEditor& getValueEditor() noexcept                { return *valueEditor; }
-    // clang-format on
+    juce::TextEditor& getValueEditor() noexcept { return *valueEditor; }
 
     /** Sets the pixels for the full range; during a drag the drag continues from the present
         point and value at the new rate. */

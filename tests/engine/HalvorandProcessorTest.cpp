@@ -291,3 +291,25 @@ TEST (HalvorandProcessor, ATenDecibelSquareAtFullHeatAndPushStaysBoundedForSecon
     EXPECT_LT (settledPeak, 1.2f);
     EXPECT_GT (settledPeak, 0.95f);
 }
+
+TEST (HalvorandProcessor, TheNoiseWidthGivesTheBandTheQOfTheStagesOneRuleBitForBit)
+{
+    // The rule as the engine has always written it: 20 at width 0.1, falling in a straight line
+    // to 0.3 at 2.5.
+    const auto writtenOut = [] (float noiseWidth) { return 20.0f - (noiseWidth - 0.1f) * 19.7f / 2.4f; };
+
+    HalvorandProcessor engine;
+    const auto& erosion = engine.getNoise().getErosion();
+
+    // Every step of the parameter's range (0.01).
+    for (int step = 0; step <= 240; ++step)
+    {
+        const auto noiseWidth = 0.1f + (float) step * 0.01f;
+        const auto q = halvorand::ErosionProcessor::qForNoiseWidth (noiseWidth);
+        EXPECT_EQ (q, writtenOut (noiseWidth)) << noiseWidth;
+
+        engine.setNoiseWidth (noiseWidth);
+        EXPECT_EQ (erosion.getQ(), q) << noiseWidth;
+        EXPECT_EQ (erosion.getFilterQ(), q) << noiseWidth;
+    }
+}

@@ -165,9 +165,7 @@ struct PitchCase
 {
     int note;
     double hertz;
-    // clang-format off
-    double fromSeconds;   // a stretch after the 808's pitch drop, before the sample ends
-    // clang-format on
+    double fromSeconds; // a stretch after the 808's pitch drop, before the sample ends
     double toSeconds;
 };
 

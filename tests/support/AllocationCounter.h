@@ -22,9 +22,7 @@ public:
 
     std::size_t count() const noexcept;
     std::size_t frees() const noexcept;
-    // clang-format off
-    std::size_t bytes() const noexcept;   // asked for by the counted allocations
-    // clang-format on
+    std::size_t bytes() const noexcept; // asked for by the counted allocations
 
     AllocationCounter (const AllocationCounter&) = delete;
     AllocationCounter& operator= (const AllocationCounter&) = delete;

@@ -55,9 +55,7 @@ public:
 
     // Called by the wrapper; not for tests.
     void record (const void* lock) noexcept;
-    // clang-format off
-    LockRecorder* enclosing() const noexcept  { return previous; }
-    // clang-format on
+    LockRecorder* enclosing() const noexcept { return previous; }
 
 private:
     std::array<const void*, 64> distinct {};

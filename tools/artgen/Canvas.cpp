@@ -282,9 +282,8 @@ void Canvas::fill (const Mask& coverage, const Shader& shader, float opacity)
 
 void Canvas::fill (const Mask& coverage, Rgba colour, float opacity)
 {
-    // clang-format off
-    fill (coverage, [colour] (float, float) { return colour; }, opacity);
-    // clang-format on
+    const auto flat = [colour] (float, float) { return colour; };
+    fill (coverage, flat, opacity);
 }
 
 void Canvas::lighten (const Mask& coverage, float amount)
@@ -358,14 +357,10 @@ juce::Image Canvas::toImage (bool keepAlpha) const
         {
             const auto& c = px[(size_t) (y * width + x)];
             const auto dither = 0.49f * hashNoise ((std::uint32_t) x, (std::uint32_t) y, 0x5eedu);
-            // clang-format off
-            const auto k = keepAlpha ? 1.0f : c.a;   // an opaque picture is composited on black
+            const auto k = keepAlpha ? 1.0f : c.a; // an opaque picture is composited on black
 
-            data.setPixelColour (x, y, juce::Colour (quantise (c.r * k, dither),
-                                                     quantise (c.g * k, dither),
-                                                     quantise (c.b * k, dither),
-                                                     keepAlpha ? quantise (c.a, 0.0f) : (juce::uint8) 255));
-            // clang-format on
+            const auto alpha = keepAlpha ? quantise (c.a, 0.0f) : (juce::uint8) 255;
+            data.setPixelColour (x, y, juce::Colour (quantise (c.r * k, dither), quantise (c.g * k, dither), quantise (c.b * k, dither), alpha));
         }
     }
 

@@ -47,10 +47,8 @@ struct Mask
     Mask inverted() const;
     Mask operator* (const Mask& other) const;
     Mask operator* (float k) const;
-    // clang-format off
-    Mask operator- (const Mask& other) const;   // clamped at 0
-    Mask operator+ (const Mask& other) const;   // clamped at 1
-    // clang-format on
+    Mask operator- (const Mask& other) const; // clamped at 0
+    Mask operator+ (const Mask& other) const; // clamped at 1
 };
 
 /** A picture being drawn: design coordinates are multiplied by the scale to give device pixels.

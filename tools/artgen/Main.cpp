@@ -166,9 +166,11 @@ int main (int argc, char* argv[])
 
     std::cout << (checkOnly ? "Comparing with " : "Writing into ") << outFolder.getFullPathName() << "\n";
 
-    // clang-format off
-    const struct { const char* name; const juce::Image* images; } bitmaps[] = {
-        // clang-format on
+    const struct
+    {
+        const char* name;
+        const juce::Image* images;
+    } bitmaps[] = {
         { "bg_main", art.mainFace },
         { "bg_edit", art.editPanel },
         { "bg_presets", art.presetBrowser },

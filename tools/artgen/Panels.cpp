@@ -43,16 +43,14 @@ void paintPlate (Canvas& c, juce::Rectangle<float> plate, float gradientTop, flo
     const auto shape = roundedRect (plate, plateCorner);
     const auto m = c.mask (shape);
 
-    // clang-format off
-        c.fill (m, linearGradient ({ 0.0f, gradientTop }, { 0.0f, gradientBottom },
-                                   { { 0.0f, Rgba::of (palette::background1) },
-                                     { 0.55f, Rgba::of (palette::background1.interpolatedWith (palette::background0, 0.6f)) },
-                                     { 1.0f, Rgba::of (palette::background0) } }));
+    c.fill (m, linearGradient ({ 0.0f, gradientTop }, { 0.0f, gradientBottom },
+                               { { 0.0f, Rgba::of (palette::background1) },
+                                 { 0.55f, Rgba::of (palette::background1.interpolatedWith (palette::background0, 0.6f)) },
+                                 { 1.0f, Rgba::of (palette::background0) } }));
 
-        // A broad light falling from above the middle of the plate.
-        c.fill (m, radialGradient ({ plate.getCentreX(), plate.getY() - 40.0f }, std::max (plate.getWidth(), plate.getHeight()) * 0.75f,
-                                   { { 0.0f, white.withAlpha (0.045f) }, { 1.0f, white.withAlpha (0.0f) } }, 0.8f));
-    // clang-format on
+    // A broad light falling from above the middle of the plate.
+    c.fill (m, radialGradient ({ plate.getCentreX(), plate.getY() - 40.0f }, std::max (plate.getWidth(), plate.getHeight()) * 0.75f,
+                               { { 0.0f, white.withAlpha (0.045f) }, { 1.0f, white.withAlpha (0.0f) } }, 0.8f));
 
     // Edges fall off into the shadow of the chassis.
     c.innerShadow (m, 0.0f, 0.0f, 26.0f, black.withAlpha (0.32f));
@@ -63,35 +61,31 @@ void paintPlate (Canvas& c, juce::Rectangle<float> plate, float gradientTop, flo
     c.innerShadow (m, 0.0f, 2.0f, 1.2f, white.withAlpha (0.07f));
     c.innerShadow (m, 0.0f, -2.0f, 1.5f, black.withAlpha (0.35f));
 
-    // clang-format off
-        // The lighter rim line, brightest at the top.
-        const auto rim = c.strokeMask (roundedRect (plate.reduced (0.5f), plateCorner - 0.5f), 1.0f);
-        c.fill (rim, linearGradient ({ 0.0f, plate.getY() }, { 0.0f, plate.getBottom() },
-                                     { { 0.0f, Rgba::of (palette::outline.brighter (0.25f)) },
-                                       { 0.25f, Rgba::of (palette::outline) },
-                                       { 1.0f, Rgba::of (palette::outline.interpolatedWith (palette::background0, 0.55f)) } }));
-    }
-// clang-format on
+    // The lighter rim line, brightest at the top.
+    const auto rim = c.strokeMask (roundedRect (plate.reduced (0.5f), plateCorner - 0.5f), 1.0f);
+    c.fill (rim, linearGradient ({ 0.0f, plate.getY() }, { 0.0f, plate.getBottom() },
+                                 { { 0.0f, Rgba::of (palette::outline.brighter (0.25f)) },
+                                   { 0.25f, Rgba::of (palette::outline) },
+                                   { 1.0f, Rgba::of (palette::outline.interpolatedWith (palette::background0, 0.55f)) } }));
+}
 
 /** A shallow recess, shadowed along its top inner edge and catching light along its bottom. */
 void paintRecess (Canvas& c, const juce::Path& shape, juce::Rectangle<float> bounds, juce::Colour fillTop, juce::Colour fillBottom, std::uint32_t seed)
 {
     const auto m = c.mask (shape);
 
-    // clang-format off
-        c.fill (m, linearGradient ({ 0.0f, bounds.getY() }, { 0.0f, bounds.getBottom() },
-                                   { { 0.0f, Rgba::of (fillTop) }, { 1.0f, Rgba::of (fillBottom) } }));
-        c.addGrain (m, 2.0f, 0.8f, 16.0f, seed);
-        c.innerShadow (m, 0.0f, 3.0f, 4.0f, black.withAlpha (0.55f));
-        c.innerShadow (m, 0.0f, 0.0f, 10.0f, black.withAlpha (0.25f));
-        c.innerShadow (m, 0.0f, -1.0f, 0.6f, white.withAlpha (0.05f));
+    c.fill (m, linearGradient ({ 0.0f, bounds.getY() }, { 0.0f, bounds.getBottom() },
+                               { { 0.0f, Rgba::of (fillTop) }, { 1.0f, Rgba::of (fillBottom) } }));
+    c.addGrain (m, 2.0f, 0.8f, 16.0f, seed);
+    c.innerShadow (m, 0.0f, 3.0f, 4.0f, black.withAlpha (0.55f));
+    c.innerShadow (m, 0.0f, 0.0f, 10.0f, black.withAlpha (0.25f));
+    c.innerShadow (m, 0.0f, -1.0f, 0.6f, white.withAlpha (0.05f));
 
-        // The lip around the opening: light below, nearly nothing above.
-        const auto lip = c.strokeMask (shape, 1.0f) * m.inverted();
-        c.fill (lip, linearGradient ({ 0.0f, bounds.getY() }, { 0.0f, bounds.getBottom() },
-                                     { { 0.0f, white.withAlpha (0.0f) }, { 0.6f, white.withAlpha (0.02f) }, { 1.0f, white.withAlpha (0.10f) } }));
-    }
-// clang-format on
+    // The lip around the opening: light below, nearly nothing above.
+    const auto lip = c.strokeMask (shape, 1.0f) * m.inverted();
+    c.fill (lip, linearGradient ({ 0.0f, bounds.getY() }, { 0.0f, bounds.getBottom() },
+                                 { { 0.0f, white.withAlpha (0.0f) }, { 0.6f, white.withAlpha (0.02f) }, { 1.0f, white.withAlpha (0.10f) } }));
+}
 
 // The plates, in each picture's own design pixels. The editor puts the browser at x 0, the face
 // at x 295 over the browser's last 5 columns (x -5 in the compact view) and the edit panel at
@@ -111,14 +105,12 @@ void paintSpeaker (Canvas& c)
 {
     const auto outer = c.mask (circle (speakerCentre, surroundRadius + 2.0f));
 
-    // clang-format off
-        // The gasket: a thin dark gap where the surround meets the plate, with a lit lower lip.
-        c.dropShadow (outer, 0.0f, 2.0f, 5.0f, black.withAlpha (0.35f));
-        c.fill (outer, Rgba::of (juce::Colour (0xff141518)));
-        const auto lip = c.strokeMask (circle (speakerCentre, surroundRadius + 2.5f), 1.0f);
-        c.fill (lip, linearGradient ({ 0.0f, speakerCentre.y - surroundRadius }, { 0.0f, speakerCentre.y + surroundRadius },
-                                     { { 0.0f, black.withAlpha (0.3f) }, { 0.5f, Rgba::of (palette::outline).withAlpha (0.35f) }, { 1.0f, Rgba::of (palette::outline).withAlpha (0.9f) } }));
-    // clang-format on
+    // The gasket: a thin dark gap where the surround meets the plate, with a lit lower lip.
+    c.dropShadow (outer, 0.0f, 2.0f, 5.0f, black.withAlpha (0.35f));
+    c.fill (outer, Rgba::of (juce::Colour (0xff141518)));
+    const auto lip = c.strokeMask (circle (speakerCentre, surroundRadius + 2.5f), 1.0f);
+    c.fill (lip, linearGradient ({ 0.0f, speakerCentre.y - surroundRadius }, { 0.0f, speakerCentre.y + surroundRadius },
+                                 { { 0.0f, black.withAlpha (0.3f) }, { 0.5f, Rgba::of (palette::outline).withAlpha (0.35f) }, { 1.0f, Rgba::of (palette::outline).withAlpha (0.9f) } }));
 
     // The surround, shaded as a half torus lit from above.
     juce::Path ring;
@@ -145,25 +137,23 @@ void paintSpeaker (Canvas& c)
     });
     c.addGrain (surround, 2.2f, 0.6f, 14.0f, 0x5a11u);
 
-    // clang-format off
-        // The cone: darker towards its centre, set a little below the surround.
-        const auto cone = c.mask (circle (speakerCentre, coneRadius));
-        c.fill (cone, radialGradient (speakerCentre, coneRadius,
-                                      { { 0.0f, Rgba::of (juce::Colour (0xff18191d)) },
-                                        { 0.62f, Rgba::of (juce::Colour (0xff1c1d21)) },
-                                        { 1.0f, Rgba::of (juce::Colour (0xff222328)) } }));
-        c.fill (cone, radialGradient ({ speakerCentre.x - 40.0f, speakerCentre.y - 120.0f }, coneRadius * 1.1f,
-                                      { { 0.0f, white.withAlpha (0.025f) }, { 1.0f, white.withAlpha (0.0f) } }));
-        c.addGrain (cone, 2.2f, 0.9f, 18.0f, 0xc0e1u);
-        c.innerShadow (cone, 0.0f, 3.0f, 3.5f, black.withAlpha (0.6f));
-        c.innerShadow (cone, 0.0f, 0.0f, 9.0f, black.withAlpha (0.25f));
+    // The cone: darker towards its centre, set a little below the surround.
+    const auto cone = c.mask (circle (speakerCentre, coneRadius));
+    c.fill (cone, radialGradient (speakerCentre, coneRadius,
+                                  { { 0.0f, Rgba::of (juce::Colour (0xff18191d)) },
+                                    { 0.62f, Rgba::of (juce::Colour (0xff1c1d21)) },
+                                    { 1.0f, Rgba::of (juce::Colour (0xff222328)) } }));
+    c.fill (cone, radialGradient ({ speakerCentre.x - 40.0f, speakerCentre.y - 120.0f }, coneRadius * 1.1f,
+                                  { { 0.0f, white.withAlpha (0.025f) }, { 1.0f, white.withAlpha (0.0f) } }));
+    c.addGrain (cone, 2.2f, 0.9f, 18.0f, 0xc0e1u);
+    c.innerShadow (cone, 0.0f, 3.0f, 3.5f, black.withAlpha (0.6f));
+    c.innerShadow (cone, 0.0f, 0.0f, 9.0f, black.withAlpha (0.25f));
 
-        // The fine edge where cone and surround meet.
-        const auto seam = c.strokeMask (circle (speakerCentre, coneRadius + 0.5f), 1.0f);
-        c.fill (seam, linearGradient ({ 0.0f, speakerCentre.y - coneRadius }, { 0.0f, speakerCentre.y + coneRadius },
-                                      { { 0.0f, white.withAlpha (0.07f) }, { 1.0f, black.withAlpha (0.25f) } }));
-    }
-// clang-format on
+    // The fine edge where cone and surround meet.
+    const auto seam = c.strokeMask (circle (speakerCentre, coneRadius + 0.5f), 1.0f);
+    c.fill (seam, linearGradient ({ 0.0f, speakerCentre.y - coneRadius }, { 0.0f, speakerCentre.y + coneRadius },
+                                  { { 0.0f, white.withAlpha (0.07f) }, { 1.0f, black.withAlpha (0.25f) } }));
+}
 } // namespace
 
 //==============================================================================

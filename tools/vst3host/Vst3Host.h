@@ -18,10 +18,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
 
 struct RenderResult
 {
-    // clang-format off
-    float peak = 0.0f;       // largest absolute sample of any channel
-    bool finite = true;      // no NaN or infinity anywhere
-    // clang-format on
+    float peak = 0.0f;  // largest absolute sample of any channel
+    bool finite = true; // no NaN or infinity anywhere
     juce::AudioBuffer<float> audio;
 };
 

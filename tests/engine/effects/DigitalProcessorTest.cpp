@@ -76,9 +76,7 @@ struct OverCase
 {
     const char* name;
     float push;
-    // clang-format off
-    float expectedDb;  // the level of a steady +12 dBFS after the stage
-    // clang-format on
+    float expectedDb; // the level of a steady +12 dBFS after the stage
 };
 
 class PushOverFullScale : public ::testing::TestWithParam<OverCase>

@@ -69,9 +69,7 @@ struct BandCase
     const char* name;
     int silencedBand;
     double frequency;
-    // clang-format off
-    double minimumCutDb;  // 0: the tone must stay within 1 dB
-    // clang-format on
+    double minimumCutDb; // 0: the tone must stay within 1 dB
 };
 
 class ThreeBandSplit : public ::testing::TestWithParam<BandCase>

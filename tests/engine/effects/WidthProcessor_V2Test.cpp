@@ -65,9 +65,7 @@ juce::AudioBuffer<float> smoothPair (int samples)
 struct WidthRow
 {
     const char* name;
-    // clang-format off
-    float parameter;   // "Width - Width", -100..100 %
-    // clang-format on
+    float parameter; // "Width - Width", -100..100 %
 };
 
 std::ostream& operator<< (std::ostream& out, const WidthRow& c) { return out << c.name; }

@@ -209,9 +209,12 @@ TEST (PlaybackPosition, IsFiniteAndWithinTheUnitRangeForAnyInput)
     constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
     constexpr auto inf = std::numeric_limits<double>::infinity();
 
-    // clang-format off
-    struct Case { double position; int length; float expected; };
-    // clang-format on
+    struct Case
+    {
+        double position;
+        int length;
+        float expected;
+    };
 
     for (const auto& c : { Case { 50.0, 100, 0.5f }, Case { 99.9, 100, 0.99f }, Case { 0.0, 100, 0.0f }, Case { 150.0, 100, 1.0f },
                            Case { 10.0, 0, 0.0f }, Case { 10.0, -5, 0.0f }, Case { -3.0, 10, 0.0f }, Case { nan, 10, 0.0f },

@@ -314,9 +314,12 @@ TEST (BasicCompressor, TheRangeLimitsTheGainReduction)
 
 TEST (BasicCompressor, AutomaticMakeUpGivesBackHalfOfTheReductionAtFullScale)
 {
-    // clang-format off
-    struct Case { float threshold; float ratio; float makeup; };
-    // clang-format on
+    struct Case
+    {
+        float threshold;
+        float ratio;
+        float makeup;
+    };
 
     for (const auto& [threshold, ratio, makeup] : { Case { -20.0f, 4.0f, 7.5f }, Case { 0.0f, 4.0f, 0.0f }, Case { -30.0f, 1.0f, 0.0f } })
     {

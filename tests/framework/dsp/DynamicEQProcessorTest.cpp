@@ -65,9 +65,7 @@ TEST (DynamicEQProcessor, ZeroRangeLeavesTheBellAtUnityWhateverTheLevel)
 struct DynamicCase
 {
     float range;
-    // clang-format off
-    float toneDecibels;      // the tone's peak level; the band detector sees about that much
-    // clang-format on
+    float toneDecibels; // the tone's peak level; the band detector sees about that much
     float expectedChange;
     float tolerance;
 };
@@ -159,9 +157,7 @@ TEST (DynamicEQProcessor, OwnProcessAndListenOutputTheDetectorBand)
 
         if (inBand)
         {
-            // clang-format off
-            EXPECT_NEAR (change, 0.0f, 1.5f) << frequency;   // each Butterworth edge takes about 0.6 dB
-            // clang-format on
+            EXPECT_NEAR (change, 0.0f, 1.5f) << frequency; // each Butterworth edge takes about 0.6 dB
         }
         else
         {

@@ -48,9 +48,11 @@ INSTANTIATE_TEST_SUITE_P (Rates, GainRamp, ::testing::Values (RampCase { 44100.0
 
 TEST (GainProcessor, LevelsAtAndBelowMinusOneHundredDecibelsAreSilence)
 {
-    // clang-format off
-    struct Case { float decibels; float gain; };
-    // clang-format on
+    struct Case
+    {
+        float decibels;
+        float gain;
+    };
 
     for (const auto [decibels, expected] : { Case { -100.0f, 0.0f }, Case { -140.0f, 0.0f }, Case { -40.0f, 0.01f },
                                              Case { 12.0f, 3.9810717f }, Case { 0.0f, 1.0f } })
@@ -113,9 +115,11 @@ float mixOnce (VDQ::MixProcessor& mix, float dry, float wet)
 
 TEST (MixProcessor, LinearModeCrossfadesAndExtrapolatesOutsideTheRange)
 {
-    // clang-format off
-    struct Case { float mix; float expected; };
-    // clang-format on
+    struct Case
+    {
+        float mix;
+        float expected;
+    };
 
     for (const auto [target, expected] : { Case { 0.0f, 1.0f }, Case { 1.0f, 3.0f }, Case { 0.25f, 1.5f },
                                            Case { 2.0f, 5.0f }, Case { -1.0f, -1.0f } })

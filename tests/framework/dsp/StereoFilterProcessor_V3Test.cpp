@@ -433,9 +433,7 @@ struct ChannelModeCase
 {
     const char* name;
     int mode;
-    // clang-format off
-    bool inverted;        // right = -left instead of right = left
-    // clang-format on
+    bool inverted; // right = -left instead of right = left
     bool filtersLeft, filtersRight;
 };
 

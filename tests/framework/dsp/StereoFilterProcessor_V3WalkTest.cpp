@@ -102,9 +102,7 @@ struct WalkCase
     int filterType, order;
     Motion motion;
     bool use808;
-    // clang-format off
-    int changeFrame;         // a new Q handed over here (mid-stream), or -1
-    // clang-format on
+    int changeFrame; // a new Q handed over here (mid-stream), or -1
 };
 
 std::ostream& operator<< (std::ostream& os, const WalkCase& c) { return os << c.type << motionName (c.motion); }
@@ -113,9 +111,7 @@ struct Render
 {
     double rate;
     float q;
-    // clang-format off
-    int runLength;           // 0: sample by sample
-    // clang-format on
+    int runLength; // 0: sample by sample
 };
 
 FilterParameters parametersFor (const WalkCase& c, float frequency, float q)

@@ -154,9 +154,7 @@ TEST (TargetRatioEnvelope, LongDecaySettlesAHairAboveSustain)
 
 TEST (TargetRatioEnvelope, ZeroLengthStagesJumpToTheirGoalInOneStep)
 {
-    // clang-format off
-    TargetRatioEnvelope envelope;   // all rates 0
-    // clang-format on
+    TargetRatioEnvelope envelope; // all rates 0
     envelope.setSustainLevel (0.25f);
     envelope.noteOn();
 

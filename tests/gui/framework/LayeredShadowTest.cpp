@@ -104,9 +104,7 @@ TEST (LayeredShadow, ScaledValuesRoundRadiusAndSpreadAndTruncateTheOffset)
     EXPECT_EQ (layer.getImage().getBounds(), juce::Rectangle<int> (0, 0, 48, 48));
 
     const auto& spread = shadow.getLayers()[1];
-    // clang-format off
-    EXPECT_EQ (spread.getScaledSpread(), 4);                          // 4.5 to the even neighbour
-    // clang-format on
+    EXPECT_EQ (spread.getScaledSpread(), 4); // 4.5 to the even neighbour
     EXPECT_EQ (spread.getShadowBounds(), juce::Rectangle<int> (-13, -13, 56, 56));
 }
 

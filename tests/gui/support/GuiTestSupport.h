@@ -20,9 +20,7 @@ struct Canvas
 {
     Canvas (int logicalWidth, int logicalHeight, float scale = 1.0f, juce::Colour background = juce::Colour (0x00000000));
 
-    // clang-format off
-    juce::Colour at (int deviceX, int deviceY) const          { return image.getPixelAt (deviceX, deviceY); }
-    // clang-format on
+    juce::Colour at (int deviceX, int deviceY) const { return image.getPixelAt (deviceX, deviceY); }
     juce::Colour atLogical (float x, float y) const;
 
     juce::Image image;

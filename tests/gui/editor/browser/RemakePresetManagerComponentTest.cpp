@@ -665,9 +665,7 @@ struct PresetListChange
     juce::String selectedAfter;
 };
 
-// clang-format off
 void PrintTo (const PresetListChange& c, std::ostream* out) { *out << c.name; }
-// clang-format on
 
 class BrowserFollowsThePresetList : public FollowingBrowser,
                                     public ::testing::WithParamInterface<PresetListChange>
