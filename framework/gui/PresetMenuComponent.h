@@ -161,10 +161,7 @@ public:
     /** True for one of the six command ids. */
     bool isCommandId (int id) const noexcept;
 
-    // clang-format off
-    juce::PresetManagerModel& getModel() noexcept                   { return model; }
     const juce::Array<PresetMenuEntry>& getPresetItems() const noexcept { return presetItems; }
-    // clang-format on
 
     static constexpr int minimumMenuWidth = 195;
     static constexpr int timerIntervalMs = 33;

@@ -215,8 +215,6 @@ public:
     const juce::Path& getTotalFillPath() const noexcept             { return totalFillPath; }
     juce::Rectangle<int> getOuterArea() const noexcept              { return outerArea; }
     juce::Rectangle<int> getPlotArea() const noexcept               { return plotArea; }
-    float getMinFrequency() const noexcept                          { return minimumFrequency; }
-    float getMaxFrequency() const noexcept                          { return maximumFrequency; }
     int getSelectedBand() const noexcept                            { return selectedBand; }
     int getHoveredBand() const noexcept                             { return hoveredBand; }
     const std::vector<int>& getGroup() const noexcept               { return group; }
@@ -225,10 +223,7 @@ public:
     bool isModifierDragActive() const noexcept                      { return modifierDragActive; }
     bool isOverCreatableSpot() const noexcept                       { return overCreatableSpot; }
     bool hasHoverPoint() const noexcept                             { return hoverPointSet; }
-    juce::Point<float> getHoverPoint() const noexcept               { return hoverPoint; }
-    juce::Rectangle<float> getRangeSelection() const noexcept       { return rangeSelection; }
     float getHoverFade() const noexcept                             { return hoverFade; }
-    juce::Range<float> getAllowedRange() const noexcept             { return allowedRange; }
     VDQ::QComponent& getQKnob (int which) noexcept                  { return which == 0 ? qKnobLow : qKnobHigh; }
     const VDQ::QComponent& getQKnob (int which) const noexcept      { return which == 0 ? qKnobLow : qKnobHigh; }
     const juce::NormalisableRange<float>& getQRange() const noexcept { return qRange; }

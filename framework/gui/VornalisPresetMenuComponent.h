@@ -110,10 +110,7 @@ public:
         current name again. */
     void renameCurrentPreset (const juce::String& newName);
 
-    // clang-format off
-    juce::PresetManagerModel& getModel() noexcept                       { return model; }
     const juce::Array<PresetMenuEntry>& getPresetItems() const noexcept { return presetItems; }
-    // clang-format on
 
     static constexpr int timerIntervalMs = 33;
     static constexpr int presetMenuMinimumWidth = 175;
