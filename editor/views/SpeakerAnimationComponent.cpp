@@ -435,10 +435,14 @@ void SpeakerAnimationComponent::paint (juce::Graphics& g)
 
     const auto toFrame = transform->translated ((float) -device.getX(), (float) -device.getY());
 
-    if (frame.getWidth() != device.getWidth() || frame.getHeight() != device.getHeight() || ! VDQ::samePlacement (toFrame, frameTransform))
+    // Opaque over what lies behind, it is kept in the pixel format of what it is copied to, so
+    // that the copy is one of rows rather than of pixels.
+    const auto format = paintsWhatLiesBehind ? VDQ::getDeviceFormat (g) : juce::Image::ARGB;
+
+    if (frame.getWidth() != device.getWidth() || frame.getHeight() != device.getHeight() || frame.getFormat() != format
+        || ! VDQ::samePlacement (toFrame, frameTransform))
     {
-        // Opaque over what lies behind, it needs no alpha, and is copied rather than blended.
-        frame = juce::Image (paintsWhatLiesBehind ? juce::Image::RGB : juce::Image::ARGB, device.getWidth(), device.getHeight(), true);
+        frame = juce::Image (format, device.getWidth(), device.getHeight(), true);
         frameTransform = toFrame;
         ringPixels.clear();
         keptFrames.clear();
@@ -454,7 +458,7 @@ void SpeakerAnimationComponent::paint (juce::Graphics& g)
 
         if (const auto kept = keptFrames.find (arrangement); kept != keptFrames.end())
         {
-            VDQ::copyDevicePixels (g, kept->second, device.getPosition(), *transform);
+            VDQ::copyOpaqueDevicePixels (g, kept->second, device.getPosition(), *transform);
             return;
         }
 
@@ -469,7 +473,10 @@ void SpeakerAnimationComponent::paint (juce::Graphics& g)
         composeFrame();
     }
 
-    VDQ::copyDevicePixels (g, frame, device.getPosition(), *transform);
+    if (paintsWhatLiesBehind)
+        VDQ::copyOpaqueDevicePixels (g, frame, device.getPosition(), *transform);
+    else
+        VDQ::copyDevicePixels (g, frame, device.getPosition(), *transform);
 }
 
 } // namespace halvorand

@@ -1,5 +1,7 @@
 #include "DevicePicture.h"
 
+#include <cstring>
+
 namespace VDQ
 {
 
@@ -11,8 +13,13 @@ struct SoftwareRendererState : public juce::LowLevelGraphicsSoftwareRenderer
 {
     static juce::AffineTransform transformOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
     {
+        return stateOf (renderer).transform.getTransform();
+    }
+
+    static juce::RenderingHelpers::SoftwareRendererSavedState& stateOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+    {
         auto& states = renderer.*(&SoftwareRendererState::stack);
-        return states->transform.getTransform();
+        return *states.operator->();
     }
 };
 
@@ -101,6 +108,53 @@ void copyDevicePixels (juce::Graphics& g, const juce::Image& image, juce::Point<
             g.drawImageTransformed (image.getClippedImage (part),
                                     juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (imageToUser));
     }
+}
+
+void copyOpaqueDevicePixels (juce::Graphics& g, const juce::Image& image, juce::Point<int> deviceOrigin, const juce::AffineTransform& deviceTransform)
+{
+    using Region = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::RectangleListRegion;
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+
+    if (renderer == nullptr)
+    {
+        copyDevicePixels (g, image, deviceOrigin, deviceTransform);
+        return;
+    }
+
+    auto& state = SoftwareRendererState::stateOf (*renderer);
+    auto* clip = dynamic_cast<Region*> (state.clip.get());
+
+    // JUCE blends every pixel of an ARGB image, opaque or not, and copies rows only between
+    // RGB images: where the pixels share the target's format and the clip is made of
+    // rectangles, the rows are copied here.
+    if (clip == nullptr || state.image.isNull() || state.image.getFormat() != image.getFormat() || state.fillType.getOpacity() < 1.0f
+        || ! samePlacement (state.transform.getTransform(), deviceTransform))
+    {
+        copyDevicePixels (g, image, deviceOrigin, deviceTransform);
+        return;
+    }
+
+    const auto imageArea = image.getBounds() + deviceOrigin;
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (state.image, juce::Image::BitmapData::readWrite);
+
+    for (const auto& part : clip->clip)
+    {
+        const auto area = part.getIntersection (imageArea).getIntersection (state.image.getBounds());
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX() - deviceOrigin.x, y - deviceOrigin.y),
+                         (size_t) (area.getWidth() * to.pixelStride));
+    }
+}
+
+juce::Image::PixelFormat getDeviceFormat (juce::Graphics& g)
+{
+    if (auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()))
+        if (SoftwareRendererState::stateOf (*renderer).image.getFormat() == juce::Image::RGB)
+            return juce::Image::RGB;
+
+    return juce::Image::ARGB;
 }
 
 //==============================================================================

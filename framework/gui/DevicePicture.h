@@ -30,6 +30,15 @@ bool samePlacement (const juce::AffineTransform& a, const juce::AffineTransform&
 void copyDevicePixels (juce::Graphics& g, const juce::Image& image, juce::Point<int> deviceOrigin, const juce::AffineTransform& deviceTransform,
                        const std::vector<juce::Rectangle<int>>* parts = nullptr, float opacity = 1.0f);
 
+/** copyDevicePixels for an image whose every pixel is opaque, without the parts: where the
+    image has the pixel format of the context's own pixels (JUCE's software renderer), its rows
+    are copied as they are rather than blended pixel by pixel. */
+void copyOpaqueDevicePixels (juce::Graphics& g, const juce::Image& image, juce::Point<int> deviceOrigin, const juce::AffineTransform& deviceTransform);
+
+/** The pixel format of what a context paints on, for a picture of opaque pixels that is to be
+    copied to it: RGB where JUCE's software renderer paints on RGB pixels, ARGB otherwise. */
+juce::Image::PixelFormat getDeviceFormat (juce::Graphics&);
+
 /**
     A picture of something that stays as it is, kept in device pixels: painted once into an
     image that lies on the device's pixel grid exactly where painting it directly would put it
