@@ -28,37 +28,22 @@ bool SamplerSound::loadFile (const juce::File& fileToLoad, double engineSampleRa
         return false;
 
     const juce::ScopedLock sl (loaderLock);
+    std::optional<SampleFile> newFile;
 
     try
     {
         juce::String refusal;
-        auto newFile = readSampleFile (fileToLoad, engineSampleRate, refusal);
+        newFile = readSampleFile (fileToLoad, engineSampleRate, refusal);
 
         if (! newFile.has_value())
-        {
-            lastRefusal = refusal;
-            return false;
-        }
-
-        auto newFull = std::make_shared<const juce::AudioBuffer<float>> (resampleToRate (*newFile, engineSampleRate));
-
-        if (newFull->getNumSamples() == 0)
-            return false;
-
-        file = std::move (*newFile);
-        fullBuffer = std::move (newFull);
-        sampleRate = engineSampleRate;
-        loaded = true;
-        lastRefusal.clear();
+            return refuseLocked (refusal);
     }
     catch (const std::bad_alloc&)
     {
-        lastRefusal = outOfMemory;
-        return false;
+        return refuseLocked (outOfMemory);
     }
 
-    renderLocked();
-    return true;
+    return adoptAtRateLocked (std::move (newFile), engineSampleRate);
 }
 
 bool SamplerSound::setEngineSampleRate (double engineSampleRate)
@@ -88,24 +73,46 @@ bool SamplerSound::setEngineSampleRate (double engineSampleRate)
             renderLocked();
             return false;
         }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuseLocked (outOfMemory);
+    }
 
-        auto newFull = std::make_shared<const juce::AudioBuffer<float>> (resampleToRate (file, engineSampleRate));
+    return adoptAtRateLocked (std::nullopt, engineSampleRate);
+}
+
+bool SamplerSound::adoptAtRateLocked (std::optional<SampleFile> newFile, double engineSampleRate)
+{
+    try
+    {
+        const auto& source = newFile.has_value() ? *newFile : file;
+        auto newFull = std::make_shared<const juce::AudioBuffer<float>> (resampleToRate (source, engineSampleRate));
 
         if (newFull->getNumSamples() == 0)
             return false;
 
+        if (newFile.has_value())
+            file = std::move (*newFile);
+
         fullBuffer = std::move (newFull);
         sampleRate = engineSampleRate;
+        loaded = true; // a rate change finds it set already
         lastRefusal.clear();
     }
     catch (const std::bad_alloc&)
     {
-        lastRefusal = outOfMemory;
-        return false;
+        return refuseLocked (outOfMemory);
     }
 
     renderLocked();
     return true;
+}
+
+bool SamplerSound::refuseLocked (const juce::String& reason)
+{
+    lastRefusal = reason;
+    return false;
 }
 
 juce::String SamplerSound::getLastRefusal() const

@@ -88,6 +88,15 @@ public:
 private:
     bool renderLocked();
 
+    /** The end of a load (with the new file) and of a rate change (without, on the file held):
+        resamples to the engine rate; a sample that resamples to nothing is refused and changes
+        nothing. Otherwise the sound takes the file, the sample and the rate, clears the refusal
+        and renders. Memory that runs out refuses it as such. The caller holds the loader lock. */
+    bool adoptAtRateLocked (std::optional<SampleFile> newFile, double engineSampleRate);
+
+    /** Keeps the reason as the last refusal and returns false, for the refusing caller to return. */
+    bool refuseLocked (const juce::String& reason);
+
     mutable juce::CriticalSection loaderLock;
     SampleFile file; // as read; kept for rate changes
 

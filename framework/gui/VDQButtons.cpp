@@ -1,7 +1,5 @@
 #include "VDQButtons.h"
 
-#include <cmath>
-
 //==============================================================================
 VDQTextButton::VDQTextButton (const juce::String& buttonText)
     : juce::TextButton (buttonText)
@@ -22,41 +20,16 @@ void VDQTextButton::resized()
 
 //==============================================================================
 VDQImageButton::PopupDisplayComponent::PopupDisplayComponent (VDQImageButton& ownerButton)
-    : owner (ownerButton)
+    : VDQ::ControlBubbleComponent (ownerButton, juce::Font()),
+      owner (ownerButton)
 {
-    setAlwaysOnTop (true);
 }
 
-void VDQImageButton::PopupDisplayComponent::updateText (const juce::String& newText)
+juce::Rectangle<int> VDQImageButton::PopupDisplayComponent::getTargetArea (juce::Rectangle<int> buttonArea)
 {
-    text = newText;
-
-    juce::Rectangle<int> target;
-
-    if (auto* parent = getParentComponent())
-        target = parent->getLocalArea (&owner, owner.getLocalBounds());
-    else
-        target = owner.getScreenBounds().transformedBy (getTransform().inverted());
-
     const auto inset = owner.popupInset;
-    target = { target.getX() + inset.x, target.getY() + inset.y,
-               juce::jmax (0, target.getWidth() - 2 * inset.x), juce::jmax (0, target.getHeight() - 2 * inset.y) };
-
-    setPosition (target, 0, 0);
-    repaint();
-}
-
-void VDQImageButton::PopupDisplayComponent::getContentSize (int& width, int& height)
-{
-    width = (int) std::ceil (font.getStringWidthFloat (text)) + 18;
-    height = (int) (font.getHeight() * 1.6f);
-}
-
-void VDQImageButton::PopupDisplayComponent::paintContent (juce::Graphics& g, int width, int height)
-{
-    g.setFont (font);
-    g.setColour (owner.findColour (juce::TooltipWindow::textColourId, true));
-    g.drawFittedText (text, juce::Rectangle<int> (width, height), juce::Justification::centred, 1);
+    return { buttonArea.getX() + inset.x, buttonArea.getY() + inset.y,
+             juce::jmax (0, buttonArea.getWidth() - 2 * inset.x), juce::jmax (0, buttonArea.getHeight() - 2 * inset.y) };
 }
 
 void VDQImageButton::PopupDisplayComponent::timerCallback()
@@ -101,19 +74,7 @@ void VDQImageButton::showPopup()
     popup = std::make_unique<PopupDisplayComponent> (*this);
     popup->setLookAndFeel (&getLookAndFeel());
 
-    if (popupParent == nullptr)
-    {
-        popup->setTransform (juce::AffineTransform::scale (juce::Component::getApproximateScaleFactorForComponent (this)));
-        popup->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses
-                             | juce::ComponentPeer::windowIgnoresMouseClicks);
-    }
-    else
-    {
-        popupParent->addChildComponent (*popup);
-    }
-
-    popup->updateText (getPopupText());
-    popup->setVisible (true);
+    popup->showIn (popupParent, getPopupText());
 }
 
 void VDQImageButton::hidePopup()

@@ -37,23 +37,20 @@ class VDQImageButton : public juce::ImageButton,
                        public VDQ::SettableHintClient
 {
 public:
-    class PopupDisplayComponent : public juce::BubbleComponent,
-                                  public juce::Timer
+    /** The on or off bubble: the text in the default font, at the button drawn in by
+        popupInset on each side. */
+    class PopupDisplayComponent : public VDQ::ControlBubbleComponent
     {
     public:
         explicit PopupDisplayComponent (VDQImageButton& owner);
 
-        void updateText (const juce::String& newText);
-        const juce::String& getText() const noexcept { return text; }
-
-        void getContentSize (int& width, int& height) override;
-        void paintContent (juce::Graphics&, int width, int height) override;
         void timerCallback() override;
+
+    protected:
+        juce::Rectangle<int> getTargetArea (juce::Rectangle<int> buttonArea) override;
 
     private:
         VDQImageButton& owner;
-        juce::Font font;
-        juce::String text;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupDisplayComponent)
     };

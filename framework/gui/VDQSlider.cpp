@@ -73,24 +73,14 @@ void ParameterContextMenu::handleResult (int result, juce::AudioProcessorParamet
 
 //==============================================================================
 VDQSlider::PopupDisplayComponent::PopupDisplayComponent (VDQSlider& ownerSlider)
-    : owner (ownerSlider),
-      font (ownerSlider.getLookAndFeel().getSliderPopupFont (ownerSlider))
+    : VDQ::ControlBubbleComponent (ownerSlider, ownerSlider.getLookAndFeel().getSliderPopupFont (ownerSlider)),
+      owner (ownerSlider)
 {
-    setAlwaysOnTop (true);
 }
 
-void VDQSlider::PopupDisplayComponent::updateText (const juce::String& newText)
+juce::Rectangle<int> VDQSlider::PopupDisplayComponent::getTargetArea (juce::Rectangle<int> sliderArea)
 {
-    text = newText;
-
-    juce::Rectangle<int> target;
-
-    if (auto* parent = getParentComponent())
-        target = parent->getLocalArea (&owner, owner.getLocalBounds());
-    else
-        target = owner.getScreenBounds().transformedBy (getTransform().inverted());
-
-    target += owner.popupOffset;
+    auto target = sliderArea + owner.popupOffset;
 
     if (owner.popupFollowsThumb)
     {
@@ -101,26 +91,12 @@ void VDQSlider::PopupDisplayComponent::updateText (const juce::String& newText)
         const auto proportion = owner.getMaximum() > owner.getMinimum() ? owner.valueToProportionOfLength (shown) : 0.5;
 
         if (owner.popupSide == 1 || (owner.popupSide == 0 && proportion < 0.5))
-            top -= 2.0f * (font.getHeight() * 1.6f + 13.0f);
+            top -= 2.0f * (getFont().getHeight() * 1.6f + 13.0f);
 
         target.setY ((int) top);
     }
 
-    setPosition (target, 0, 0);
-    repaint();
-}
-
-void VDQSlider::PopupDisplayComponent::getContentSize (int& width, int& height)
-{
-    width = (int) std::ceil (font.getStringWidthFloat (text)) + 18;
-    height = (int) (font.getHeight() * 1.6f * owner.popupHeightFactor);
-}
-
-void VDQSlider::PopupDisplayComponent::paintContent (juce::Graphics& g, int width, int height)
-{
-    g.setFont (font);
-    g.setColour (owner.findColour (juce::TooltipWindow::textColourId, true));
-    g.drawFittedText (text, juce::Rectangle<int> (width, height), juce::Justification (owner.popupJustification), 1);
+    return target;
 }
 
 void VDQSlider::PopupDisplayComponent::timerCallback()
@@ -229,19 +205,7 @@ void VDQSlider::showValuePopup()
     popup->setLookAndFeel (&getLookAndFeel());
     popup->setAllowedPlacement (getLookAndFeel().getSliderPopupPlacement (*this));
 
-    if (popupParent == nullptr)
-    {
-        popup->setTransform (juce::AffineTransform::scale (juce::Component::getApproximateScaleFactorForComponent (this)));
-        popup->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses
-                             | juce::ComponentPeer::windowIgnoresMouseClicks);
-    }
-    else
-    {
-        popupParent->addChildComponent (*popup);
-    }
-
-    popup->updateText (getTextFromValue (getShownValue()));
-    popup->setVisible (true);
+    popup->showIn (popupParent, getTextFromValue (getShownValue()));
 }
 
 void VDQSlider::setValuePopupText (double value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VDQControlBubbleComponent.h"
 #include "VDQSliderDrawingOptions.h"
 #include "framework/core/VDQMidiMappingsModel.h"
 
@@ -104,29 +105,22 @@ class VDQSlider : public juce::Slider,
                   public VDQ::SliderDrawingOptions
 {
 public:
-    /** The value bubble: the value's text in the look-and-feel's slider popup font. */
-    class PopupDisplayComponent : public juce::BubbleComponent,
-                                  public juce::Timer
+    /** The value bubble: the value's text in the look-and-feel's slider popup font, at the
+        slider moved by popupOffset, or beside the thumb with popupFollowsThumb. */
+    class PopupDisplayComponent : public VDQ::ControlBubbleComponent
     {
     public:
         explicit PopupDisplayComponent (VDQSlider& owner);
 
-        /** Shows a new text and places the bubble at its slider again. */
-        void updateText (const juce::String& newText);
-
-        // clang-format off
-        const juce::String& getText() const noexcept   { return text; }
-        const juce::Font& getFont() const noexcept     { return font; }
-        // clang-format on
-
-        void getContentSize (int& width, int& height) override;
-        void paintContent (juce::Graphics&, int width, int height) override;
         void timerCallback() override;
+
+    protected:
+        juce::Rectangle<int> getTargetArea (juce::Rectangle<int> sliderArea) override;
+        float getHeightFactor() const override { return owner.popupHeightFactor; }
+        juce::Justification getTextJustification() const override { return juce::Justification (owner.popupJustification); }
 
     private:
         VDQSlider& owner;
-        juce::Font font;
-        juce::String text;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupDisplayComponent)
     };
