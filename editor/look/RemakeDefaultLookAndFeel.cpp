@@ -97,11 +97,39 @@ void RemakeDefaultLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar
 
 void RemakeDefaultLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
+    drawPopupMenuBackground (g, width, height, getMenuWindowKind());
+}
+
+RemakeDefaultLookAndFeel::MenuWindowKind RemakeDefaultLookAndFeel::getMenuWindowKind() const
+{
+    // JUCE's own rule for a menu's window (PopupMenu's MenuWindow).
+    return findColour (juce::PopupMenu::backgroundColourId).isOpaque() || ! juce::Desktop::canUseSemiTransparentWindows()
+               ? MenuWindowKind::opaque
+               : MenuWindowKind::translucent;
+}
+
+void RemakeDefaultLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height, MenuWindowKind kind)
+{
+    const auto background = findColour (juce::PopupMenu::backgroundColourId);
+    const auto outline = juce::Colour (0xff6a6d78);
+
+    if (kind == MenuWindowKind::opaque)
+    {
+        // The window is white where nothing is drawn, and nothing lies behind it to darken: it
+        // takes the colour that the translucent panel has over the editor's panels.
+        const auto bounds = juce::Rectangle<float> ((float) juce::jmax (0, width), (float) juce::jmax (0, height));
+        g.setColour (juce::Colour (menuBackdropArgb).overlaidWith (background));
+        g.fillRect (bounds);
+        g.setColour (outline);
+        g.drawRoundedRectangle (bounds.reduced (0.5f), 4.0f, 1.0f);
+        return;
+    }
+
     const juce::Rectangle<float> area { 4.0f, 4.0f, (float) juce::jmax (0, width - 8), (float) juce::jmax (0, height - 8) };
 
-    g.setColour (findColour (juce::PopupMenu::backgroundColourId));
+    g.setColour (background);
     g.fillRect (area);
-    g.setColour (juce::Colour (0xff6a6d78));
+    g.setColour (outline);
     g.drawRoundedRectangle (area, 4.0f, 1.0f);
 }
 

@@ -28,7 +28,25 @@ public:
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
                         int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
 
+    /** Draws the menu's panel as its window shows it (getMenuWindowKind). */
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+
+    /** How JUCE shows a menu's window: translucent where the desktop composites windows, or
+        opaque and filled white before the look draws where it cannot (X11 without a compositing
+        window manager) or the menu's colour is opaque. */
+    enum class MenuWindowKind
+    {
+        translucent,
+        opaque
+    };
+
+    MenuWindowKind getMenuWindowKind() const;
+
+    /** A translucent window shows the panel 4 pixels inside its edges, over whatever lies
+        behind it; an opaque one is covered to its edges in the colour that the translucent panel
+        shows over the editor's background, with the outline along them. */
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height, MenuWindowKind);
+
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                             const juce::String& shortcutKeyText, const juce::Drawable* icon,
@@ -49,6 +67,9 @@ public:
 
     //==============================================================================
     static constexpr float popupMenuFontHeight = 21.96f;
+
+    /** What a menu opens over: the editor's panels, whose middle background this is. */
+    static constexpr juce::uint32 menuBackdropArgb = 0xff2b2d34;
 
     /** An alert's icon: its side, the top of it, and the column left of the text that holds
         it (JUCE's alert window keeps 80 pixels free there). */

@@ -447,7 +447,7 @@ void ShadowSamples::paint (juce::Graphics& g)
 
 //==============================================================================
 MenuSamples::MenuSamples()
-    : SampleSheet ("Menus", 760, 330)
+    : SampleSheet ("Menus", 760, 600)
 {
     scrollBar.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff32343b));
     scrollBar.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xff6a6d78));
@@ -455,6 +455,7 @@ MenuSamples::MenuSamples()
     caption ({ 14, 290, 290, 20 }, "sizes: Medium ticked, Large under the mouse");
     caption ({ 300, 290, 280, 20 }, "info menu");
     caption ({ 620, 290, 120, 20 }, "scroll bar");
+    caption ({ 14, 560, 600, 20 }, "the same without a compositor: opaque windows, which JUCE fills white first");
 }
 
 MenuSamples::~MenuSamples() = default;
@@ -463,7 +464,10 @@ void MenuSamples::paint (juce::Graphics& g)
 {
     SampleSheet::paint (g);
 
-    auto drawMenu = [&] (juce::Point<int> origin, int width, const std::vector<std::tuple<juce::String, bool, bool, bool, bool>>& items) {
+    using Kind = RemakeDefaultLookAndFeel::MenuWindowKind;
+    using Items = std::vector<std::tuple<juce::String, bool, bool, bool, bool>>;
+
+    auto drawMenu = [&] (juce::Point<int> origin, int width, const Items& items, Kind kind) {
         constexpr int itemHeight = 36, separatorHeight = 12, border = 10;
         auto height = 2 * border;
 
@@ -472,7 +476,14 @@ void MenuSamples::paint (juce::Graphics& g)
 
         juce::Graphics::ScopedSaveState state (g);
         g.setOrigin (origin);
-        look.drawPopupMenuBackground (g, width, height);
+
+        if (kind == Kind::opaque)
+        {
+            g.setColour (juce::Colours::white);
+            g.fillRect (0, 0, width, height);
+        }
+
+        look.drawPopupMenuBackground (g, width, height, kind);
 
         auto y = border;
         const juce::Colour grey (0xff808080);
@@ -487,16 +498,22 @@ void MenuSamples::paint (juce::Graphics& g)
     };
 
     // clang-format off
-    drawMenu ({ 24, 56 }, 260, { { "Mini", true, false, false, false },
-                                 { "Small", true, false, false, false },
-                                 { "Medium", true, false, true, false },
-                                 { "Large", true, true, false, false },
-                                 { "Very Large", true, false, false, false } });
+    const Items sizes { { "Mini", true, false, false, false },
+                        { "Small", true, false, false, false },
+                        { "Medium", true, false, true, false },
+                        { "Large", true, true, false, false },
+                        { "Very Large", true, false, false, false } };
 
-    drawMenu ({ 300, 56 }, 280, { { "Open manual", true, false, false, false },
-                                  { {}, true, false, false, false },
-                                  { "VST3 64-bit v1.0.0", false, false, false, true } });
+    const Items info { { "Open manual", true, false, false, false },
+                       { {}, true, false, false, false },
+                       { "VST3 64-bit v1.0.0", false, false, false, true } };
     // clang-format on
+
+    for (const auto& [top, kind] : { std::pair { 56, Kind::translucent }, std::pair { 326, Kind::opaque } })
+    {
+        drawMenu ({ 24, top }, 260, sizes, kind);
+        drawMenu ({ 300, top }, 280, info, kind);
+    }
 
     juce::Graphics::ScopedSaveState state (g);
     g.setOrigin (665, 60);

@@ -181,7 +181,7 @@ void PresetBarSamples::drawMenu (juce::Graphics& g, const juce::PopupMenu& menu,
     juce::Graphics::ScopedSaveState state (g);
     g.setOrigin (origin);
     auto& drawing = const_cast<RemakeDefaultLookAndFeel&> (look);
-    drawing.drawPopupMenuBackground (g, width, height);
+    drawing.drawPopupMenuBackground (g, width, height, RemakeDefaultLookAndFeel::MenuWindowKind::translucent);
 
     auto y = border;
     auto index = 0;

@@ -675,15 +675,42 @@ TEST (ProductMenus, ATickedItemShowsNoTickMarkOnlyTheHighlightedTextColour)
     EXPECT_TRUE (looksLike (strongest (plain), 0xff9ea1a5));
 }
 
-TEST (ProductMenus, TheBackgroundIsInsetByFourWithAGreyRoundedOutline)
+TEST (ProductMenus, ATranslucentWindowShowsTheBackgroundInsetByFourWithAGreyRoundedOutline)
 {
     RemakeDefaultLookAndFeel look;
     Canvas canvas (100, 60);
-    look.drawPopupMenuBackground (*canvas.graphics, 100, 60);
+    look.drawPopupMenuBackground (*canvas.graphics, 100, 60, RemakeDefaultLookAndFeel::MenuWindowKind::translucent);
 
     EXPECT_EQ (canvas.at (2, 30).getAlpha(), 0);
     EXPECT_TRUE (brolk::test::isNear (canvas.at (50, 30), juce::Colour (0xa6000000), 2));
     EXPECT_TRUE (looksLike (canvas.at (50, 3), 0xff6a6d78, 60)) << "the outer half of the outline at y = 4";
+}
+
+TEST (ProductMenus, AnOpaqueWindowIsCoveredToItsEdgesInThePanelsColourOverTheEditor)
+{
+    RemakeDefaultLookAndFeel look;
+    Canvas canvas (100, 60);
+    canvas.graphics->fillAll (juce::Colours::white); // as JUCE fills an opaque menu window first
+    look.drawPopupMenuBackground (*canvas.graphics, 100, 60, RemakeDefaultLookAndFeel::MenuWindowKind::opaque);
+
+    const auto panel = juce::Colour (0xff2b2d34).overlaidWith (juce::Colour (0xa6000000));
+
+    for (const auto& point : { juce::Point<int> (0, 0), { 2, 30 }, { 50, 30 }, { 99, 59 }, { 97, 2 } })
+        EXPECT_TRUE (brolk::test::isNear (canvas.at (point.x, point.y), panel, 2)) << point.toString() << " is " << canvas.at (point.x, point.y).toDisplayString (true);
+
+    EXPECT_TRUE (looksLike (canvas.at (50, 0), 0xff6a6d78, 60)) << "the outline along the top edge";
+    EXPECT_TRUE (looksLike (canvas.at (0, 30), 0xff6a6d78, 60)) << "and the left one";
+}
+
+TEST (ProductMenus, AMenuWindowIsOpaqueWhereTheDesktopCannotShowTranslucentWindows)
+{
+    RemakeDefaultLookAndFeel look;
+    const auto expected = juce::Desktop::canUseSemiTransparentWindows() ? RemakeDefaultLookAndFeel::MenuWindowKind::translucent
+                                                                        : RemakeDefaultLookAndFeel::MenuWindowKind::opaque;
+    EXPECT_EQ (look.getMenuWindowKind(), expected);
+
+    look.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff101010));
+    EXPECT_EQ (look.getMenuWindowKind(), RemakeDefaultLookAndFeel::MenuWindowKind::opaque) << "an opaque colour makes an opaque window";
 }
 
 TEST (ProductMenus, AComboBoxListOpensUnderTheBoxAtLeastAsWideWithItsItemSelected)
