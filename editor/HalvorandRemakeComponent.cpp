@@ -35,10 +35,10 @@ HalvorandRemakeComponent::HalvorandRemakeComponent (juce::AudioProcessorValueTre
 
 HalvorandRemakeComponent::~HalvorandRemakeComponent() = default;
 
-void HalvorandRemakeComponent::pushSamplePath (juce::String path)
+void HalvorandRemakeComponent::pushSamplePath (juce::String path, bool playing)
 {
-    mainFace.sampleSelector.setSample (path);
-    editPanel.samplePage.sampleSelector.setSample (path);
+    mainFace.sampleSelector.setSample (path, playing);
+    editPanel.samplePage.sampleSelector.setSample (path, playing);
 }
 
 void HalvorandRemakeComponent::showRenderedSample (const juce::AudioBuffer<float>& rendered)

@@ -29,8 +29,9 @@ public:
                               VornalisHalvorandAudioProcessor& processor);
     ~HalvorandRemakeComponent() override;
 
-    /** Shows the loaded sample's path in both sample selectors. */
-    void pushSamplePath (juce::String path);
+    /** Shows the sample's path in both sample selectors, marked as missing when it does not
+        play. */
+    void pushSamplePath (juce::String path, bool playing);
 
     /** Shows a rendering of the sample in both waveform views (the face's and the sample
         page's). */

@@ -1,6 +1,7 @@
 #include "VornalisHalvorandAudioProcessorEditor.h"
 
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "framework/gui/OnScreenWatcher.h"
 #include "framework/gui/VDQDialogService.h"
 
 #include <cstdio>
@@ -151,7 +152,12 @@ void VornalisHalvorandAudioProcessorEditor::loadChosenSample (const juce::String
     else
         return;
 
-    auto request = makeSampleRefusal (refusal);
+    showSampleRefusal (refusal);
+}
+
+void VornalisHalvorandAudioProcessorEditor::showSampleRefusal (const juce::String& reason)
+{
+    auto request = makeSampleRefusal (reason);
     request.centreAround = this;
     VDQ::DialogService::getDefault().showAlert (*this, request, [] (const VDQ::AlertAnswer&) {});
 }
@@ -274,7 +280,14 @@ void VornalisHalvorandAudioProcessorEditor::editorTick()
     // through the engine's copy.
     root.editPanel.widthPage.feedScope ([this] (juce::AudioBuffer<float>& copy) { audioProcessor.getEngine().copyScope (copy); });
 
-    root.pushSamplePath (audioProcessor.getEngine().getSamplerEngine().getSamplePath());
+    const auto named = audioProcessor.getEngine().getSamplerEngine().getNamedSample();
+    root.pushSamplePath (named.path, named.playing);
+
+    // A restored project's sample that does not play is told of once, over the editor, when the
+    // user can see it: a host may build the editor a while before it puts it into its window.
+    if (VDQ::liesInWindow (*this))
+        if (const auto refusal = audioProcessor.takeRestoredSampleRefusal())
+            showSampleRefusal (*refusal);
 }
 
 void VornalisHalvorandAudioProcessorEditor::setUpSlider (VDQSlider& slider, juce::Component* parent, juce::LookAndFeel* look,

@@ -18,7 +18,9 @@ class VornalisHalvorandAudioProcessor;
     It carries the panels' requests: the info menu, the size list, the view toggle, a chosen
     sample (imported and loaded), and hands every rendering of the sample to both waveform
     views. Every 33 ms it feeds the width page's stereo scope with a copy of the engine's scope
-    ring and shows the loaded sample's path in both sample selectors.
+    ring and shows the loaded sample's path in both sample selectors (marked when the sample
+    named does not play), and tells, once, why the sample of a restored project or preset does
+    not play (see VornalisHalvorandAudioProcessor::takeRestoredSampleRefusal).
 
     The view and the GUI size are read from the settings file when the editor opens and written
     back when it closes.
@@ -90,6 +92,9 @@ private:
     struct RenderHandOver;
 
     void installRenderHandOver();
+
+    /** The alert of makeSampleRefusal, over the editor. */
+    void showSampleRefusal (const juce::String& reason);
 
     std::shared_ptr<RenderHandOver> renderHandOver;
     bool sizeListOpen = false;

@@ -138,6 +138,7 @@ bool HalvorandProcessor::setSample (juce::String path)
     if (const auto named = namedSampleFile (path, root); named != juce::File() && ! named.exists())
     {
         samplerEngine.loadSample (named.getFullPathName());
+        samplerEngine.getSound().setLastRefusal (getSamplePathRefusal (path, root)); // why it does not play
         return true;
     }
 

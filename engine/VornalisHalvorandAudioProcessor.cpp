@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 VornalisHalvorandAudioProcessor::VornalisHalvorandAudioProcessor()
 {
@@ -188,12 +189,28 @@ void VornalisHalvorandAudioProcessor::applySampleFromState (juce::ValueTree addi
 
     // Presets and projects come from anywhere: the engine opens only what lies where samples
     // may lie (see HalvorandProcessor::setSample).
-    setSamplePath (path.toString());
+    std::optional<juce::String> refusal;
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (! setSamplePath (path.toString()) || ! engine.getSamplerEngine().getNamedSample().playing)
+            refusal = getSampleRefusal();
+    }
+
+    // A project opened without its sample plays another one: the producer is told why, once.
+    const juce::ScopedLock sl (restoredSampleLock);
+    restoredSampleRefusal = refusal;
 }
 
 juce::String VornalisHalvorandAudioProcessor::getSampleRefusal() const
 {
     return engine.getSamplerEngine().getSound().getLastRefusal();
+}
+
+std::optional<juce::String> VornalisHalvorandAudioProcessor::takeRestoredSampleRefusal()
+{
+    const juce::ScopedLock sl (restoredSampleLock);
+    return std::exchange (restoredSampleRefusal, std::nullopt);
 }
 
 juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 /**
@@ -53,6 +54,12 @@ public:
 
     /** Why the last sample was refused, for the user; empty after one that loaded. */
     juce::String getSampleRefusal() const;
+
+    /** When the sample that the last restored state (host state or preset) names does not
+        play, why (the engine's reason, as getSampleRefusal gives it: refused, or missing while
+        another sample plays on); nothing when it plays. Taken once: the editor shows it where
+        the user looks, and there is nothing again until the next restore. Any thread. */
+    std::optional<juce::String> takeRestoredSampleRefusal();
 
     /** The samples' root folder (see halvorand::SampleFolders). */
     static juce::File getSampleRootFolder();
@@ -117,6 +124,11 @@ private:
 
     juce::var recordedSamplePath;         // the path of the sample that plays; void for none (state lock)
     bool recordingPresetPathOnly = false; // set while a rename records a preset's new path (state lock)
+
+    // Why the last restored state's sample does not play, until the editor takes it. The lock is
+    // never held while a sample loads, so the editor's tick never waits for one.
+    juce::CriticalSection restoredSampleLock;
+    std::optional<juce::String> restoredSampleRefusal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VornalisHalvorandAudioProcessor)
 };

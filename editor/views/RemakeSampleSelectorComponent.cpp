@@ -9,6 +9,32 @@
 namespace halvorand::gui
 {
 
+namespace
+{
+const juce::Colour playingNameColour (0xffdbdcde);
+const juce::Colour missingNameColour (0xff777b80);
+
+/** The name and the missing mark as the label draws them on its one line: a name too long for
+    both is cut short with an ellipsis, so that the mark always shows whole. */
+juce::String withMissingMark (const juce::String& name, const juce::Label& label)
+{
+    const juce::String mark (" (missing)"), ellipsis ("...");
+    const auto font = label.getFont();
+    const auto width = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+
+    // Before the first layout there is no width to fit: resized shows the name again.
+    if (width <= 0.0f || font.getStringWidthFloat (name + mark) < width)
+        return name + mark;
+
+    auto shortened = name;
+
+    while (shortened.isNotEmpty() && font.getStringWidthFloat (shortened.trimEnd() + ellipsis + mark) >= width)
+        shortened = shortened.dropLastCharacters (1);
+
+    return shortened.trimEnd() + ellipsis + mark;
+}
+} // namespace
+
 RemakeSampleSelectorComponent::RemakeSampleSelectorComponent (VornalisHalvorandAudioProcessor& processorToUse)
     : processor (processorToUse),
       font (ProductResources::createTextFont (17.08f))
@@ -18,7 +44,7 @@ RemakeSampleSelectorComponent::RemakeSampleSelectorComponent (VornalisHalvorandA
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     nameLabel.addMouseListener (this, false);
     nameLabel.setInterceptsMouseClicks (true, false);
-    nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xffdbdcde));
+    nameLabel.setColour (juce::Label::textColourId, playingNameColour);
 
     const juce::Colour white (0xffffffff);
     setUpSvgButton (previousButton, ProductResources::getText ("preset_previous.svg"), white, white);
@@ -37,15 +63,25 @@ RemakeSampleSelectorComponent::~RemakeSampleSelectorComponent()
     nameLabel.removeMouseListener (this);
 }
 
-void RemakeSampleSelectorComponent::setSample (juce::String path)
+void RemakeSampleSelectorComponent::setSample (juce::String path, bool playing)
 {
-    if (path == currentPath)
+    if (path == currentPath && playing == currentPlaying)
         return;
 
     currentPath = path;
+    currentPlaying = playing;
     lastTriedPath.clear();
-    nameLabel.setText (juce::File::createFileWithoutCheckingPath (path).getFileNameWithoutExtension(), juce::dontSendNotification);
+    showName();
     rescanSampleFolder();
+}
+
+void RemakeSampleSelectorComponent::showName()
+{
+    // The name of a sample that does not play is never shown as if it did: the producer would
+    // take the sample heard for the project's own.
+    const auto name = juce::File::createFileWithoutCheckingPath (currentPath).getFileNameWithoutExtension();
+    nameLabel.setText (currentPlaying ? name : withMissingMark (name, nameLabel), juce::dontSendNotification);
+    nameLabel.setColour (juce::Label::textColourId, currentPlaying ? playingNameColour : missingNameColour);
 }
 
 void RemakeSampleSelectorComponent::setLastTried (juce::String path)
@@ -170,6 +206,9 @@ void RemakeSampleSelectorComponent::resized()
     setScaledBounds (nameLabel, 12.0f, h * 0.5f - 13.0f, w - 24.0f, 25.0f);
     setScaledBounds (previousButton, 2.0f, h * 0.5f - 11.0f, 12.0f, 22.0f);
     setScaledBounds (nextButton, w - 14.0f, h * 0.5f - 11.0f, 12.0f, 22.0f);
+
+    if (! currentPlaying)
+        showName(); // fitted to the label's new width
 }
 
 } // namespace halvorand::gui

@@ -19,7 +19,9 @@ namespace halvorand::gui
     not, so that a file that cannot be loaded is stepped past instead of tried again.
 
     It never changes its own name when a sample is chosen: the editor loads the sample and the
-    name follows the processor's path on the next tick, through setSample.
+    name follows the processor's path on the next tick, through setSample. A sample named that
+    does not play (its file is missing, and another sample plays on) keeps its name, dimmed and
+    marked "(missing)"; the mark always shows whole, a long name is cut short before it.
 
     Message thread only.
 */
@@ -29,9 +31,10 @@ public:
     explicit RemakeSampleSelectorComponent (VornalisHalvorandAudioProcessor& processor);
     ~RemakeSampleSelectorComponent() override;
 
-    /** Shows the sample at a path (its file name without extension) and lists its folder; the
-        arrows step from it again. A path equal to the one shown (exactly) does nothing. */
-    void setSample (juce::String path);
+    /** Shows the sample at a path (its file name without extension; marked as missing when it
+        does not play) and lists its folder; the arrows step from it again. A path equal to the
+        one shown (exactly), in the same state, does nothing. */
+    void setSample (juce::String path, bool playing = true);
 
     /** A sample file has just been tried (chosen here, in the other selector or dropped on a
         waveform view): the arrows step from it until another sample is shown. */
@@ -78,10 +81,12 @@ public:
 private:
     void step (int delta);
     void chooseSample (const juce::String& path);
+    void showName();
 
     juce::Array<juce::File> folderFiles;
     int currentIndex = -1;
     juce::String currentPath;
+    bool currentPlaying = true;
     juce::String lastTriedPath; // empty: the arrows step from currentPath
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemakeSampleSelectorComponent)

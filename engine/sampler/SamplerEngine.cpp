@@ -66,6 +66,7 @@ bool SamplerEngine::loadSample (juce::String path)
     {
         const juce::ScopedLock sl (pathLock);
         samplePath = path;
+        samplePathPlays = path == heldPath; // a file gone since it was loaded still plays
         return false;
     }
 
@@ -77,6 +78,7 @@ bool SamplerEngine::loadSample (juce::String path)
     {
         const juce::ScopedLock sl (pathLock);
         samplePath = path;
+        samplePathPlays = true;
     }
 
     testSampler.getTestSound().setSample (sound->getFullBuffer());
@@ -107,6 +109,12 @@ juce::String SamplerEngine::getSamplePath() const
 {
     const juce::ScopedLock sl (pathLock);
     return samplePath;
+}
+
+SamplerEngine::NamedSample SamplerEngine::getNamedSample() const
+{
+    const juce::ScopedLock sl (pathLock);
+    return { samplePath, samplePathPlays };
 }
 
 float SamplerEngine::getPlaybackPosition() const noexcept

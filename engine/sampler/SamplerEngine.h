@@ -179,6 +179,17 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     /** The full path last given to loadSample. */
     juce::String getSamplePath() const;
 
+    /** The path last given to loadSample, and whether the sound plays its file: false while
+        that file is missing and another sample plays on (until a rate change finds the file). */
+    struct NamedSample
+    {
+        juce::String path;
+        bool playing = false;
+    };
+
+    /** The path and whether it plays, read together. Any thread; never waits for a load. */
+    NamedSample getNamedSample() const;
+
     /** Where the first voice reads in the rendered sample, 0..1 (whether or not it plays).
         Any thread: takes no lock (the voice is kept from construction). */
     float getPlaybackPosition() const noexcept;
@@ -199,6 +210,7 @@ private:
 
     mutable juce::CriticalSection pathLock;
     juce::String samplePath;
+    bool samplePathPlays = false; // the sound holds samplePath's file (pathLock)
 
     std::atomic<std::uint32_t> settingsVersion { 1 };
     halvorand::SamplerSound::Ptr sound;

@@ -313,6 +313,87 @@ INSTANTIATE_TEST_SUITE_P (Table, SampleChosenBeforeItsFile, ::testing::Values (
 // clang-format on
 
 //==============================================================================
+// A restored project or preset whose sample does not play leaves the engine's reason for the
+// editor to tell, once; one whose sample plays leaves nothing to tell.
+
+namespace
+{
+enum class RestoredFile
+{
+    missing,
+    notAudio,
+    sound
+};
+
+struct RestoredSampleRefusal
+{
+    std::string name;
+    RestoredFile file;
+    Route route;
+    const char* reason; // null: the sample plays
+};
+
+class RestoredSampleRefusals : public ::testing::TestWithParam<RestoredSampleRefusal>
+{};
+} // namespace
+
+TEST_P (RestoredSampleRefusals, AreLeftForTheEditorToTakeOnce)
+{
+    FactoryDataRoot root;
+    const auto& c = GetParam();
+    VornalisHalvorandAudioProcessor processor;
+    ASSERT_FALSE (processor.takeRestoredSampleRefusal().has_value()) << "the factory preset's 808 plays";
+
+    const auto file = root.userSamples().getChildFile ("Kick 01.wav");
+
+    if (c.file == RestoredFile::notAudio)
+    {
+        brolk::test::ScopedDataRoot::writeText (file, "not audio");
+    }
+    else if (c.file == RestoredFile::sound)
+    {
+        ASSERT_TRUE (brolk::test::writeWav (file, brolk::test::sweep (2, 22050, 40.0, 400.0, 44100.0), 44100.0));
+    }
+
+    applySamplePath (processor, root, c.route, file.getFullPathName());
+    const auto refusal = processor.takeRestoredSampleRefusal();
+
+    if (c.reason == nullptr)
+    {
+        EXPECT_FALSE (refusal.has_value()) << *refusal;
+    }
+    else
+    {
+        ASSERT_TRUE (refusal.has_value());
+        EXPECT_EQ (*refusal, c.reason);
+    }
+
+    EXPECT_FALSE (processor.takeRestoredSampleRefusal().has_value()) << "taken once";
+}
+
+namespace
+{
+std::vector<RestoredSampleRefusal> restoredSampleRefusals()
+{
+    const std::tuple<const char*, RestoredFile, const char*> files[] {
+        { "Missing", RestoredFile::missing, "The sample file does not exist." },
+        { "NotAudio", RestoredFile::notAudio, "The sample cannot be read as audio." },
+        { "Playing", RestoredFile::sound, nullptr },
+    };
+
+    std::vector<RestoredSampleRefusal> rows;
+
+    for (const auto& [name, file, reason] : files)
+        for (const auto route : { Route::hostState, Route::preset })
+            rows.push_back ({ std::string (name) + "Through" + routeName (route), file, route, reason });
+
+    return rows;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Table, RestoredSampleRefusals, ::testing::ValuesIn (restoredSampleRefusals()), brolk::test::RowName());
+
+//==============================================================================
 TEST (SampleState, RenamingAPresetNeitherReloadsNorDecodesItsSample)
 {
     FactoryDataRoot root;

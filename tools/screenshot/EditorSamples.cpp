@@ -261,6 +261,17 @@ bool EditorSample::showPreset (const juce::String& name)
     return true;
 }
 
+bool EditorSample::showMissingSample (const juce::String& name)
+{
+    const auto file = VornalisHalvorandAudioProcessor::getSampleRootFolder().getChildFile ("User").getChildFile (name + ".wav");
+
+    if (name.isEmpty() || file.exists() || ! processor->setSamplePath (file.getFullPathName()))
+        return false;
+
+    editor->editorTick();
+    return true;
+}
+
 juce::Rectangle<int> EditorSample::getBrowserArea() const
 {
     const auto& browser = editor->root.presetBrowser;

@@ -41,6 +41,11 @@ public:
         the tool's own data folder only). False when the name is no preset name. */
     bool showPreset (const juce::String& name);
 
+    /** Names a sample in the user samples folder that is not there, as a project opened
+        without its sample leaves the instrument: the sample before it plays on and the
+        selectors mark the name as missing. False when the name is empty or the file exists. */
+    bool showMissingSample (const juce::String& name);
+
     /** Where the preset browser lies, in this component's pixels. */
     juce::Rectangle<int> getBrowserArea() const;
 

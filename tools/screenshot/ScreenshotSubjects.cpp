@@ -49,7 +49,8 @@ const std::vector<Subject>& getSubjects()
           make<PresetDialogSamples>(), true },
         { "editor",
           "the whole editor, expanded (view=compact for the compact view; size=1..5 for the window at a GUI size, default 5: design pixels; "
-          "page=sample|envelopes|width|noise|filter; browser=all|type|genre|favorites; preset=<name> shows a user preset of that name)",
+          "page=sample|envelopes|width|noise|filter; browser=all|type|genre|favorites; preset=<name> shows a user preset of that name; "
+          "missing=<name> names a missing sample of that name, as a project opened without its sample)",
           [] (const SubjectOptions& options) -> std::unique_ptr<juce::Component> {
               if (options.containsKey ("page") && ! EditorSample::pageNames.contains (options["page"]))
                   return {};
@@ -61,6 +62,9 @@ const std::vector<Subject>& getSubjects()
                   return {};
 
               if (options.containsKey ("preset") && ! editor->showPreset (options["preset"]))
+                  return {};
+
+              if (options.containsKey ("missing") && ! editor->showMissingSample (options["missing"]))
                   return {};
 
               return editor;
