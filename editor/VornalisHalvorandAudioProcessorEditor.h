@@ -56,7 +56,8 @@ public:
     /** A sample chosen in a selector or dropped on a waveform view: copied into the user
         samples folder when it lies outside the sample folders, then loaded. A failed copy or a
         refused file keeps the sample that is loaded and says why in an alert over the editor
-        (the engine's reason: see VornalisHalvorandAudioProcessor::getSampleRefusal). */
+        (the engine's reason: see VornalisHalvorandAudioProcessor::getSampleRefusal); the copy
+        of a refused file is removed, so a refused import leaves nothing in the user folder. */
     void loadChosenSample (const juce::String& path);
 
     /** The alert that tells why a sample was not loaded. */

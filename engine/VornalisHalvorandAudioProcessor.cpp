@@ -220,6 +220,14 @@ juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
 
 juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::String path)
 {
+    auto copied = false;
+    return importSampleToUserFolder (path, copied);
+}
+
+juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::String path, bool& copied)
+{
+    copied = false;
+
     // Relative paths name factory samples.
     if (! juce::File::isAbsolutePath (path))
         return path;
@@ -228,12 +236,12 @@ juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::St
     const auto root = getSampleRootFolder();
     const auto userFolder = halvorand::SampleFolders::getUser (root);
 
-    // A file in the sample folders is used where it is, unless a link there leads out of its
-    // folder: the User folder is shared by all users, and a copy of whatever such a link names
-    // would land where every user can read it.
+    // A file in the sample folders is used where it is, and never copied: the loader refuses one
+    // that a link leads out of its folder (whatever such a link names would otherwise land
+    // where every user can read it).
     for (const auto& folder : { halvorand::SampleFolders::getFactory (root), userFolder })
         if (source.isAChildOf (folder))
-            return VDQ::resolvesInside (source, folder) ? path : juce::String();
+            return path;
 
     // Only a regular file is copied: reading a FIFO or a device would block or never end.
     if (! VDQ::isRegularFile (source) || ! userFolder.createDirectory())
@@ -250,7 +258,10 @@ juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::St
     for (int number = 2; number < 100; ++number)
     {
         if (! VDQ::existsOrIsALink (target) && VDQ::copyToNewFile (source, target))
+        {
+            copied = true;
             return target.getFullPathName();
+        }
 
         target = userFolder.getChildFile (source.getFileNameWithoutExtension() + " (" + juce::String (number) + ")"
                                           + source.getFileExtension());

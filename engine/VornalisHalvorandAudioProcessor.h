@@ -66,10 +66,15 @@ public:
 
     /** A file outside the factory and user sample folders is copied into the user folder
         (under a free name when a different file already has its name) and the copy's path is
-        returned; a file inside them comes back unchanged. Empty when the copy fails, when the
-        source is not a regular file, and when a file named inside those folders leads out of
-        them through a symbolic link. The copy never follows a link nor replaces a file. */
+        returned; a file inside them comes back unchanged, never copied (setSamplePath refuses
+        one that a link leads out of its folder). Empty when the copy fails and when the source
+        is not a regular file. The copy never follows a link nor replaces a file. */
     static juce::String importSampleToUserFolder (juce::String path);
+
+    /** importSampleToUserFolder, telling whether the path returned is a copy made by this call
+        (not a file that was there already), so that a caller whose sample is then refused can
+        remove it again. */
+    static juce::String importSampleToUserFolder (juce::String path, bool& copied);
 
     /** Queues middle C (the sample's root) on the engine's keyboard state; the next block
         plays it until stopPreviewNote. */

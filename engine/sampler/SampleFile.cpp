@@ -1,6 +1,6 @@
 #include "SampleFile.h"
-
-#include "framework/core/VDQFileChecks.h"
+#include "SampleFolders.h"
+#include "SamplePath.h"
 
 #include <cmath>
 #include <limits>
@@ -31,14 +31,14 @@ bool hasPlayableShape (const juce::AudioFormatReader& reader)
 }
 
 // JUCE's WAV and AIFF readers fill a truncated data chunk with silence; such a file is damaged.
-bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, const juce::File& file)
+bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
 {
     if (! isUncompressed (reader))
         return true;
 
     // In double: a crafted header's frame and channel counts overflow a 64-bit product.
     const auto dataBytes = (double) reader.lengthInSamples * (double) reader.numChannels * (double) (reader.bitsPerSample / 8);
-    return dataBytes <= (double) file.getSize();
+    return dataBytes <= (double) fileBytes;
 }
 
 /** The formats that samples are read in. JUCE's reader for a file is chosen by its extension,
@@ -46,6 +46,28 @@ bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, const juce
 void registerSampleFormats (juce::AudioFormatManager& formats)
 {
     formats.registerBasicFormats();
+}
+
+/** A reader over the opened file from the formats that claim its extension, tried in turn as
+    JUCE's AudioFormatManager does with a file; it then owns the stream. */
+std::unique_ptr<juce::AudioFormatReader> createReader (juce::AudioFormatManager& formats, const juce::File& file,
+                                                       std::unique_ptr<juce::InputStream> stream)
+{
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+
+        if (! format->canHandleFile (file) || ! stream->setPosition (0))
+            continue;
+
+        if (std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.get(), false)); reader != nullptr)
+        {
+            stream.release();
+            return reader;
+        }
+    }
+
+    return {};
 }
 } // namespace
 
@@ -99,18 +121,20 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
 {
     refusal.clear();
 
-    if (! VDQ::isRegularFile (file))
-    {
-        refusal = file.exists() ? "The sample is not a regular file." : "The sample file does not exist.";
+    // Opened once, and read through what was opened.
+    auto stream = openSampleFile (file, SampleFolders::getRoot(), refusal);
+
+    if (stream == nullptr)
         return std::nullopt;
-    }
+
+    const auto fileBytes = stream->getTotalLength();
 
     juce::AudioFormatManager formats;
     registerSampleFormats (formats);
 
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = createReader (formats, file, std::move (stream));
 
-    if (reader == nullptr || ! hasPlayableShape (*reader) || ! holdsItsUncompressedData (*reader, file))
+    if (reader == nullptr || ! hasPlayableShape (*reader) || ! holdsItsUncompressedData (*reader, fileBytes))
     {
         refusal = "The sample cannot be read as audio.";
         return std::nullopt;

@@ -37,13 +37,15 @@ juce::String tooLongRefusal (juce::int64 frames, int channels, double fileSample
 constexpr float largestSampleMagnitude = 16.0f;
 
 /**
-    Reads a whole audio file (WAV, AIFF, FLAC, Ogg Vorbis; see getSampleFileExtensions). Anything that cannot be played is
-    refused with an empty result and a short reason: not a regular file (a FIFO or a device
-    would block or never end), no reader, no channels, no frames, no valid rate, more frames
-    than a buffer can index, copies that would pass maximumHeldSampleBytes at the engine rate
-    (0: at the file's own rate), or uncompressed data that the file is too short to hold. Only
-    the first two channels are kept; samples that are not finite become 0 and larger ones are
-    clamped to largestSampleMagnitude.
+    Reads a whole audio file (WAV, AIFF, FLAC, Ogg Vorbis; see getSampleFileExtensions). The
+    file is opened once and read through what was opened (openSampleFile: a file below the
+    shared samples folders only when no link leads it out of them). Anything that cannot be
+    played is refused with an empty result and a short reason: not a regular file once opened
+    (a FIFO or a device would block or never end), a link out of the shared samples folders, no
+    reader, no channels, no frames, no valid rate, more frames than a buffer can index, copies
+    that would pass maximumHeldSampleBytes at the engine rate (0: at the file's own rate), or
+    uncompressed data that the file is too short to hold. Only the first two channels are kept;
+    samples that are not finite become 0 and larger ones are clamped to largestSampleMagnitude.
 */
 std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal);
 std::optional<SampleFile> readSampleFile (const juce::File& file);

@@ -4,6 +4,8 @@
 
 #include "framework/core/VDQFileChecks.h"
 
+#include <vector>
+
 namespace
 {
 bool isOpenableAudioFile (const juce::File& file)
@@ -29,82 +31,172 @@ bool liesInside (const juce::File& file, const juce::File& folder, const juce::F
     return VDQ::resolvesInsideInstalled (file, folder, { sampleRoot.getChildFile ("Factory"), sampleRoot.getChildFile ("User") });
 }
 
-/** The file below folder that the text after marker names, when the path has that marker. */
-juce::File reRooted (const juce::String& path, const juce::String& marker, const juce::File& folder, const juce::File& sampleRoot)
+/** The shared folder (Factory or User) that a file is named below, however its path was
+    written; File() for a file outside both. */
+juce::File sharedFolderOf (const juce::File& file, const juce::File& sampleRoot)
 {
-    if (! path.contains (marker))
-        return {};
-
-    const auto file = folder.getChildFile (path.fromFirstOccurrenceOf (marker, false, false));
-    return liesInside (file, folder, sampleRoot) && isOpenableAudioFile (file) ? file : juce::File();
-}
-} // namespace
-
-juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sampleRoot)
-{
-    const auto path = rawPath.replaceCharacter ('\\', '/').trim();
-
-    if (path.isEmpty())
-        return {};
-
-    const auto factory = halvorand::SampleFolders::getFactory (sampleRoot);
-    const auto user = halvorand::SampleFolders::getUser (sampleRoot);
-
-    if (juce::File::isAbsolutePath (path))
-    {
-        if (const juce::File file (path); isOpenableAudioFile (file))
-            return file;
-    }
-    else if (const auto file = factory.getChildFile (path); liesInside (file, sampleRoot, sampleRoot) && isOpenableAudioFile (file))
-    {
-        return file;
-    }
-
     if (sampleRoot == juce::File())
         return {};
 
-    // The samples folder's own sub-folders first: a user account or a pack folder that happens
-    // to be called "User" or "Factory" further up the path must not win.
+    for (const auto& folder : { halvorand::SampleFolders::getFactory (sampleRoot), halvorand::SampleFolders::getUser (sampleRoot) })
+        if (file.isAChildOf (folder))
+            return folder;
+
+    return {};
+}
+
+/** A file that a path may name here, with the folder it must stay inside: the samples folder
+    for a relative path, the shared folder for a path named below one. An absolute path outside
+    the shared folders is not confined. */
+struct Candidate
+{
+    juce::File file, folder;
+    bool confined = true;
+
+    bool keepsInside (const juce::File& sampleRoot) const
+    {
+        return ! confined || liesInside (file, folder, sampleRoot);
+    }
+};
+
+/**
+    The files that a path may name, in the order they are tried: the path as written (absolute,
+    or below the factory folder), then re-rooted into this machine's samples folder after its
+    "Factory/" or "User/" part, for a path saved on another machine or in another layout. The
+    samples folder's own sub-folders come first: a user account or a pack folder that happens to
+    be called "User" or "Factory" further up the path must not win. A re-rooting that climbs out
+    of its folder ("User/../..") names nothing.
+*/
+std::vector<Candidate> candidatesFor (const juce::String& path, const juce::File& sampleRoot)
+{
     using Folders = halvorand::SampleFolders;
+    const auto factory = Folders::getFactory (sampleRoot);
+    const auto user = Folders::getUser (sampleRoot);
+
+    std::vector<Candidate> candidates;
+
+    if (juce::File::isAbsolutePath (path))
+    {
+        const juce::File file (path);
+        const auto shared = sharedFolderOf (file, sampleRoot);
+        candidates.push_back ({ file, shared, shared != juce::File() });
+    }
+    else
+    {
+        candidates.push_back ({ factory.getChildFile (path), sampleRoot, true });
+    }
+
+    if (sampleRoot == juce::File())
+        return candidates;
+
     const auto below = [] (const char* name) { return juce::String (name) + "/"; };
 
     for (const auto& [marker, folder] : { std::pair { below (Folders::rootName) + below (Folders::factoryName), factory },
                                           std::pair { below (Folders::rootName) + below (Folders::userName), user },
                                           std::pair { below (Folders::factoryName), factory },
                                           std::pair { below (Folders::userName), user } })
-        if (const auto file = reRooted (path, marker, folder, sampleRoot); file != juce::File())
-            return file;
+    {
+        if (! path.contains (marker))
+            continue;
+
+        if (const auto file = folder.getChildFile (path.fromFirstOccurrenceOf (marker, false, false)); file.isAChildOf (folder))
+            candidates.push_back ({ file, folder, true });
+    }
+
+    return candidates;
+}
+
+juce::String normalised (const juce::String& path)
+{
+    return path.replaceCharacter ('\\', '/').trim();
+}
+
+/** Why a candidate may not be opened; empty when it may, and when nothing is at its name yet. */
+juce::String refusalOf (const Candidate& candidate, const juce::File& sampleRoot)
+{
+    const auto& file = candidate.file;
+
+    if (! candidate.keepsInside (sampleRoot))
+    {
+        // A loop of links names no file at all.
+        if (VDQ::resolvedFile (file) == juce::File())
+            return "The sample is not a regular file.";
+
+        return file.isAChildOf (candidate.folder) ? "The sample leads out of its samples folder through a symbolic link."
+                                                  : "The sample lies outside the samples folder.";
+    }
+
+    if (! VDQ::isRegularFile (file))
+        return file.exists() ? "The sample is not a regular file." : juce::String();
+
+    return file.hasFileExtension (halvorand::getSampleFileExtensions()) && file.hasReadAccess() ? juce::String()
+                                                                                                : "The sample cannot be read as audio.";
+}
+} // namespace
+
+juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sampleRoot)
+{
+    const auto path = normalised (rawPath);
+
+    if (path.isEmpty())
+        return {};
+
+    for (const auto& candidate : candidatesFor (path, sampleRoot))
+        if (candidate.keepsInside (sampleRoot) && isOpenableAudioFile (candidate.file))
+            return candidate.file;
 
     return {};
 }
 
 juce::File namedSampleFile (const juce::String& rawPath, const juce::File& sampleRoot)
 {
-    const auto path = rawPath.replaceCharacter ('\\', '/').trim();
+    const auto path = normalised (rawPath);
 
     if (path.isEmpty())
         return {};
 
-    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path)
-                                                        : halvorand::SampleFolders::getFactory (sampleRoot).getChildFile (path);
+    const auto candidates = candidatesFor (path, sampleRoot);
+    const auto& named = candidates.front();
 
-    if (! file.hasFileExtension (halvorand::getSampleFileExtensions()))
+    if (! named.file.hasFileExtension (halvorand::getSampleFileExtensions()) || ! named.keepsInside (sampleRoot))
         return {};
 
-    return juce::File::isAbsolutePath (path) || liesInside (file, sampleRoot, sampleRoot) ? file : juce::File();
+    // Where the path names nothing as written, its re-rooted form may name something here that
+    // must not be opened (a pipe, a link out): then the path is refused, not missing.
+    if (! named.file.exists())
+        for (const auto& other : candidates)
+            if (refusalOf (other, sampleRoot).isNotEmpty())
+                return {};
+
+    return named.file;
 }
 
-juce::String getSamplePathRefusal (const juce::String& path, const juce::File& sampleRoot)
+juce::String getSamplePathRefusal (const juce::String& rawPath, const juce::File& sampleRoot)
 {
-    const auto named = namedSampleFile (path, sampleRoot);
+    const auto path = normalised (rawPath);
 
-    if (named == juce::File())
-        return juce::File::createFileWithoutCheckingPath (path.trim()).hasFileExtension (halvorand::getSampleFileExtensions())
-                   ? "The sample lies outside the samples folder."
-                   : "The sample cannot be read as audio.";
+    if (! juce::File::createFileWithoutCheckingPath (path).hasFileExtension (halvorand::getSampleFileExtensions()))
+        return "The sample cannot be read as audio.";
 
-    if (! VDQ::isRegularFile (named))
-        return named.exists() ? "The sample is not a regular file." : "The sample file does not exist.";
+    for (const auto& candidate : candidatesFor (path, sampleRoot))
+        if (const auto refusal = refusalOf (candidate, sampleRoot); refusal.isNotEmpty())
+            return refusal;
 
-    return named.hasReadAccess() ? "The sample lies outside the samples folder." : "The sample cannot be read as audio.";
+    return "The sample file does not exist.";
+}
+
+std::unique_ptr<juce::InputStream> openSampleFile (const juce::File& file, const juce::File& sampleRoot, juce::String& refusal)
+{
+    const auto folder = sharedFolderOf (file, sampleRoot);
+    auto stream = folder == juce::File() ? VDQ::openRegularFile (file) : VDQ::openRegularFileInside (file, folder);
+
+    if (stream == nullptr)
+    {
+        refusal = refusalOf ({ file, folder, folder != juce::File() }, sampleRoot);
+
+        if (refusal.isEmpty())
+            refusal = file.exists() ? "The sample cannot be read as audio." : "The sample file does not exist.";
+    }
+
+    return stream;
 }

@@ -1,7 +1,9 @@
 #include "VDQFileChecks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -33,7 +35,140 @@ struct ScopedDescriptor
 
     const int descriptor;
 };
+
+/** The descriptor of a regular file, opened once without blocking (O_NONBLOCK: opening a FIFO
+    for reading would otherwise wait for a writer), with its status; -1 for anything else. The
+    descriptor's own type decides, not that of whatever the name pointed at a moment ago. */
+int openRegular (const juce::File& file, int extraFlags, struct stat& status)
+{
+    const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
+
+    if (descriptor < 0)
+        return -1;
+
+    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
+    {
+        ::close (descriptor);
+        return -1;
+    }
+
+    return descriptor;
+}
+
+/** Reads a regular file through the descriptor it was opened and checked with. */
+class DescriptorInputStream final : public juce::InputStream
+{
+public:
+    DescriptorInputStream (int openDescriptor, juce::int64 length) noexcept
+        : opened (openDescriptor), totalLength (length) {}
+
+    juce::int64 getTotalLength() override { return totalLength; }
+    bool isExhausted() override { return position >= totalLength; }
+    juce::int64 getPosition() override { return position; }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        auto* destination = static_cast<char*> (destBuffer);
+        int filled = 0;
+
+        while (filled < maxBytesToRead)
+        {
+            const auto got = ::pread (opened.descriptor, destination + filled, (size_t) (maxBytesToRead - filled), (off_t) position);
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got <= 0)
+                break;
+
+            filled += (int) got;
+            position += got;
+        }
+
+        return filled;
+    }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jmax ((juce::int64) 0, newPosition);
+        return true;
+    }
+
+private:
+    const ScopedDescriptor opened;
+    const juce::int64 totalLength;
+    juce::int64 position = 0;
+};
+
+std::unique_ptr<juce::InputStream> openRegularStream (const juce::File& file, int extraFlags)
+{
+    struct stat status
+    {};
+    const auto descriptor = openRegular (file, extraFlags, status);
+
+    if (descriptor < 0)
+        return {};
+
+    return std::make_unique<DescriptorInputStream> (descriptor, (juce::int64) status.st_size);
+}
 #endif
+
+/** realpath for a path that need not exist: every symbolic link is followed, also one whose
+    target is missing; from the first name that does not exist the rest stays as written. */
+std::optional<std::filesystem::path> followedPath (const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+
+    // As the kernel does, a chain of more links than this is taken for a loop.
+    constexpr int maximumLinks = 40;
+
+    if (! path.is_absolute())
+        return std::nullopt;
+
+    // The names left to walk, the next one last.
+    std::vector<fs::path> names (std::next (path.begin()), path.end());
+    std::reverse (names.begin(), names.end());
+    auto resolved = path.root_path();
+    int links = 0;
+
+    while (! names.empty())
+    {
+        const auto name = names.back();
+        names.pop_back();
+
+        if (name.empty() || name == ".")
+            continue;
+
+        if (name == "..")
+        {
+            resolved = resolved.parent_path();
+            continue;
+        }
+
+        auto next = resolved / name;
+        std::error_code error;
+
+        if (! fs::is_symlink (fs::symlink_status (next, error)))
+        {
+            resolved = std::move (next);
+            continue;
+        }
+
+        const auto target = fs::read_symlink (next, error);
+
+        if (error || ++links > maximumLinks)
+            return std::nullopt;
+
+        // The target's names are walked next, from the link's folder or from the root.
+        if (target.is_absolute())
+            resolved = target.root_path();
+
+        const std::vector<fs::path> targetNames (target.is_absolute() ? std::next (target.begin()) : target.begin(), target.end());
+        names.insert (names.end(), targetNames.rbegin(), targetNames.rend());
+    }
+
+    return resolved;
+}
 } // namespace
 
 bool isRegularFile (const juce::File& file)
@@ -51,18 +186,12 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::
         return std::nullopt;
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. The descriptor's
-    // own type and size decide, not those of whatever the name pointed at a moment ago.
-    const ScopedDescriptor opened { ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
-    const auto descriptor = opened.descriptor;
-
-    if (descriptor < 0)
-        return std::nullopt;
-
     struct stat status
     {};
+    const ScopedDescriptor opened { openRegular (file, 0, status) };
+    const auto descriptor = opened.descriptor;
 
-    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode) || (juce::int64) status.st_size > maximumBytes)
+    if (descriptor < 0 || (juce::int64) status.st_size > maximumBytes)
         return std::nullopt;
 
     juce::MemoryBlock content ((size_t) status.st_size);
@@ -113,6 +242,42 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::
 #endif
 }
 
+std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    return openRegularStream (file, 0);
+#else
+    if (! isRegularFile (file))
+        return {};
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+
+    if (! stream->openedOk())
+        return {};
+
+    return stream;
+#endif
+}
+
+std::unique_ptr<juce::InputStream> openRegularFileInside (const juce::File& file, const juce::File& folder)
+{
+    const auto resolved = resolvedFile (file);
+    const auto resolvedFolder = resolvedFile (folder);
+
+    if (resolved == juce::File() || resolvedFolder == juce::File() || ! resolved.isAChildOf (resolvedFolder))
+        return {};
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // The resolved path holds no link at its name; one there now was planted after the check.
+    return openRegularStream (resolved, O_NOFOLLOW);
+#else
+    return isRegularFileNotALink (resolved) ? openRegularFile (resolved) : nullptr;
+#endif
+}
+
 bool isRegularFileNotALink (const juce::File& file)
 {
     if (file == juce::File())
@@ -134,11 +299,11 @@ bool copyToNewFile (const juce::File& source, const juce::File& target)
         return false;
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    const ScopedDescriptor in { ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
     struct stat status
     {};
+    const ScopedDescriptor in { openRegular (source, 0, status) };
 
-    if (in.descriptor < 0 || ::fstat (in.descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
+    if (in.descriptor < 0)
         return false;
 
     // O_EXCL with O_CREAT fails on any existing name, a dangling link included; O_NOFOLLOW
@@ -199,13 +364,12 @@ juce::File resolvedFile (const juce::File& file)
     if (file == juce::File())
         return {};
 
-    std::error_code error;
-    const auto resolved = std::filesystem::weakly_canonical (nativePath (file), error);
+    const auto resolved = followedPath (nativePath (file));
 
-    if (error || ! resolved.is_absolute())
+    if (! resolved.has_value())
         return {};
 
-    return juce::File (juce::String (resolved.string()));
+    return juce::File (juce::String (resolved->string()));
 }
 
 bool resolvesInside (const juce::File& file, const juce::File& folder)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 /**
@@ -23,6 +24,18 @@ bool isRegularFile (const juce::File& file);
     an earlier check cannot block the reader either; at most maximumBytes + 1 bytes are read. */
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maximumBytes);
 
+/** A regular file opened once for reading: without blocking (a FIFO would wait for a writer),
+    and the descriptor's own type decides, not that of whatever the name pointed at a moment
+    before, so a file swapped for a FIFO or a device after an earlier check is refused too. The
+    stream reads through that descriptor. Null for anything but a regular file. */
+std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file);
+
+/** openRegularFile for a file that must lie inside folder (a shared folder, where any local user
+    may plant a link): the file is opened through its path with every link resolved, only when
+    that lies inside folder (also resolved; see resolvesInside), and a link found at that name
+    when it is opened (one planted after the check) is not followed. */
+std::unique_ptr<juce::InputStream> openRegularFileInside (const juce::File& file, const juce::File& folder);
+
 /** A regular file that is not itself a symbolic link (the link is not followed). */
 bool isRegularFileNotALink (const juce::File& file);
 
@@ -35,8 +48,10 @@ bool existsOrIsALink (const juce::File& file);
     target behind, when the source is not a regular file, the name is taken or the copy fails. */
 bool copyToNewFile (const juce::File& source, const juce::File& target);
 
-/** The file's absolute path with every symbolic link resolved, as far as the path exists
-    (std::filesystem::weakly_canonical); File() when it cannot be worked out. */
+/** Where the file's name leads: its absolute path with every symbolic link followed, a dangling
+    one too (it leads where a file may appear), and the rest of the path as written from the
+    first name that does not exist; File() for a loop of links or a path that cannot be worked
+    out. */
 juce::File resolvedFile (const juce::File& file);
 
 /** Whether the file, once every link in its path is resolved, lies below the folder (also

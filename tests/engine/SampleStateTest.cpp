@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using brolk::test::FactoryDataRoot;
 
@@ -392,6 +393,145 @@ std::vector<RestoredSampleRefusal> restoredSampleRefusals()
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Table, RestoredSampleRefusals, ::testing::ValuesIn (restoredSampleRefusals()), brolk::test::RowName());
+
+//==============================================================================
+// One link rule for every path that lies in the shared samples folders, however a project, a
+// preset or the editor writes it (absolute, relative, or re-rooted from another layout): a
+// link that leads out of its folder, to a file or a folder, dangling or not, a pipe and a loop
+// of links are refused; the 808 plays on and the state names it, also once a dangling link's
+// target appears. Links that stay inside play, and so do absolute paths outside the samples
+// folders, links and all (projects made elsewhere rely on them).
+
+namespace
+{
+enum class Heard
+{
+    the808,
+    theSweepFromElsewhere,
+    theLoopFromTheUserFolder
+};
+
+/** The samples folders of a shared machine: a sweep outside them, a loop in the User folder,
+    and whatever another user plants in the User folder for a row. */
+struct PlantedFolders
+{
+    explicit PlantedFolders (const FactoryDataRoot& data)
+        : user (data.userSamples()), outside (data.elsewhere())
+    {
+        brolk::test::writeWav (sweep, brolk::test::sweep (2, 44100, 60.0, 600.0, 44100.0), 44100.0);
+        brolk::test::writeWav (loop, brolk::test::stereoLoop (44100.0, 1.0), 44100.0);
+    }
+
+    /** A symbolic link in the User folder. */
+    juce::File link (const juce::String& name, const juce::File& target) const
+    {
+        const auto file = user.getChildFile (name);
+        EXPECT_EQ (symlink (target.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0) << name;
+        return file;
+    }
+
+    juce::File fifo (const juce::String& name) const
+    {
+        const auto file = user.getChildFile (name);
+        EXPECT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0) << name;
+        return file;
+    }
+
+    /** The files that the dangling links name, which appear after the state is restored. */
+    void writeLaterFiles() const
+    {
+        ASSERT_TRUE (sweep.copyFileTo (outside.getChildFile ("later.wav")));
+        ASSERT_TRUE (loop.copyFileTo (user.getChildFile ("later-inside.wav")));
+    }
+
+    juce::File user, outside;
+    juce::File sweep { outside.getChildFile ("a.wav") };
+    juce::File loop { user.getChildFile ("real.wav") };
+};
+
+struct PathForm
+{
+    const char* name;
+    std::function<juce::String (const PlantedFolders&)> plant; // returns the path the state names
+    Heard heard;
+    bool recorded; // the state names the path, else the 808
+};
+
+void PrintTo (const PathForm& form, std::ostream* out)
+{
+    *out << form.name;
+}
+
+void PrintTo (Route route, std::ostream* out)
+{
+    *out << routeName (route);
+}
+} // namespace
+
+class SamplePathForms : public ::testing::TestWithParam<std::tuple<PathForm, Route>>
+{};
+
+TEST_P (SamplePathForms, PlayWhatTheLinkRuleLetsThroughAndTheStateNamesIt)
+{
+    const auto& [c, route] = GetParam();
+    FactoryDataRoot root;
+    const PlantedFolders folders (root);
+    const auto path = c.plant (folders);
+
+    auto processor = preparedWith (48000.0, {});
+    applySamplePath (*processor, root, route, path);
+
+    // The targets of the dangling links appear; the host activates the plug-in again.
+    folders.writeLaterFiles();
+    processor->prepareToPlay (48000.0, 512);
+
+    // The same steps with the sample that should play, named plainly.
+    auto reference = preparedWith (48000.0, c.heard == Heard::the808                  ? juce::String()
+                                            : c.heard == Heard::theSweepFromElsewhere ? folders.sweep.getFullPathName()
+                                                                                      : folders.loop.getFullPathName());
+    reference->prepareToPlay (48000.0, 512);
+    const auto heard = playMiddleC (*processor);
+
+    ASSERT_GT (heard.getMagnitude (0, heard.getNumSamples()), 0.01f);
+    EXPECT_TRUE (sameAudio (heard, playMiddleC (*reference))) << "what plays";
+    EXPECT_EQ (sampleTagOf (*processor), c.recorded ? path : juce::String (FactoryDataRoot::defaultSamplePath)) << "what the state names";
+}
+
+namespace
+{
+const auto absolute = [] (const juce::File& file) { return file.getFullPathName(); };
+
+// clang-format off
+const PathForm pathForms[] {
+    { "AbsoluteLinkToAFileOut",      [] (const PlantedFolders& f) { return absolute (f.link ("x.wav", f.sweep)); },                              Heard::the808, false },
+    { "RelativeLinkToAFileOut",      [] (const PlantedFolders& f) { f.link ("x.wav", f.sweep); return juce::String ("../User/x.wav"); },         Heard::the808, false },
+    { "ReRootedLinkToAFileOut",      [] (const PlantedFolders& f) { f.link ("x.wav", f.sweep); return juce::String ("User/x.wav"); },            Heard::the808, false },
+    { "AbsoluteFolderLinkOut",       [] (const PlantedFolders& f) { return absolute (f.link ("Pack", f.outside).getChildFile ("a.wav")); },      Heard::the808, false },
+    { "RelativeFolderLinkOut",       [] (const PlantedFolders& f) { f.link ("Pack", f.outside); return juce::String ("../User/Pack/a.wav"); },   Heard::the808, false },
+    { "AbsoluteDanglingLinkOut",     [] (const PlantedFolders& f) { return absolute (f.link ("x.wav", f.outside.getChildFile ("later.wav"))); }, Heard::the808, false },
+    { "RelativeDanglingLinkOut",     [] (const PlantedFolders& f) { f.link ("x.wav", f.outside.getChildFile ("later.wav")); return juce::String ("../User/x.wav"); }, Heard::the808, false },
+    { "ReRootedDanglingLinkOut",     [] (const PlantedFolders& f) { f.link ("x.wav", f.outside.getChildFile ("later.wav")); return juce::String ("User/x.wav"); },    Heard::the808, false },
+    { "AbsoluteFifo",                [] (const PlantedFolders& f) { return absolute (f.fifo ("fifo.wav")); },                                    Heard::the808, false },
+    { "ReRootedFifo",                [] (const PlantedFolders& f) { f.fifo ("fifo.wav"); return juce::String ("User/fifo.wav"); },               Heard::the808, false },
+    { "AbsoluteLoop",                [] (const PlantedFolders& f) { return absolute (f.link ("loop", f.user.getChildFile ("loop")).getChildFile ("x.wav")); }, Heard::the808, false },
+    { "ReRootedLoop",                [] (const PlantedFolders& f) { f.link ("loop", f.user.getChildFile ("loop")); return juce::String ("User/loop/x.wav"); }, Heard::the808, false },
+    { "AbsoluteLinkInside",          [] (const PlantedFolders& f) { return absolute (f.link ("alias.wav", f.loop)); },                           Heard::theLoopFromTheUserFolder, true },
+    { "ReRootedLinkInside",          [] (const PlantedFolders& f) { f.link ("alias.wav", f.loop); return juce::String ("User/alias.wav"); },     Heard::theLoopFromTheUserFolder, true },
+    { "AbsoluteDanglingLinkInside",  [] (const PlantedFolders& f) { return absolute (f.link ("soon.wav", f.user.getChildFile ("later-inside.wav"))); }, Heard::theLoopFromTheUserFolder, true },
+    { "AbsoluteLinkOutsideTheSamplesFolders", [] (const PlantedFolders& f) {
+          const auto link = f.outside.getChildFile ("link.wav");
+          EXPECT_EQ (symlink (f.sweep.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+          return absolute (link); },                                                                                                               Heard::theSweepFromElsewhere, true },
+};
+// clang-format on
+} // namespace
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, SamplePathForms,
+    ::testing::Combine (::testing::ValuesIn (pathForms), ::testing::Values (Route::setSamplePath, Route::hostState, Route::preset)),
+    [] (const ::testing::TestParamInfo<std::tuple<PathForm, Route>>& row) {
+        return std::string (std::get<0> (row.param).name) + "Through" + routeName (std::get<1> (row.param)); });
+// clang-format on
 
 //==============================================================================
 TEST (SampleState, RenamingAPresetNeitherReloadsNorDecodesItsSample)

@@ -83,9 +83,15 @@ TEST_F (SharedSampleFolders, AFileThatLinksOutOfTheSampleFoldersIsNeitherUsedNor
     const auto secret = elsewhere.getChildFile ("secret.wav");
     ASSERT_TRUE (source.copyFileTo (secret));
     const auto planted = makeLink (user.getChildFile ("Pack"), elsewhere);
+    VornalisHalvorandAudioProcessor processor;
 
-    EXPECT_EQ (import (planted.getChildFile ("secret.wav")), "");
-    EXPECT_EQ (import (makeLink (user.getChildFile ("alias.wav"), secret)), "");
+    // A file in the sample folders is taken where it is, and the loader refuses the link.
+    for (const auto& file : { planted.getChildFile ("secret.wav"), makeLink (user.getChildFile ("alias.wav"), secret) })
+    {
+        EXPECT_EQ (import (file), file.getFullPathName());
+        EXPECT_FALSE (processor.setSamplePath (import (file)));
+        EXPECT_EQ (processor.getSampleRefusal(), "The sample leads out of its samples folder through a symbolic link.");
+    }
 
     // Nothing was copied: the only file entry is the planted link itself.
     const auto entries = user.findChildFiles (juce::File::findFiles, false);

@@ -158,6 +158,19 @@ TEST_P (FileKinds, OnlyRegularFilesAreRead)
     {
         EXPECT_EQ (content->toString(), "content");
     }
+
+    // Opened once for a reader that takes a stream, the same.
+    std::unique_ptr<juce::InputStream> stream;
+    EXPECT_TRUE (returnsInTime ([&] { stream = VDQ::openRegularFile (file); }, file));
+    ASSERT_EQ (stream != nullptr, GetParam().regular);
+
+    if (stream != nullptr)
+    {
+        EXPECT_EQ (stream->getTotalLength(), 7);
+        EXPECT_EQ (stream->readEntireStreamAsString(), "content");
+        EXPECT_TRUE (stream->setPosition (3));
+        EXPECT_EQ (stream->readEntireStreamAsString(), "tent");
+    }
 }
 
 // clang-format off
@@ -204,6 +217,52 @@ TEST (FileChecks, ContainmentIsDecidedWithEveryLinkResolved)
     const auto linkedFolder = makeLink (root.commonFolder().getChildFile ("alias"), shared);
     EXPECT_TRUE (VDQ::resolvesInside (linkedFolder.getChildFile ("real/x"), linkedFolder));
     EXPECT_FALSE (VDQ::resolvesInside (linkedFolder.getChildFile ("out/x"), linkedFolder));
+
+    // A dangling link leads where its target will be; a loop of links leads nowhere.
+    makeLink (shared.getChildFile ("gone"), elsewhere.getChildFile ("later"));
+    makeLink (shared.getChildFile ("soon"), shared.getChildFile ("real/later"));
+    makeLink (shared.getChildFile ("loop"), shared.getChildFile ("loop"));
+    EXPECT_FALSE (VDQ::resolvesInside (shared.getChildFile ("gone"), shared));
+    EXPECT_FALSE (VDQ::resolvesInside (shared.getChildFile ("gone/x"), shared));
+    EXPECT_TRUE (VDQ::resolvesInside (shared.getChildFile ("soon"), shared));
+    EXPECT_EQ (VDQ::resolvedFile (shared.getChildFile ("soon")), VDQ::resolvedFile (shared).getChildFile ("real/later"));
+    EXPECT_FALSE (VDQ::resolvesInside (shared.getChildFile ("loop/x"), shared));
+    EXPECT_EQ (VDQ::resolvedFile (shared.getChildFile ("loop/x")), juce::File());
+}
+
+TEST (FileChecks, AFileConfinedToAFolderIsOpenedOnlyWhereItsLinksStayInside)
+{
+    ScopedDataRoot root;
+    const auto shared = root.commonFolder().getChildFile ("shared");
+    const auto elsewhere = root.commonFolder().getChildFile ("elsewhere");
+    const auto real = ScopedDataRoot::writeText (shared.getChildFile ("real.txt"), "content");
+    const auto theirs = ScopedDataRoot::writeText (elsewhere.getChildFile ("theirs.txt"), "secret");
+
+    const std::pair<juce::File, const char*> cases[] {
+        { real, "content" },
+        { makeLink (shared.getChildFile ("alias.txt"), real), "content" },
+        { makeLink (shared.getChildFile ("out.txt"), theirs), nullptr },
+        { makeLink (shared.getChildFile ("out"), elsewhere).getChildFile ("theirs.txt"), nullptr },
+        { makeLink (shared.getChildFile ("gone.txt"), elsewhere.getChildFile ("later.txt")), nullptr },
+        { makeLink (shared.getChildFile ("loop"), shared.getChildFile ("loop")).getChildFile ("x.txt"), nullptr },
+        { makeFifo (shared.getChildFile ("fifo.txt")), nullptr },
+    };
+
+    for (const auto& [file, content] : cases)
+    {
+        std::unique_ptr<juce::InputStream> stream;
+        EXPECT_TRUE (returnsInTime ([&, f = file] { stream = VDQ::openRegularFileInside (f, shared); }, file)) << file.getFullPathName();
+        ASSERT_EQ (stream != nullptr, content != nullptr) << file.getFullPathName();
+
+        if (stream != nullptr)
+        {
+            EXPECT_EQ (stream->readEntireStreamAsString(), content);
+        }
+    }
+
+    // The dangling link's target appears: it still lies outside.
+    ScopedDataRoot::writeText (elsewhere.getChildFile ("later.txt"), "secret");
+    EXPECT_EQ (VDQ::openRegularFileInside (shared.getChildFile ("gone.txt"), shared), nullptr);
 }
 
 TEST (FileChecks, ACopyGoesOnlyToAFreeNameAndNeverThroughALink)

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using brolk::test::EditorFixture;
 
@@ -299,12 +300,108 @@ INSTANTIATE_TEST_SUITE_P (Table, EditorSampleRefusals, ::testing::Values (
                         mkfifo (pipe.getFullPathName().toRawUTF8(), 0600);
                         return pipe; },
                     48000.0, "The sample cannot be copied into the user samples folder." },
+    SampleRefusal { "ALinkOutOfTheUserFolder", [] (const brolk::test::FactoryDataRoot& d) {
+                        const auto link = d.userSamples().getChildFile ("link.wav");
+                        const auto theirs = brolk::test::writeSineWav (d.elsewhere().getChildFile ("theirs.wav"), 3000);
+                        EXPECT_EQ (symlink (theirs.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+                        return link; },
+                    48000.0, "The sample leads out of its samples folder through a symbolic link." },
     SampleRefusal { "TooLongForTheRate", [] (const brolk::test::FactoryDataRoot& d) {
                         // 120000 frames at 1 kHz take about 530 MiB at 192 kHz.
                         const auto file = d.userSamples().getChildFile ("one kilohertz.wav");
                         brolk::test::writeWav (file, brolk::test::sine (1, 120000, 50.0, 1000.0, 0.5f), 1000.0, 16);
                         return file; },
                     192000.0, "The sample is too long: at 192000 Hz" }),
+    brolk::test::RowName());
+// clang-format on
+
+//==============================================================================
+// A file from elsewhere is copied into the shared User folder before it is loaded; a file that
+// the loader then refuses leaves no copy there, whether it was chosen or dropped.
+
+namespace
+{
+/** The 808's file cut short after 30 bytes, inside its header. */
+juce::File writeBrokenWav (const brolk::test::FactoryDataRoot& data, const juce::File& file)
+{
+    juce::MemoryBlock the808;
+    data.the808().loadFileAsData (the808);
+    file.replaceWithData (the808.getData(), 30);
+    return file;
+}
+
+/** Ten minutes of a tone at 1 kHz: 1.2 MB on disk, but more than a sample may take in memory at
+    the engine's rate. */
+juce::File writeTenMinuteWav (const brolk::test::FactoryDataRoot&, const juce::File& file)
+{
+    brolk::test::writeWav (file, brolk::test::sine (1, 600000, 55.0, 1000.0, 0.5f), 1000.0, 16);
+    return file;
+}
+
+struct RefusedImport
+{
+    const char* name;
+    juce::File (*makeFile) (const brolk::test::FactoryDataRoot&, const juce::File&);
+    Route route;
+    const char* reasonStart;
+};
+
+void PrintTo (const RefusedImport& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+/** Every entry below the folder, hidden ones too, with its size. */
+juce::String listing (const juce::File& folder)
+{
+    juce::StringArray entries;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        entries.add (entry.getFile().getRelativePathFrom (folder) + " (" + juce::String (entry.getFileSize()) + " bytes)");
+
+    entries.sort (false);
+    return entries.joinIntoString (", ");
+}
+} // namespace
+
+class EditorRefusedImports : public EditorFixture,
+                             public ::testing::WithParamInterface<RefusedImport>
+{};
+
+TEST_P (EditorRefusedImports, LeaveNothingInTheUserFolderAndSayWhy)
+{
+    const auto& c = GetParam();
+    auto& editor = open();
+    processor->prepareToPlay (48000.0, 512);
+    const auto before = processor->getEngine().getSamplerEngine().getSamplePath();
+    const auto userFolder = listing (data.userSamples());
+    const auto file = c.makeFile (data, data.elsewhere().getChildFile ("Import.wav"));
+
+    if (c.route == Route::drop)
+    {
+        auto& view = editor.root.mainFace.outputView;
+        ASSERT_TRUE (view.isInterestedInFileDrag ({ file.getFullPathName() }));
+        view.filesDropped ({ file.getFullPathName() }, 10, 10);
+    }
+    else
+    {
+        editor.root.mainFace.sampleSelector.openChooser();
+        ASSERT_TRUE (dialogs.answerChooser ({ file }));
+    }
+
+    ASSERT_EQ (dialogs.openAlerts.size(), 1u);
+    EXPECT_TRUE (lastAlert (dialogs)->request.message.startsWith (c.reasonStart)) << lastAlert (dialogs)->request.message;
+    EXPECT_EQ (listing (data.userSamples()), userFolder);
+    EXPECT_EQ (processor->getEngine().getSamplerEngine().getSamplePath(), before);
+    EXPECT_TRUE (file.existsAsFile()) << "the user's own file stays";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, EditorRefusedImports, ::testing::Values (
+    RefusedImport { "BrokenWavChosen",   writeBrokenWav,    Route::chooser, "The sample cannot be read as audio." },
+    RefusedImport { "BrokenWavDropped",  writeBrokenWav,    Route::drop,    "The sample cannot be read as audio." },
+    RefusedImport { "TenMinutesChosen",  writeTenMinuteWav, Route::chooser, "The sample is too long: at 48000 Hz" },
+    RefusedImport { "TenMinutesDropped", writeTenMinuteWav, Route::drop,    "The sample is too long: at 48000 Hz" }),
     brolk::test::RowName());
 // clang-format on
 

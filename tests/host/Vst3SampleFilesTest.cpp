@@ -1,0 +1,173 @@
+// A host restores projects whose sample lies in the shared User folder, where another local
+// user's script may swap a FIFO and a WAV onto the sample's name at any moment. No restore
+// waits for the FIFO: the module opens the sample once, without blocking, and reads only what
+// it opened when that is a regular file.
+
+#include "tools/vst3host/Vst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const juce::File binary { BROLK_VST3_BINARY };
+const juce::File bundle = binary.getParentDirectory().getParentDirectory().getParentDirectory();
+
+// The factory content is installed into the test's data folder by HostTest.cpp's environment.
+juce::File samplesFolder()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("VDQ_DATA_ROOT", {})).getChildFile ("common/Vornalis/Vornalis Brolk/Samples");
+}
+
+/** The instance's own state with its sample path replaced, as a project would name it. Empty
+    when the state cannot be taken apart. */
+juce::MemoryBlock stateNamingSample (juce::AudioPluginInstance& instance, const juce::String& path)
+{
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+
+    // The host's wrapper keeps the module's own chunk in base64 under "IComponent".
+    const auto host = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock chunk;
+    chunk.fromBase64Encoding (component->getAllSubText());
+    const auto plugin = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    auto* additional = plugin != nullptr ? plugin->getChildByAttribute ("id", "additional_data") : nullptr;
+
+    if (additional == nullptr)
+        return {};
+
+    additional->setAttribute ("SAMPLE_PATH_TAG", path);
+    juce::AudioProcessor::copyXmlToBinary (*plugin, chunk);
+    component->deleteAllTextElements();
+    component->addTextElement (chunk.toBase64Encoding());
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*host, state);
+    return state;
+}
+
+/**
+    Another user's script: exchanges a FIFO and a WAV between two names, atomically and as fast
+    as it can, until it is destroyed. A restore that has waited longer than the bound is set free
+    by opening the FIFO's other end, so that the test fails instead of hanging.
+*/
+class FifoSwapper
+{
+public:
+    static constexpr auto bound = std::chrono::seconds (2);
+
+    FifoSwapper (juce::File nameA, juce::File nameB)
+        : a (std::move (nameA)), b (std::move (nameB)), thread ([this] { run(); }) {}
+
+    ~FifoSwapper()
+    {
+        running = false;
+        thread.join();
+    }
+
+    /** Brackets a restore, so that the swapper knows how long it has waited. */
+    void restoreStarts() { restoreStartedAt = now(); }
+    void restoreEnds() { restoreStartedAt = 0; }
+
+    int exchanges() const { return exchanged.load(); }
+
+private:
+    static juce::int64 now() { return juce::Time::currentTimeMillis(); }
+
+    void run()
+    {
+        while (running)
+        {
+            if (const auto started = restoreStartedAt.load(); started != 0 && now() - started > std::chrono::milliseconds (bound).count())
+            {
+                releaseAReaderOfTheFifo();
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                continue;
+            }
+
+            if (::renameat2 (AT_FDCWD, a.getFullPathName().toRawUTF8(), AT_FDCWD, b.getFullPathName().toRawUTF8(), RENAME_EXCHANGE) == 0)
+                ++exchanged;
+        }
+    }
+
+    void releaseAReaderOfTheFifo() const
+    {
+        for (const auto* name : { &a, &b })
+        {
+            struct stat status
+            {};
+
+            if (::lstat (name->getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode))
+                if (const auto writer = ::open (name->getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                    ::close (writer);
+        }
+    }
+
+    const juce::File a, b;
+    std::atomic<bool> running { true };
+    std::atomic<juce::int64> restoreStartedAt { 0 };
+    std::atomic<int> exchanged { 0 };
+    std::thread thread;
+};
+} // namespace
+
+TEST (Vst3SampleFiles, RestoresNeverWaitForAFifoSwappedOntoTheSamplesName)
+{
+    juce::String error;
+    const auto instance = brolk::host::loadBundle (bundle, 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    // The 808, copied into the User folder under the name a project names, and a FIFO beside it.
+    const auto user = samplesFolder().getChildFile ("User");
+    const auto sample = user.getChildFile ("Swapped 808.wav");
+    const auto fifo = user.getChildFile ("Swapped 808 (pipe).wav");
+    ASSERT_TRUE (user.createDirectory());
+    ASSERT_TRUE (samplesFolder().getChildFile ("Factory/808s - Long/Vornalis - 808 Halves (C).wav").copyFileTo (sample));
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto state = stateNamingSample (*instance, sample.getFullPathName());
+    ASSERT_GT (state.getSize(), 0u);
+
+    int restores = 0, waited = 0;
+    {
+        FifoSwapper swapper (sample, fifo);
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        // Each restore opens whatever the name holds at that moment (on the host's message thread).
+        for (; restores < 400 && waited == 0 && juce::Time::getMillisecondCounter() < deadline; ++restores)
+        {
+            const auto started = std::chrono::steady_clock::now();
+            swapper.restoreStarts();
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+            swapper.restoreEnds();
+
+            if (std::chrono::steady_clock::now() - started > FifoSwapper::bound)
+                ++waited;
+        }
+
+        EXPECT_GT (swapper.exchanges(), restores) << "the names changed places while the restores ran";
+    }
+
+    EXPECT_EQ (waited, 0) << "a restore waited in the FIFO, after " << restores << " restores";
+
+    // And the instance still plays.
+    const auto result = brolk::host::playNote (*instance, 36, 48000.0, 512, 0.5);
+    EXPECT_TRUE (result.finite);
+    EXPECT_GT (result.peak, 0.01f);
+
+    sample.deleteFile();
+    fifo.deleteFile();
+}
