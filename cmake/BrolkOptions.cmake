@@ -62,13 +62,14 @@ function(brolk_leave_juce_modules_uninstrumented)
         return()
     endif()
 
+    # The patched copy of a module (cmake/JucePluginClientPatch.cmake) counts as the module.
     if(BROLK_UNINSTRUMENTED_JUCE_MODULES STREQUAL "ALL")
-        file(GLOB moduleSources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
+        file(GLOB moduleSources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp" "${BROLK_PATCHED_JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
     else()
         set(moduleSources "")
 
         foreach(module IN LISTS BROLK_UNINSTRUMENTED_JUCE_MODULES)
-            file(GLOB sources "${JUCE_MODULES_DIR}/${module}/${module}*.cpp")
+            file(GLOB sources "${JUCE_MODULES_DIR}/${module}/${module}*.cpp" "${BROLK_PATCHED_JUCE_MODULES_DIR}/${module}/${module}*.cpp")
             list(APPEND moduleSources ${sources})
         endforeach()
     endif()
@@ -124,10 +125,11 @@ target_link_libraries(brolk_juce_settings INTERFACE
 
 # JUCE's module sources (juce_core.cpp and the like) compile inside the targets that link a
 # module, with those targets' warning flags. What they warn about is JUCE's to mend, so they
-# are compiled without warnings. Called once every folder has been added, so that it reaches
-# the module sources of every target, whichever folder defines it.
+# are compiled without warnings, the patched copy of a module's as well. Called once every
+# folder has been added, so that it reaches the module sources of every target, whichever
+# folder defines it.
 function(brolk_quiet_juce_module_sources)
-    file(GLOB module_sources "${JUCE_MODULES_DIR}/*/*.cpp")
+    file(GLOB module_sources "${JUCE_MODULES_DIR}/*/*.cpp" "${BROLK_PATCHED_JUCE_MODULES_DIR}/*/*.cpp")
     brolk_project_folders(folders)
     set_property(SOURCE ${module_sources} DIRECTORY ${folders} APPEND PROPERTY COMPILE_OPTIONS -w)
 endfunction()

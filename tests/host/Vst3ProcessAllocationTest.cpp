@@ -8,8 +8,11 @@
 // for the stereo "Input" bus. The copy comes before the checks of whether the host or the
 // processor uses the bus, so deactivating the bus from the host does not avoid it, and the
 // processor cannot give the bus an empty mapping (a disabled bus keeps its last stereo
-// layout). Only declaring no input bus, or a different JUCE, would. If this test starts
-// failing with fewer allocations, JUCE has mended it: say so where the figures are kept.
+// layout). Only declaring no input bus, or a different JUCE, would. The module's wrapper is
+// built from a patched copy of JUCE's plug-in client (plugin/patches), but this copy lives in
+// juce_audio_processors (format_types/juce_VST3Common.h, which JUCE's hosting shares), which the
+// patch leaves as installed. If this test starts failing with fewer allocations, JUCE has
+// mended it: say so where the figures are kept.
 
 #include "support/AllocationCounter.h"
 #include "tools/vst3host/Vst3Host.h"

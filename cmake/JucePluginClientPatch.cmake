@@ -1,0 +1,70 @@
+# The VST3 module is built from a copy of JUCE's plug-in client module (juce_audio_plugin_client)
+# that carries one small patch (plugin/patches/juce_audio_plugin_client.patch; its header says
+# what it mends and why). The copy is made at configure time in the build folder from the
+# installed module, and only the VST3 wrapper target compiles it. Nothing else of JUCE changes:
+# the product's library and the hosting side (tests, tools, benchmarks) use JUCE as installed.
+
+# Where the patched module lives: its parent folder, searched before the installed modules when
+# the wrapper is compiled. BrolkOptions.cmake quiets and (in sanitizer builds) leaves
+# uninstrumented its sources as it does JUCE's own.
+set(BROLK_PATCHED_JUCE_MODULES_DIR "${CMAKE_BINARY_DIR}/juce_patched/modules")
+
+# Copies the installed juce_audio_plugin_client, applies patchFile to the copy, and points
+# JUCE's VST3 wrapper target at the copy's sources. A JUCE that the patch does not fit (another
+# version) stops the configuration with the patch program's report.
+function(brolk_patch_juce_plugin_client patchFile)
+    set(module juce_audio_plugin_client)
+    set(installed "${JUCE_MODULES_DIR}/${module}")
+    set(staging "${CMAKE_BINARY_DIR}/juce_patched/staging")
+    set(patched "${BROLK_PATCHED_JUCE_MODULES_DIR}/${module}")
+
+    find_program(BROLK_PATCH_PROGRAM patch)
+
+    if(NOT BROLK_PATCH_PROGRAM)
+        message(FATAL_ERROR "The plug-in is built with a patched copy of JUCE's ${module}, and the patch program was not found (Debian package patch).")
+    endif()
+
+    # The installed module, patched afresh on every configure. Exact context only (no fuzz), so
+    # that a JUCE other than the one the patch was made for is refused rather than guessed at.
+    file(REMOVE_RECURSE "${staging}")
+    file(COPY "${installed}" DESTINATION "${staging}")
+
+    execute_process(
+        COMMAND "${BROLK_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch -p1 -i "${patchFile}"
+        WORKING_DIRECTORY "${staging}/${module}"
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE report
+        ERROR_VARIABLE report)
+
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${patchFile} does not apply to the installed JUCE ${JUCE_VERSION} (${installed}); it was made for JUCE 7.0.5. The patch program said:\n${report}")
+    endif()
+
+    # Only files whose content changed are written, so that configuring again rebuilds nothing.
+    file(GLOB_RECURSE files RELATIVE "${staging}/${module}" "${staging}/${module}/*")
+
+    foreach(file IN LISTS files)
+        get_filename_component(folder "${patched}/${file}" DIRECTORY)
+        file(MAKE_DIRECTORY "${folder}")
+        file(COPY_FILE "${staging}/${module}/${file}" "${patched}/${file}" ONLY_IF_DIFFERENT)
+    endforeach()
+
+    # JUCE's VST3 wrapper target names the installed module's sources; it gets the copy's.
+    get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+    set(copiedSources "")
+
+    foreach(source IN LISTS sources)
+        string(FIND "${source}" "${installed}/" position)
+
+        if(NOT position EQUAL 0)
+            message(FATAL_ERROR "JUCE's VST3 wrapper target compiles ${source}, which is not in ${installed}.")
+        endif()
+
+        string(LENGTH "${installed}" length)
+        string(SUBSTRING "${source}" ${length} -1 relative)
+        list(APPEND copiedSources "${patched}${relative}")
+    endforeach()
+
+    set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${copiedSources}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patchFile}")
+endfunction()

@@ -1,0 +1,221 @@
+#pragma once
+
+// A host of the built module's own VST3 objects, for what JUCE's hosting hides: the component
+// handler that the edit controller calls back, and the run loop and the X window that a view
+// is given. Editors open in X windows of the host's own and are served by one run loop of the
+// host's own, on the test's thread, as a Linux DAW serves them on its UI thread. The mouse
+// moves and presses through the X server's XTEST extension, as a user's does. It needs an X
+// display (run under xvfb-run -a).
+
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+struct _XDisplay;
+
+namespace brolk::test
+{
+
+/** The host's run loop: serves the file descriptors and timers that views register, on the
+    thread that calls serveFor (the host's UI thread). Every view gets this same one, as JUCE's
+    own hosting gives every view its one run loop. */
+class HostRunLoop final : public Steinberg::Linux::IRunLoop
+{
+public:
+    Steinberg::tresult PLUGIN_API registerEventHandler (Steinberg::Linux::IEventHandler*, Steinberg::Linux::FileDescriptor) override;
+    Steinberg::tresult PLUGIN_API unregisterEventHandler (Steinberg::Linux::IEventHandler*) override;
+    Steinberg::tresult PLUGIN_API registerTimer (Steinberg::Linux::ITimerHandler*, Steinberg::Linux::TimerInterval) override;
+    Steinberg::tresult PLUGIN_API unregisterTimer (Steinberg::Linux::ITimerHandler*) override;
+
+    /** Calls the handlers of the descriptors that become readable, and the timers that fall
+        due, for the given time. */
+    void serveFor (int milliseconds);
+
+    /** Serves until the condition holds, or at most for the given time (a bound that only
+        catches a hang); true when the condition holds. */
+    bool serveUntil (const std::function<bool()>& condition, int mostMilliseconds);
+
+    // The host owns it for longer than any view: references are not counted.
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    struct Registration
+    {
+        Steinberg::Linux::IEventHandler* handler;
+        Steinberg::Linux::FileDescriptor fd;
+    };
+
+    struct Timer
+    {
+        Steinberg::Linux::ITimerHandler* handler;
+        std::chrono::milliseconds interval;
+        std::chrono::steady_clock::time_point due;
+    };
+
+    bool isRegistered (const Registration&) const;
+    void serveDueTimers();
+
+    std::vector<Registration> registrations;
+    std::vector<Timer> timers;
+};
+
+/** The component handler of one instance: records what the edit controller tells the host,
+    and whether it did so while the host was inside the controller's setComponentState (where a
+    host that holds a lock around loading a state, as Ardour 7.3 does, cannot take a call). */
+class RecordingComponentHandler final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    struct Edit
+    {
+        Steinberg::Vst::ParamID id;
+        Steinberg::Vst::ParamValue value;
+    };
+
+    struct Restart
+    {
+        Steinberg::int32 flags;
+        bool insideSetComponentState;
+        std::thread::id thread;
+    };
+
+    std::vector<Edit> edits;
+    std::vector<Restart> restarts;
+    bool insideSetComponentState = false;
+
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override;
+    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+/** The built module, loaded and entered as a host does, with its plug-in factory. */
+class Vst3Module
+{
+public:
+    Vst3Module();
+    ~Vst3Module();
+
+    bool isLoaded() const { return factory != nullptr; }
+    Steinberg::IPluginFactory& getFactory() const { return *factory; }
+    Steinberg::FUnknown* getHostContext() const { return hostContext; }
+
+    /** The class id of the module's audio component. */
+    const Steinberg::TUID& getComponentClass() const { return componentClass; }
+
+private:
+    juce::DynamicLibrary library;
+    Steinberg::IPluginFactory* factory = nullptr;
+    Steinberg::FUnknown* hostContext = nullptr;
+    Steinberg::TUID componentClass {};
+    bool entered = false;
+};
+
+/** One instance as a host makes it: the component and its edit controller from the factory,
+    both initialised and connected to each other, the controller told the component's state,
+    and a recording component handler set. */
+class ModuleInstance
+{
+public:
+    explicit ModuleInstance (Vst3Module&);
+    ~ModuleInstance();
+
+    bool isReady() const { return controller != nullptr; }
+    Steinberg::Vst::IComponent& getComponent() const { return *component; }
+    Steinberg::Vst::IEditController& getController() const { return *controller; }
+
+    /** The id of the parameter with this title; kNoParamId when there is none. */
+    Steinberg::Vst::ParamID findParameter (const juce::String& title) const;
+
+    /** The component's state, as a host saves it into its project or a preset. */
+    juce::MemoryBlock saveState() const;
+
+    /** What a host does to load a state: the component's setState, then the controller's
+        setComponentState (the handler knows that it is inside that call). */
+    void loadState (const juce::MemoryBlock&);
+
+    RecordingComponentHandler handler;
+
+private:
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::IConnectionPoint* componentConnection = nullptr;
+    Steinberg::Vst::IConnectionPoint* controllerConnection = nullptr;
+};
+
+/** The X server as a user meets it: the host's own connection (open for as long as the
+    process runs, with an error handler that ignores errors as a DAW's does), windows, what they
+    show, and the pointer moved and pressed through the XTEST extension. */
+class XSession
+{
+public:
+    XSession();
+
+    /** False without a display or without the XTEST extension. */
+    bool isOpen() const { return display != nullptr && hasTestExtension; }
+    _XDisplay* get() const { return display; }
+
+    void movePointer (juce::Point<int> onScreen);
+    void setButton (bool down);
+
+private:
+    _XDisplay* display = nullptr;
+    bool hasTestExtension = false;
+};
+
+/** An editor opened as a host opens it: the controller's view attached to an X window of the
+    host's own at a place on the screen, its frame handing out the host's run loop. Closing
+    (destruction) does what a host does: removed, no frame, release, then the window goes. */
+class OpenEditor final : public Steinberg::IPlugFrame
+{
+public:
+    OpenEditor (XSession&, ModuleInstance&, HostRunLoop&, juce::Point<int> topLeft);
+    ~OpenEditor();
+
+    bool isOpen() const { return attached; }
+
+    /** The view's place on the screen. */
+    juce::Rectangle<int> getScreenBounds() const;
+
+    /** The pixels that the window shows in an area of the view. */
+    std::vector<unsigned long> capture (juce::Rectangle<int> area) const;
+
+    Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView*, Steinberg::ViewRect*) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    XSession& session;
+    HostRunLoop& runLoop;
+    Steinberg::IPlugView* view = nullptr;
+    unsigned long window = 0;
+    juce::Point<int> position;
+    Steinberg::ViewRect size {};
+    bool attached = false;
+};
+
+/** A mouse drag as a user makes it, the run loop served between the steps. */
+void drag (XSession&, HostRunLoop&, juce::Point<int> fromOnScreen, juce::Point<int> toOnScreen);
+
+/** How many pixels differ between two pictures of the same area. */
+size_t countChangedPixels (const std::vector<unsigned long>& before, const std::vector<unsigned long>& after);
+
+} // namespace brolk::test
