@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds "Vornalis Brolk.vst3", installs it with its factory presets and samples, then loads the
-# installed module as a host does and plays a note.
+# Builds "Vornalis Brolk.vst3", installs it with its factory presets and samples and its manual,
+# then loads the installed module as a host does and plays a note.
 #
 #   scripts/install.sh            the plug-in goes to ~/.vst3
 #   scripts/install.sh --system   the plug-in goes to /usr/local/lib/vst3 (for every user)
 #
-# It needs root rights (the shared data folder is under /opt) and asks for them first, before
-# the build; it builds in the same folder as scripts/run-tests.sh.
+# It needs root rights (the shared data folder is under /opt, the manual under /usr) and asks
+# for them first, before the build; it builds in the same folder as scripts/run-tests.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 system_wide=0
@@ -18,7 +18,7 @@ for argument in "$@"; do
 done
 
 common="/opt/Vornalis/Vornalis Brolk"
-require_root "Installing the factory presets and samples in $common"
+require_root "Installing the factory presets and samples in $common and the manual in /usr"
 
 ensure_packages
 
@@ -50,5 +50,8 @@ fi
 # Every user may save presets and import samples into the User folders.
 as_root chmod 1777 "$common/Presets/User" "$common/Samples/User"
 echo "Installed the factory presets and samples in $common"
+
+# The editor's "?" menu opens the manual below JUCE's global applications folder, /usr here.
+as_root "$BROLK_ROOT/scripts/install-manual.sh" /usr
 
 "$BROLK_BUILD/tools/brolk-hostcheck" "$destination/Vornalis Brolk.vst3" 60

@@ -40,4 +40,10 @@ juce::File DataFolders::getUserFolder (const juce::String& makerName, const juce
     return productFolder (base, makerName, productName);
 }
 
+juce::File DataFolders::getApplicationsFolder()
+{
+    const auto root = overrideRoot();
+    return root != juce::File() ? root.getChildFile ("programs") : juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);
+}
+
 } // namespace VDQ

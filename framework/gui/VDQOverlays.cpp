@@ -2,6 +2,7 @@
 
 #include "VDQDialogService.h"
 #include "VDQFileOpener.h"
+#include "framework/core/VDQDataFolders.h"
 
 namespace VDQ::Overlay
 {
@@ -56,7 +57,7 @@ AboutComponent::~AboutComponent()
 void AboutComponent::setManualLocation (const juce::String& productName, const juce::String& folder1, const juce::String& folder2)
 {
     const auto fileName = productName + " Manual.pdf";
-    auto folder = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);
+    auto folder = VDQ::DataFolders::getApplicationsFolder();
 
     // Each name is one entry below the maker's folder, whatever separators it holds.
     if (folder != juce::File())

@@ -34,7 +34,8 @@ public:
     ~AboutComponent() override;
 
     /** The manual is <global applications>/<maker>/<folder 1>/<folder 2> (or /<product> when
-        either folder is empty)/<product> Manual.pdf. The button shows exactly when it exists. */
+        either folder is empty)/<product> Manual.pdf, the applications folder being
+        VDQ::DataFolders'. The button shows exactly when it exists. */
     void setManualLocation (const juce::String& productName, const juce::String& folder1, const juce::String& folder2);
 
     /** Opens the manual with the system's program for it, or warns that it does not exist. */

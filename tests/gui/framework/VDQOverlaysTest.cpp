@@ -1,6 +1,10 @@
+#include "framework/core/VDQDataFolders.h"
 #include "framework/gui/VDQOverlays.h"
 #include "support/GuiTestDoubles.h"
 #include "support/GuiTestSupport.h"
+#include "support/ScopedDataRoot.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -81,23 +85,44 @@ TEST (AboutComponent, At700PixelsTheLinesAreAt91182273And364)
 
 TEST (AboutComponent, TheManualLiesBelowTheGlobalApplicationsFolderAndTheButtonShowsOnlyWhenItExists)
 {
+    brolk::test::ScopedDataRoot data;
+    const auto applications = VDQ::DataFolders::getApplicationsFolder();
+
     AboutComponent about ("Vornalis", "Vornalis Brolk", "1.0.0", "0");
     about.setManualLocation ("Vornalis Brolk", {}, {});
 
-    const auto applications = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory);
-    EXPECT_EQ (applications.getFullPathName(), "/usr");
     EXPECT_EQ (about.manualFile, applications.getChildFile ("Vornalis").getChildFile ("Vornalis Brolk").getChildFile ("Vornalis Brolk Manual.pdf"));
     EXPECT_EQ (about.manualFile.getFileName(), "Vornalis Brolk Manual.pdf");
     EXPECT_EQ (about.manualFile.getParentDirectory().getFileName(), "Vornalis Brolk");
     EXPECT_EQ (about.manualFile.getParentDirectory().getParentDirectory().getFileName(), "Vornalis");
-    EXPECT_EQ (about.manualButton.isVisible(), about.manualFile.existsAsFile());
+    EXPECT_FALSE (about.manualButton.isVisible());
+
+    ASSERT_TRUE (brolk::test::ScopedDataRoot::writeText (about.manualFile, "%PDF-1.4").existsAsFile());
+    about.setManualLocation ("Vornalis Brolk", {}, {});
+    EXPECT_TRUE (about.manualButton.isVisible());
 
     about.setManualLocation ("Vornalis Brolk", "Docs", "English");
     EXPECT_EQ (about.manualFile, applications.getChildFile ("Vornalis/Docs/English/Vornalis Brolk Manual.pdf"));
+    EXPECT_FALSE (about.manualButton.isVisible());
 
     about.setManualLocation ("Vornalis Brolk", "Docs", {});
     EXPECT_EQ (about.manualFile, applications.getChildFile ("Vornalis/Vornalis Brolk/Vornalis Brolk Manual.pdf"))
         << "one folder alone is not used";
+}
+
+TEST (DataFolders, TheApplicationsFolderIsJucesGlobalOneUnlessTheDataRootMovesIt)
+{
+    const juce::String testRoot (std::getenv (VDQ::DataFolders::rootVariable));
+    unsetenv (VDQ::DataFolders::rootVariable);
+    const auto machines = VDQ::DataFolders::getApplicationsFolder();
+    setenv (VDQ::DataFolders::rootVariable, testRoot.toRawUTF8(), 1);
+
+    EXPECT_EQ (machines, juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory));
+    EXPECT_EQ (machines.getFullPathName(), "/usr");
+
+    brolk::test::ScopedDataRoot data;
+    const juce::File root (std::getenv (VDQ::DataFolders::rootVariable));
+    EXPECT_EQ (VDQ::DataFolders::getApplicationsFolder(), root.getChildFile ("programs"));
 }
 
 TEST (AboutComponent, AMissingManualIsReportedAndAnExistingOneIsOpened)
