@@ -33,6 +33,8 @@ struct HoldEnvelope
         released in the middle of its hold. */
     void noteOn() noexcept   { state = attack; output = 0.0f; holdCounter = (int) holdLength; }
     void noteOff() noexcept  { if (state != idle) state = release; }
+    /** Silent at once, without a release. */
+    void stop() noexcept     { state = idle; output = 0.0f; }
     bool isIdle() const noexcept { return state == idle; }
     /** Idle or sustaining: process() gives the same output until a note starts or ends. */
     bool isStill() const noexcept { return state == idle || state == sustain; }

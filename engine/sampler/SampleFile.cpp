@@ -15,6 +15,8 @@ bool isUncompressed (const juce::AudioFormatReader& reader)
     return format == "WAV file" || format == "AIFF file";
 }
 
+constexpr const char* unreadable = "The sample cannot be read as audio.";
+
 bool hasPlayableShape (const juce::AudioFormatReader& reader)
 {
     const auto rate = reader.sampleRate;
@@ -22,12 +24,24 @@ bool hasPlayableShape (const juce::AudioFormatReader& reader)
 
     // JUCE's WAV and AIFF readers step through the data in whole frames of
     // channels x bits / 8 bytes: a header that claims fewer than 8 bits per sample makes that
-    // 0, and the AIFF reader divides by it (the host dies of a floating-point exception).
+    // 0, and the AIFF reader divides by it (the host dies of a floating-point exception). They
+    // convert samples of up to 32 bits; a wider one (the AIFF reader takes any) could make a
+    // frame too wide to read with few channels (see maximumSampleChannels).
     return reader.numChannels > 0
            && std::isfinite (rate) && rate > 0.0
            && frames > 0
            && frames < (juce::int64) std::numeric_limits<int>::max()
-           && (! isUncompressed (reader) || reader.bitsPerSample >= 8);
+           && (! isUncompressed (reader) || (reader.bitsPerSample >= 8 && reader.bitsPerSample <= 32));
+}
+
+/** Why the reader's samples may not be read, decided before any is; empty when they may. */
+juce::String shapeRefusal (const juce::AudioFormatReader& reader)
+{
+    if (reader.numChannels > (unsigned int) maximumSampleChannels)
+        return "The sample has " + juce::String (reader.numChannels) + " channels, more than the "
+               + juce::String (maximumSampleChannels) + " that one sample may have.";
+
+    return hasPlayableShape (reader) ? juce::String() : juce::String (unreadable);
 }
 
 // JUCE's WAV and AIFF readers fill a truncated data chunk with silence; such a file is damaged.
@@ -133,12 +147,13 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     registerSampleFormats (formats);
 
     const auto reader = createReader (formats, file, std::move (stream));
+    refusal = reader != nullptr ? shapeRefusal (*reader) : juce::String (unreadable);
 
-    if (reader == nullptr || ! hasPlayableShape (*reader) || ! holdsItsUncompressedData (*reader, fileBytes))
-    {
-        refusal = "The sample cannot be read as audio.";
+    if (refusal.isEmpty() && ! holdsItsUncompressedData (*reader, fileBytes))
+        refusal = unreadable;
+
+    if (refusal.isNotEmpty())
         return std::nullopt;
-    }
 
     const auto channels = (int) reader->numChannels;
     const auto frames = reader->lengthInSamples;
@@ -153,7 +168,7 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
 
     if (! reader->read (&result.buffer, 0, result.buffer.getNumSamples(), 0, true, true))
     {
-        refusal = "The sample cannot be read as audio.";
+        refusal = unreadable;
         return std::nullopt;
     }
 

@@ -31,6 +31,13 @@ juce::int64 heldSampleBytes (juce::int64 frames, int channels, double fileSample
     they would not. */
 juce::String tooLongRefusal (juce::int64 frames, int channels, double fileSampleRate, double engineSampleRate);
 
+/** The most channels a sample file may have (the instrument keeps the first two). JUCE's WAV
+    and AIFF readers read the data in pieces of 5760 bytes, each a whole number of frames: a
+    frame wider than that (1441 channels of 32 bits) fits none, and the read goes round for good
+    without advancing. No recording that a sample is cut from has more than a few dozen channels
+    (a seventh-order ambisonic one has 64); 256 channels of at most 32 bits make a frame of 1 KiB. */
+constexpr int maximumSampleChannels = 256;
+
 /** Samples as loud as this (+24 dBFS) are the most any file may hold: a floating-point file
     can carry NaN, infinities or huge values, which would poison every stage after the voices.
     Those samples are set to 0 (not finite) or clamped. */
@@ -42,7 +49,8 @@ constexpr float largestSampleMagnitude = 16.0f;
     shared samples folders only when no link leads it out of them). Anything that cannot be
     played is refused with an empty result and a short reason: not a regular file once opened
     (a FIFO or a device would block or never end), a link out of the shared samples folders, no
-    reader, no channels, no frames, no valid rate, more frames than a buffer can index, copies
+    reader, no channels or more than maximumSampleChannels, WAV or AIFF samples of fewer than 8
+    or more than 32 bits, no frames, no valid rate, more frames than a buffer can index, copies
     that would pass maximumHeldSampleBytes at the engine rate (0: at the file's own rate), or
     uncompressed data that the file is too short to hold. Only the first two channels are kept;
     samples that are not finite become 0 and larger ones are clamped to largestSampleMagnitude.

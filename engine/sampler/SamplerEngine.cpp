@@ -99,6 +99,9 @@ void SamplerEngine::setSampleRate (double newSampleRate)
     if (! sound->isLoaded())
         return;
 
+    // The test sampler shares the sample at the old rate: it lets go first, so that the sound
+    // can free that copy before it makes the one at the new rate.
+    testSampler.getTestSound().setSample (std::make_shared<const juce::AudioBuffer<float>>());
     sound->setEngineSampleRate (newSampleRate);
 
     // Also after a refused rate: the test sampler then plays the same silence as the voices.

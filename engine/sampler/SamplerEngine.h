@@ -31,7 +31,9 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
         (it was missing when it was chosen, and is there now), that file is loaded at the new
         rate, so that what plays is what the path names. Otherwise, or when it is refused, the
         sample that is held is resampled to the rate and rendered again (a sample whose file
-        has gone since still plays at the right pitch) and the path is kept. */
+        has gone since still plays at the right pitch) and the path is kept. Called in the
+        host's prepare, after the synthesiser's: no audio runs and the voices have let go of
+        the rendering, so the copies at the old rate are freed before the new ones are made. */
     void setSampleRate (double newSampleRate);
 
     /** The region and shape of the rendered sample, as fractions of the file (0..1). Each

@@ -61,13 +61,19 @@ bool SamplerSound::setEngineSampleRate (double engineSampleRate)
 
     try
     {
+        // The copies at the old rate go before those at the new rate are made, so that a rate
+        // change holds no more than a load at that rate does. The rendering goes when no voice
+        // holds it (in a prepare none does); a note started before the new one is published
+        // plays silence rather than the old rate's samples at the wrong speed.
+        fullBuffer = std::make_shared<const juce::AudioBuffer<float>>();
+        rendered.publish (std::make_shared<const RenderedSample>());
+
         // At a higher rate the held copies grow with it. A sample that no longer fits is not
         // played at the old rate's pitch: the sound goes silent until a rate (or a file) fits.
         if (const auto refusal = tooLongRefusal (file.buffer.getNumSamples(), file.buffer.getNumChannels(),
                                                  file.sampleRate, engineSampleRate);
             refusal.isNotEmpty())
         {
-            fullBuffer = std::make_shared<const juce::AudioBuffer<float>>();
             sampleRate = engineSampleRate;
             lastRefusal = refusal;
             renderLocked();

@@ -16,7 +16,7 @@ namespace halvorand
     Loads, rate changes and renders are serialised by the sound's loader lock, which the audio
     thread never takes. Each render publishes a new immutable RenderedSample (buffer and loop
     start together); voices take it with getRendered() when a note starts. A file that cannot
-    be used, or memory that runs out, leaves the sound exactly as it was.
+    be used, or memory that runs out while one loads, leaves the sound exactly as it was.
 */
 class SamplerSound : public juce::SynthesiserSound
 {
@@ -34,10 +34,12 @@ public:
     bool loadFile (const juce::File& file, double engineSampleRate);
 
     /** Resamples the file that is held to a new engine rate (the file itself is not read
-        again) and renders it. Without a loaded file only the rate is kept. When the sample's
-        copies would pass maximumHeldSampleBytes at the new rate, the sound renders silence
-        (with the reason as its refusal) and returns false; a later rate that fits brings the
-        sample back. */
+        again) and renders it. Without a loaded file only the rate is kept. The sample and its
+        rendering at the old rate are let go of first, so that the change holds no more than a
+        load at the new rate (call it while no voice holds the rendering, as a prepare does).
+        When the sample's copies would pass maximumHeldSampleBytes at the new rate, or memory
+        runs out, the sound plays silence (with the reason as its refusal) and returns false;
+        a later rate that fits brings the sample back. */
     bool setEngineSampleRate (double engineSampleRate);
 
     /** Why the last load or rate change was refused ("The sample is too long: ..."), for the

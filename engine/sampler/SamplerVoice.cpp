@@ -56,10 +56,23 @@ bool SamplerVoice::canPlaySound (juce::SynthesiserSound* sound)
 //==============================================================================
 void SamplerVoice::setCurrentPlaybackSampleRate (double newRate)
 {
+    const auto rateChanges = newRate != getSampleRate();
     juce::SynthesiserVoice::setCurrentPlaybackSampleRate (newRate);
 
     if (newRate <= 0.0)
         return;
+
+    // A new rate comes in the host's prepare, while no audio runs, after the synthesiser has
+    // stopped every note: the voice goes quiet (a tail read from the old rate's rendering would
+    // play at the wrong speed) and lets go of that rendering, so that the sound can free it
+    // before it renders the sample at the new rate.
+    if (rateChanges && ! isVoiceActive())
+    {
+        rendered.reset();
+
+        for (auto* envelope : { &volumeEnvelope, &pitchEnvelope, &filterEnvelope })
+            envelope->stop();
+    }
 
     filter.prepare (juce::dsp::ProcessSpec { newRate, 1024, 2 });
 

@@ -3,7 +3,11 @@
 // reason and the out-of-memory killer ending the host.
 
 #include "SampleFixtures.h"
+#include "engine/VornalisHalvorandAudioProcessor.h"
 #include "engine/sampler/SampleFile.h"
+#include "support/FactoryDataRoot.h"
+#include "support/TestMaterial.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -100,3 +104,106 @@ TEST (SampleSize, SamplesThatAreNotFiniteOrFarTooLoudAreMadeSafe)
         EXPECT_EQ (read->buffer.getSample (1, i), expectedRight[i]) << i;
     }
 }
+
+//==============================================================================
+// A new rate resamples the sample that is held, in the host's prepare, while no audio runs. The
+// copies at the old rate go before those at the new rate are made, so that the change holds
+// no more than a load at the new rate: the bound that refuses a sample too long for a rate
+// holds through the change too (a 390 s sample that fits at 48 kHz took half as much again).
+
+struct RateChange
+{
+    const char* name;
+    double fromRate, toRate;
+    bool notesPlayed; // the voices have played the rendering at the old rate
+};
+
+class SampleRateChanges : public ::testing::TestWithParam<RateChange>
+{};
+
+namespace
+{
+/** Two notes held and released, as a producer tries the sample; returns the peak level. */
+float playTwoNotes (VornalisHalvorandAudioProcessor& processor)
+{
+    juce::AudioBuffer<float> block (2, 512);
+    auto peak = 0.0f;
+
+    for (int b = 0; b < 40; ++b)
+    {
+        juce::MidiBuffer midi;
+
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        else if (b == 4)
+            midi.addEvent (juce::MidiMessage::noteOn (2, 67, (juce::uint8) 100), 0);
+        else if (b == 20)
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+
+        block.clear();
+        processor.processBlock (block, midi);
+        peak = juce::jmax (peak, block.getMagnitude (0, block.getNumSamples()));
+    }
+
+    return peak;
+}
+
+juce::int64 bytesOf (const juce::AudioBuffer<float>* buffer)
+{
+    return buffer != nullptr ? (juce::int64) buffer->getNumChannels() * buffer->getNumSamples() * (juce::int64) sizeof (float) : 0;
+}
+} // namespace
+
+TEST_P (SampleRateChanges, HoldNoMoreThanTheBoundOfALoadAtTheNewRate)
+{
+    const auto& c = GetParam();
+    FactoryDataRoot root;
+
+    // Four seconds of the stereo loop, recorded at 48 kHz.
+    constexpr double fileRate = 48000.0;
+    const auto loop = stereoLoop (fileRate, 4.0);
+    const auto file = root.userSamples().getChildFile ("loop.wav");
+    ASSERT_TRUE (writeWav (file, loop, fileRate));
+
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (c.fromRate, 512);
+    ASSERT_TRUE (processor.setSamplePath (file.getFullPathName()));
+
+    if (c.notesPlayed)
+    {
+        ASSERT_GT (playTwoNotes (processor), 0.05f);
+    }
+
+    auto& sound = processor.getEngine().getSamplerEngine().getSound();
+    const std::weak_ptr<const juce::AudioBuffer<float>> oldFull = sound.getFullBuffer();
+    const std::weak_ptr<const halvorand::RenderedSample> oldRendering = sound.getRendered();
+
+    // The moment the rendering at the new rate is handed on, its last copy made: the file as
+    // read, the sample and its rendering at the new rate, the copy handed on, and whatever of
+    // the old rate is still kept.
+    juce::int64 held = -1;
+    processor.onSampleRendered = [&] (juce::AudioBuffer<float> handedOn) {
+        const auto stillKeptFull = oldFull.lock();
+        const auto stillKeptRendering = oldRendering.lock();
+        held = bytesOf (&loop) + bytesOf (sound.getFullBuffer().get()) + bytesOf (&sound.getRendered()->buffer) + bytesOf (&handedOn)
+               + bytesOf (stillKeptFull.get()) + bytesOf (stillKeptRendering != nullptr ? &stillKeptRendering->buffer : nullptr);
+    };
+
+    processor.prepareToPlay (c.toRate, 512);
+    processor.onSampleRendered = nullptr;
+
+    ASSERT_GE (held, 0) << "the new rate renders the sample again";
+    EXPECT_LE (held, halvorand::heldSampleBytes (loop.getNumSamples(), loop.getNumChannels(), fileRate, c.toRate))
+        << "held at once: " << held << " bytes";
+    EXPECT_TRUE (oldFull.expired() && oldRendering.expired()) << "nothing of the old rate is kept";
+
+    EXPECT_GT (playTwoNotes (processor), 0.05f) << "the loop plays at the new rate";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, SampleRateChanges, ::testing::Values (
+    RateChange { "DownTo44k1",            48000.0, 44100.0, false },
+    RateChange { "DownTo44k1AfterNotes",  48000.0, 44100.0, true },
+    RateChange { "UpTo96kAfterNotes",     44100.0, 96000.0, true }),
+    brolk::test::RowName());
+// clang-format on

@@ -2,6 +2,8 @@
 #include "engine/sampler/SampleFile.h"
 #include "support/AllocationCounter.h"
 #include "support/LockRecorder.h"
+#include "support/RawSampleFiles.h"
+#include "support/TestMaterial.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +248,24 @@ TEST (SampleFile, ReadsTheBasicFormatsOfThisPlatform)
         EXPECT_NEAR (read->buffer.getNumSamples(), 4410, 64) << format->getFormatName();
         EXPECT_NEAR (rms (read->buffer, 0), rms (content, 0), 0.02f) << format->getFormatName();
     }
+}
+
+TEST (SampleFile, HasAtMost256ChannelsOfWhichTheFirstTwoAreKept)
+{
+    const auto content = sweep (2, 480, 100.0, 4000.0, 48000.0);
+    SampleFileLayout layout;
+    juce::String refusal;
+
+    layout.channels = 256;
+    const auto read = halvorand::readSampleFile (writeSampleFile (fixtureFolder().getChildFile ("256.wav"), layout, content, 48000.0), 48000.0, refusal);
+    ASSERT_TRUE (read.has_value()) << refusal;
+    EXPECT_EQ (read->buffer.getNumChannels(), 2);
+    ASSERT_EQ (read->buffer.getNumSamples(), 480);
+    EXPECT_NEAR (read->buffer.getSample (1, 123), content.getSample (1, 123), 1.0f / 32767.0f);
+
+    layout.channels = 257;
+    EXPECT_FALSE (halvorand::readSampleFile (writeSampleFile (fixtureFolder().getChildFile ("257.wav"), layout, content, 48000.0), 48000.0, refusal));
+    EXPECT_EQ (refusal, "The sample has 257 channels, more than the 256 that one sample may have.");
 }
 
 //==============================================================================

@@ -2,10 +2,13 @@
 
 #include "engine/ParameterLayout.h"
 
+#include "support/Deadline.h"
+#include "support/RawSampleFiles.h"
 #include "support/TestNames.h"
 #include "support/TestSignals.h"
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include <sys/stat.h>
@@ -404,6 +407,106 @@ INSTANTIATE_TEST_SUITE_P (Table, EditorRefusedImports, ::testing::Values (
     RefusedImport { "TenMinutesDropped", writeTenMinuteWav, Route::drop,    "The sample is too long: at 48000 Hz" }),
     brolk::test::RowName());
 // clang-format on
+
+//==============================================================================
+// A sample of many channels, chosen in the editor or stepped onto with the arrows in the shared
+// user folder. JUCE 7.0.5's WAV and AIFF readers read the data in pieces of 5760 bytes, each a
+// whole number of frames: a wider frame fits none, and the load never returned. Such a file is
+// refused with its reason before any sample is read; files of one to four channels play.
+
+enum class ChannelCountRoute
+{
+    chosenFromElsewhere,
+    arrowInTheUserFolder
+};
+
+struct ChannelCountRow
+{
+    std::string name;
+    brolk::test::ChannelCountCase file;
+    ChannelCountRoute route;
+};
+
+class EditorSampleChannels : public EditorFixture,
+                             public ::testing::WithParamInterface<ChannelCountRow>
+{};
+
+namespace
+{
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
+}
+} // namespace
+
+TEST_P (EditorSampleChannels, PlayOrAreRefusedWithTheirReasonWithinASecond)
+{
+    const auto& c = GetParam();
+    auto& editor = open();
+
+    // The 808 plays from the user folder, where the arrows step on from it.
+    const auto before = data.userSamples().getChildFile ("0 808.wav");
+    ASSERT_TRUE (data.the808().copyFileTo (before));
+    ASSERT_TRUE (processor->setSamplePath (before.getFullPathName()));
+    editor.editorTick();
+    const auto heard = processor->getRenderedSample();
+
+    const auto route = c.route;
+    const auto file = brolk::test::writeChannelCountFile (c.file, data.the808(),
+                                                          route == ChannelCountRoute::arrowInTheUserFolder ? data.userSamples() : data.elsewhere());
+    ASSERT_TRUE (file.existsAsFile());
+
+    const auto choose = [&editor, &file, route] {
+        if (route == ChannelCountRoute::arrowInTheUserFolder)
+            editor.root.mainFace.sampleSelector.selectNextSample();
+        else
+            editor.loadChosenSample (file.getFullPathName());
+    };
+
+    ASSERT_TRUE (brolk::test::finishesWithin (1000, choose)) << "the load would hang this process too";
+    choose();
+
+    const juce::File playing (processor->getEngine().getSamplerEngine().getSamplePath());
+
+    if (juce::String (c.file.refusal).isEmpty())
+    {
+        EXPECT_TRUE (dialogs.openAlerts.empty());
+        EXPECT_EQ (playing, data.userSamples().getChildFile (file.getFileName())) << "loaded from the user folder";
+        EXPECT_NEAR (processor->getRenderedSample().getNumSamples(), heard.getNumSamples() / 2, 1) << "the 808 an octave up, half as long";
+    }
+    else
+    {
+        ASSERT_EQ (dialogs.openAlerts.size(), 1u);
+        EXPECT_EQ (lastAlert (dialogs)->request.message, c.file.refusal);
+        EXPECT_EQ (playing, before);
+        EXPECT_TRUE (sameSamples (processor->getRenderedSample(), heard)) << "the 808 plays on";
+    }
+}
+
+namespace
+{
+std::vector<ChannelCountRow> channelCountRows()
+{
+    std::vector<ChannelCountRow> rows;
+
+    for (const auto& file : brolk::test::channelCountCases())
+    {
+        rows.push_back ({ std::string (file.name) + "ChosenFromElsewhere", file, ChannelCountRoute::chosenFromElsewhere });
+        rows.push_back ({ std::string (file.name) + "ByTheArrowsInTheUserFolder", file, ChannelCountRoute::arrowInTheUserFolder });
+    }
+
+    return rows;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Table, EditorSampleChannels, ::testing::ValuesIn (channelCountRows()), brolk::test::RowName());
 
 //==============================================================================
 // Renders reach the views on the message thread, whichever thread made them.

@@ -1,0 +1,138 @@
+// A project that names a sample of many channels, restored through the built module. JUCE
+// 7.0.5's WAV and AIFF readers read the data in pieces of 5760 bytes, each a whole number of
+// frames: a wider frame fits none, and the read goes round without advancing, for good, on the
+// host's thread and holding the state lock. Such a file is refused before any sample is read,
+// and the sample before it plays on; files of one to four channels play.
+
+#include "support/Deadline.h"
+#include "support/RawSampleFiles.h"
+#include "support/TestNames.h"
+#include "tools/vst3host/Vst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+const juce::File bundle = juce::File (BROLK_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+
+// The factory content is installed into the test's data folder by HostTest.cpp's environment.
+juce::File samplesFolder()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("VDQ_DATA_ROOT", {}))
+        .getChildFile ("common/Vornalis/Vornalis Brolk/Samples");
+}
+
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int oneSecond = 1000;
+
+/** The product's own state inside the host's: JUCE's VST3 host keeps the component's state,
+    in base 64, in an XML element of its own, and the module's wrapper follows the product's
+    chunk (JUCE's binary XML) with private data of its own. */
+class ProductState
+{
+public:
+    explicit ProductState (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        host = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+
+        if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText()) || chunk.getSize() < 9)
+            return;
+
+        product = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        chunk.removeSection (0, 8 + (size_t) juce::ByteOrder::littleEndianInt (chunk.begin() + 4) + 1);
+    }
+
+    /** The additional data, where the product keeps the sample's path; null when there is none. */
+    juce::XmlElement* additionalData()
+    {
+        return product != nullptr ? product->getChildByAttribute ("id", "additional_data") : nullptr;
+    }
+
+    /** The host's state with the product's state as it is now. */
+    juce::MemoryBlock toHostState()
+    {
+        juce::MemoryBlock replaced;
+        juce::AudioProcessor::copyXmlToBinary (*product, replaced);
+        replaced.append (chunk.getData(), chunk.getSize());
+
+        auto* component = host->getChildByName ("IComponent");
+        component->deleteAllTextElements();
+        component->addTextElement (replaced.toBase64Encoding());
+
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (*host, state);
+        return state;
+    }
+
+private:
+    std::unique_ptr<juce::XmlElement> host, product;
+    juce::MemoryBlock chunk; // what the module's wrapper keeps after the product's state
+};
+
+juce::String samplePathIn (juce::AudioPluginInstance& instance)
+{
+    ProductState state (instance);
+    return state.additionalData() != nullptr ? state.additionalData()->getStringAttribute ("SAMPLE_PATH_TAG") : juce::String();
+}
+
+/** The pitch that middle C plays at: the 808's C2 (after its pitch drop), or an octave above
+    when the 808 an octave up is loaded (it is half as long). */
+double middleCHertz (juce::AudioPluginInstance& instance, bool octaveUp)
+{
+    const auto from = octaveUp ? 0.3 : 0.5, to = octaveUp ? 0.7 : 1.3;
+    const auto played = brolk::host::playNote (instance, 60, rate, blockSize, to + 0.1, to + 0.05);
+
+    if (! played.finite || played.peak < 0.1f)
+        return 0.0;
+
+    return brolk::host::measureFrequency (played.audio.getReadPointer (0, (int) (from * rate)), (int) ((to - from) * rate), rate);
+}
+
+double centsBetween (double hertz, double reference)
+{
+    return hertz > 0.0 ? 1200.0 * std::log2 (hertz / reference) : 1200.0;
+}
+
+class Vst3SampleChannels : public ::testing::TestWithParam<brolk::test::ChannelCountCase>
+{};
+} // namespace
+
+TEST_P (Vst3SampleChannels, ARestoredProjectPlaysItsSampleOrRefusesItWithinASecond)
+{
+    constexpr double c2 = 65.406391325149658;
+    const auto& c = GetParam();
+    const auto plays = juce::String (c.refusal).isEmpty();
+
+    juce::String error;
+    auto instance = brolk::host::loadBundle (bundle, rate, blockSize, error);
+    ASSERT_NE (instance, nullptr) << error;
+    const auto the808 = samplePathIn (*instance);
+    ASSERT_TRUE (the808.endsWith (".wav")) << the808;
+
+    const auto file = brolk::test::writeChannelCountFile (c, samplesFolder().getChildFile ("Factory").getChildFile (the808),
+                                                          samplesFolder().getChildFile ("User"));
+    ASSERT_TRUE (file.existsAsFile());
+
+    // A project saved where the file is named: the instance's state with the file's path.
+    ProductState project (*instance);
+    ASSERT_NE (project.additionalData(), nullptr);
+    project.additionalData()->setAttribute ("SAMPLE_PATH_TAG", file.getFullPathName());
+    const auto state = project.toHostState();
+
+    ASSERT_TRUE (brolk::test::finishesWithin (oneSecond, [&] { instance->setStateInformation (state.getData(), (int) state.getSize()); }))
+        << "the restore would hang this process too";
+
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (samplePathIn (*instance), plays ? file.getFullPathName() : the808) << "the state names the sample that plays";
+    EXPECT_LT (std::abs (centsBetween (middleCHertz (*instance, plays), plays ? 2.0 * c2 : c2)), 1.0)
+        << (plays ? "the file plays, an octave above the 808" : "the 808 plays on");
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, Vst3SampleChannels, ::testing::ValuesIn (brolk::test::channelCountCases()), brolk::test::RowName());

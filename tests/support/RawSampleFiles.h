@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// WAV and AIFF files written byte by byte, so that a test can state in a header what JUCE's
+// writers never write: thousands of channels, or samples wider than 32 bits.
+namespace brolk::test
+{
+
+struct SampleFileLayout
+{
+    enum class Container
+    {
+        wav,
+        aiff
+    };
+
+    Container container = Container::wav;
+    int channels = 2;
+    int bitsPerSample = 16;
+    bool floatingPoint = false; // WAV only: IEEE floats of 32 bits
+};
+
+/** Writes the content's frames in the layout given, at the rate given: channel c of the file
+    carries channel c of the content (its last channel for the channels beyond). Samples of 16
+    bits and floats of 32 carry the values; samples of any other size are written as zero bytes,
+    (channels x bits) / 8 of them to a frame, as the readers count them. */
+juce::File writeSampleFile (const juce::File& file, const SampleFileLayout& layout, const juce::AudioBuffer<float>& content,
+                            double sampleRate);
+
+/** A file that the instrument is given by the user (a restored project, the editor's chooser
+    or arrows): what it plays, or why it refuses it. */
+struct ChannelCountCase
+{
+    const char* name;
+    const char* fileName;
+    SampleFileLayout layout;
+    const char* refusal; // empty: the file plays
+};
+
+/** Files of one to a few channels, which play, and files whose frames are wider than the 5760
+    bytes that JUCE 7.0.5's WAV and AIFF readers read at a time, which are refused. */
+std::vector<ChannelCountCase> channelCountCases();
+
+/** The case's file in the folder given: the 808 (read from the file given) declared at twice
+    its rate, so that it plays an octave up and a note tells it from the 808 itself. A file that
+    is refused holds one frame of it, a few kilobytes. */
+juce::File writeChannelCountFile (const ChannelCountCase& c, const juce::File& the808, const juce::File& folder);
+
+} // namespace brolk::test
