@@ -247,6 +247,11 @@ bool PresetManagerModel::renameCurrentPreset (const String& newName)
     return true;
 }
 
+void PresetManagerModel::notifyCurrentPresetChanged()
+{
+    notifyListeners (getCurrentPresetFile().getFullPathName());
+}
+
 void PresetManagerModel::notifyPresetListChanged()
 {
     callListeners ([] (Listener& listener) { listener.presetListChanged(); });

@@ -110,6 +110,10 @@ public:
         target that exists; the live parameters and the modified flag stay as they are. */
     bool renameCurrentPreset (const String& newName);
 
+    /** Tells the listeners that another preset became current without a load (a restored
+        host state named it), as a load tells them. They run on the calling thread. */
+    void notifyCurrentPresetChanged();
+
     /** Tells the listeners that the preset files changed. savePreset and renameCurrentPreset
         tell them themselves; whoever deletes, imports or writes preset files by other means
         calls this afterwards. */

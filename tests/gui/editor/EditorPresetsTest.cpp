@@ -1,9 +1,12 @@
-// The presets in the whole editor: the face's preset bar and save button, and the browser
-// loading into every control.
+// The presets in the whole editor: the face's preset bar and save button, the browser
+// loading into every control, and the bar following a host's restore.
 
 #include "EditorFixture.h"
+#include "support/MessageQueue.h"
+#include "support/TestNames.h"
 
 #include <filesystem>
+#include <thread>
 
 using brolk::test::EditorFixture;
 
@@ -288,3 +291,119 @@ TEST_F (EditorFixture, OpensWithLinksPlantedInTheUserPresetsAndListsEachRealPres
     expectEachOnce (menuPaths, "the preset menu");
     expectEachOnce (browserPaths, "the browser");
 }
+
+//==============================================================================
+namespace
+{
+/** Where a host restores its state: on the message thread (its own preset list, an undo) or
+    on a thread of its own (a project loaded while the window is open). */
+enum class RestoreThread
+{
+    message,
+    host
+};
+
+/** Gives the processor a saved state back as the host does, on one of its threads; a change
+    handed to the message thread has arrived when it returns. */
+void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& state, RestoreThread thread)
+{
+    if (thread == RestoreThread::message)
+    {
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        return;
+    }
+
+    std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+    EXPECT_TRUE (brolk::test::runPendingMessages());
+}
+
+/** A click on a button, delivered as JUCE delivers it. */
+void click (juce::Button& button)
+{
+    button.triggerClick();
+    EXPECT_TRUE (brolk::test::runPendingMessages());
+}
+
+/** The editor on the factory content and one user preset, Mine, which comes last in the
+    bar's order: Init, 808 - Halves, Mine. */
+struct EditorWithAUserPreset : public EditorFixture
+{
+    EditorWithAUserPreset()
+    {
+        model.getUserFolder().createDirectory();
+        mine = model.getUserFolder().getChildFile ("Mine.vornalis");
+        EXPECT_TRUE (model.savePreset (mine, {}));
+    }
+
+    /** The host state while a preset is loaded; the preset loaded before is loaded again. */
+    juce::MemoryBlock stateNaming (const juce::File& preset)
+    {
+        const auto before = model.getCurrentPresetFile();
+        model.loadPreset (preset, false);
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        model.loadPreset (before, false);
+        return state;
+    }
+
+    juce::PresetManagerModel& model = processor->getPresetManager();
+    juce::File init = model.getDefaultPresetFile();
+    juce::File halves = data.factoryPreset();
+    juce::File mine;
+};
+
+struct RestoreCase
+{
+    const char* name;
+    RestoreThread thread;
+    bool expanded;
+};
+
+void PrintTo (const RestoreCase& c, std::ostream* out) { *out << c.name; }
+
+class PresetBarAfterARestore : public EditorWithAUserPreset,
+                               public ::testing::WithParamInterface<RestoreCase>
+{};
+} // namespace
+
+TEST_P (PresetBarAfterARestore, ShowsTheRestoredPresetAndItsArrowsStepFromIt)
+{
+    const auto namingInit = stateNaming (init);
+    const auto namingHalves = stateNaming (halves);
+    model.loadPreset (mine, false);
+
+    auto& editor = open();
+    editor.setExpanded (GetParam().expanded);
+    auto& bar = editor.root.mainFace.presetBar;
+    ASSERT_EQ (bar.nameLabel.getText(), "Mine");
+
+    restoreState (*processor, namingHalves, GetParam().thread);
+    ASSERT_EQ (model.getCurrentPresetFile(), halves);
+    EXPECT_EQ (bar.nameLabel.getText(), "808 - Halves");
+
+    click (bar.nextPresetButton);
+    EXPECT_EQ (model.getCurrentPresetFile(), mine);
+    EXPECT_EQ (bar.nameLabel.getText(), "Mine");
+
+    restoreState (*processor, namingInit, GetParam().thread);
+    EXPECT_EQ (bar.nameLabel.getText(), "Init");
+
+    click (bar.previousPresetButton);
+    EXPECT_EQ (model.getCurrentPresetFile(), init) << "Init is the first preset";
+    EXPECT_EQ (bar.nameLabel.getText(), "Init");
+
+    click (bar.nextPresetButton);
+    EXPECT_EQ (model.getCurrentPresetFile(), halves);
+    EXPECT_EQ (bar.nameLabel.getText(), "808 - Halves");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, PresetBarAfterARestore,
+    ::testing::Values (
+        RestoreCase { "OnTheMessageThreadExpanded", RestoreThread::message, true },
+        RestoreCase { "OnTheMessageThreadCompact",  RestoreThread::message, false },
+        RestoreCase { "OnAHostThreadExpanded",      RestoreThread::host,    true },
+        RestoreCase { "OnAHostThreadCompact",       RestoreThread::host,    false }),
+    brolk::test::RowName());
+// clang-format on
