@@ -119,13 +119,14 @@ public:
         calls this afterwards. */
     void notifyPresetListChanged();
 
-    // clang-format off
     //==============================================================================
-    void addListener (Listener* listener)               { listeners.add (listener); }
+    /** Any thread: a restore tells the listeners on the host's thread while editors open and
+        close on the message thread. */
+    void addListener (Listener* listener);
 
-    /** Safe during a running notification. */
-    void removeListener (Listener* listener)            { listeners.remove (listener); }
-    // clang-format on
+    /** Safe during a running notification, also one on another thread: once it returns, the
+        listener is not told again. */
+    void removeListener (Listener* listener);
 
     /** Called with the file at the start of every load of a valid preset. */
     std::function<void (File)> onPresetLoad;
@@ -146,6 +147,7 @@ private:
     mutable SpinLock currentPresetFileLock;
     std::atomic<bool> modified { false };
     ListenerList<Listener> listeners;
+    CriticalSection listenersLock; // held while listeners are told, added or removed
     PreseteableProcessor& processor;
     String collaboratorsFolderName { "VDQ Collaborators" };
 
