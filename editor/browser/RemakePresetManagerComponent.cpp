@@ -198,6 +198,12 @@ void RemakePresetListBoxModel::listBoxItemClicked (int row, const juce::MouseEve
     }
 }
 
+void RemakePresetListBoxModel::selectedRowsChanged (int)
+{
+    if (onSelectionChanged != nullptr)
+        onSelectionChanged();
+}
+
 //==============================================================================
 RemakePresetManagerComponent::Splitter::Splitter (juce::Component& list)
     : juce::ResizableEdgeComponent (&list, &splitterRange(), juce::ResizableEdgeComponent::topEdge)
@@ -266,6 +272,7 @@ RemakePresetManagerComponent::RemakePresetManagerComponent (juce::PresetManagerM
         saveFavorites (true);
         repaint();
     };
+    presetModel->onSelectionChanged = [this] { showLoadedPreset(); };
     presetList.setModel (presetModel.get());
     styleList (presetList);
     addAndMakeVisible (presetList);
@@ -275,6 +282,7 @@ RemakePresetManagerComponent::RemakePresetManagerComponent (juce::PresetManagerM
     presetList.addChildComponent (*splitter);
     presetList.addComponentListener (this);
 
+    loadedPresetPath = model.getCurrentPresetFile().getFullPathName();
     showAllPresets();
     categoryList.setVisible (false);
     model.addListener (this);
@@ -397,8 +405,8 @@ void RemakePresetManagerComponent::fillPresetList (const PresetFilter& matches)
     rows.push_back ({ "User", {}, false, true });
     addPresetsOf (model.getUserFolder(), matches);
 
-    presetList.deselectAllRows();
     presetList.updateContent();
+    showLoadedPreset();
     repaint();
 }
 
@@ -471,22 +479,12 @@ void RemakePresetManagerComponent::presetListChanged()
 
 void RemakePresetManagerComponent::followPresetList()
 {
-    const auto selectedRow = presetList.getSelectedRow();
-    const auto selectedPath = juce::isPositiveAndBelow (selectedRow, (int) rows.size()) ? rows[(size_t) selectedRow].path : juce::String();
     const auto selectedCategoryRow = categoryList.getSelectedRow();
     const auto selectedCategory = juce::isPositiveAndBelow (selectedCategoryRow, (int) categories.size())
                                       ? categories[(size_t) selectedCategoryRow].name
                                       : juce::String();
     const auto presetScroll = presetList.getViewport()->getViewPosition();
     const auto categoryScroll = categoryList.getViewport()->getViewPosition();
-
-    const auto rowOf = [this] (const juce::String& path) {
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (! rows[i].isHeader && rows[i].path == path)
-                return (int) i;
-
-        return -1;
-    };
 
     if (mode == typeMode || mode == genreMode)
     {
@@ -500,21 +498,45 @@ void RemakePresetManagerComponent::followPresetList()
     }
 
     fillPresetList (shownPresets);
+    presetList.getViewport()->setViewPosition (presetScroll);
+}
 
-    // A selected preset that is gone was renamed or deleted: the current preset is where a
-    // renamed one went (and what took a deleted one's place).
-    if (selectedPath.isNotEmpty())
+void RemakePresetManagerComponent::currentPresetChanged (juce::String presetPath)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        auto row = rowOf (selectedPath);
-
-        if (row < 0)
-            row = rowOf (model.getCurrentPresetFile().getFullPathName());
-
-        if (row >= 0)
-            presetList.selectRow (row, true, true);
+        followLoadedPreset (presetPath);
+        return;
     }
 
-    presetList.getViewport()->setViewPosition (presetScroll);
+    // Loaded on another thread (a host's restore): the lists are touched on the message
+    // thread only, and only while the panel exists.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<RemakePresetManagerComponent> (this), presetPath] {
+        if (safeThis != nullptr)
+            safeThis->followLoadedPreset (presetPath);
+    });
+}
+
+void RemakePresetManagerComponent::followLoadedPreset (const juce::String& presetPath)
+{
+    loadedPresetPath = presetPath;
+    showLoadedPreset();
+}
+
+void RemakePresetManagerComponent::showLoadedPreset()
+{
+    // Also called back by the list whenever its selection changes: whatever else a click or a
+    // key selected, the loaded preset's row is selected again, without scrolling.
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (! rows[i].isHeader && rows[i].path == loadedPresetPath)
+        {
+            presetList.selectRow ((int) i, true, true);
+            return;
+        }
+    }
+
+    presetList.deselectAllRows();
 }
 
 void RemakePresetManagerComponent::showTypeCategories()

@@ -90,6 +90,11 @@ public:
     std::vector<Preset>& rows;
     std::function<void (const Preset&)> onPresetSelected;
 
+    /** The list's selection changed, by a click, a key or a call. */
+    std::function<void()> onSelectionChanged;
+
+    void selectedRowsChanged (int lastRowSelected) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RemakePresetListBoxModel)
 };
@@ -104,14 +109,17 @@ private:
     "Factory" and the user presets under "User", in the presets menus' folder-first order
     (sub-folders are walked where they come), each with its star. A click on a row loads the
     preset (also the current one again, from the file); a click on its star zone stars or
-    unstars it.
+    unstars it. The loaded preset's row is the highlighted (selected) one, however the preset
+    was loaded (here, on the preset bar, by a host's restore): a click that loads nothing (a
+    star, a heading) or a key does not move the highlight, and a preset that the list does not
+    show (Init, or one outside the chosen category) leaves no row highlighted. The list is not
+    scrolled to it.
 
     Every mode change and category choice walks both preset folders again, so the browser
     shows what is on disk at that moment; so does every change of the presets that the model
-    reports (a save, rename, delete or import), which keeps the chosen category, the selected
-    preset (a renamed one under its new name) and where both lists are scrolled to. Types come
-    from each preset's "tag" attribute and genres from its "genre" attribute, comma-separated
-    lists of names (compared exactly).
+    reports (a save, rename, delete or import), which keeps the chosen category and where
+    both lists are scrolled to. Types come from each preset's "tag" attribute and genres from
+    its "genre" attribute, comma-separated lists of names (compared exactly).
 
     Favourites are kept per user (getFavoritesFile): stars are a personal choice, like the GUI
     size in the settings file, and the shared presets folder is not writable by every user.
@@ -119,7 +127,7 @@ private:
     write that fails is reported in a warning, and tried again at the next change and when the
     panel closes.
 
-    Message thread only.
+    Message thread only; a preset loaded on another thread is handed to the message thread.
 */
 class RemakePresetManagerComponent : public VDQComponentBase,
                                      public juce::ComponentListener,
@@ -159,7 +167,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
-    void currentPresetChanged (juce::String) override {}
+    void currentPresetChanged (juce::String presetPath) override;
     void presetListChanged() override;
 
     // clang-format off
@@ -206,6 +214,8 @@ private:
 
     void fillPresetList (const PresetFilter& matches);
     void followPresetList();
+    void followLoadedPreset (const juce::String& presetPath);
+    void showLoadedPreset();
     void addPresetsOf (const juce::File& folder, const PresetFilter& matches);
     void gatherCategories (const std::function<juce::String (const juce::File&)>& readCategory, bool byGenre);
     void forEachPreset (const juce::File& folder, const std::function<void (const juce::File&)>& visit) const;
@@ -216,6 +226,10 @@ private:
     std::vector<Category> categories;
     std::vector<Preset> rows;
     PresetFilter shownPresets; // what the preset list was last filled with
+
+    // The preset that the model last reported loaded. Kept here: the model names its new
+    // current preset only after telling its listeners.
+    juce::String loadedPresetPath;
     float categoryHeight = 150.0f;
 
 public:

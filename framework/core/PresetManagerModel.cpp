@@ -247,6 +247,11 @@ bool PresetManagerModel::renameCurrentPreset (const String& newName)
     return true;
 }
 
+void PresetManagerModel::notifyCurrentPresetChanged()
+{
+    notifyListeners (getCurrentPresetFile().getFullPathName());
+}
+
 void PresetManagerModel::notifyPresetListChanged()
 {
     callListeners ([] (Listener& listener) { listener.presetListChanged(); });
@@ -257,10 +262,26 @@ void PresetManagerModel::notifyListeners (const String& presetPath)
     callListeners ([&presetPath] (Listener& listener) { listener.currentPresetChanged (presetPath); });
 }
 
+void PresetManagerModel::addListener (Listener* listener)
+{
+    const ScopedLock sl (listenersLock);
+    listeners.add (listener);
+}
+
+void PresetManagerModel::removeListener (Listener* listener)
+{
+    const ScopedLock sl (listenersLock);
+    listeners.remove (listener);
+}
+
 void PresetManagerModel::callListeners (const std::function<void (Listener&)>& call)
 {
     // In the order the listeners were added (JUCE's own call runs backwards). A listener may
     // remove itself or another one while being told: only those still registered are called.
+    // The lock makes a removal on another thread wait for the call: a view that is being
+    // destroyed is never told. No caller holds the processor's state lock while telling, so
+    // the two are never taken in both orders.
+    const ScopedLock sl (listenersLock);
     const auto snapshot = listeners.getListeners();
 
     for (auto* listener : snapshot)

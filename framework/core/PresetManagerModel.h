@@ -110,18 +110,23 @@ public:
         target that exists; the live parameters and the modified flag stay as they are. */
     bool renameCurrentPreset (const String& newName);
 
+    /** Tells the listeners that another preset became current without a load (a restored
+        host state named it), as a load tells them. They run on the calling thread. */
+    void notifyCurrentPresetChanged();
+
     /** Tells the listeners that the preset files changed. savePreset and renameCurrentPreset
         tell them themselves; whoever deletes, imports or writes preset files by other means
         calls this afterwards. */
     void notifyPresetListChanged();
 
-    // clang-format off
     //==============================================================================
-    void addListener (Listener* listener)               { listeners.add (listener); }
+    /** Any thread: a restore tells the listeners on the host's thread while editors open and
+        close on the message thread. */
+    void addListener (Listener* listener);
 
-    /** Safe during a running notification. */
-    void removeListener (Listener* listener)            { listeners.remove (listener); }
-    // clang-format on
+    /** Safe during a running notification, also one on another thread: once it returns, the
+        listener is not told again. */
+    void removeListener (Listener* listener);
 
     /** Called with the file at the start of every load of a valid preset. */
     std::function<void (File)> onPresetLoad;
@@ -142,6 +147,7 @@ private:
     mutable SpinLock currentPresetFileLock;
     std::atomic<bool> modified { false };
     ListenerList<Listener> listeners;
+    CriticalSection listenersLock; // held while listeners are told, added or removed
     PreseteableProcessor& processor;
     String collaboratorsFolderName { "VDQ Collaborators" };
 

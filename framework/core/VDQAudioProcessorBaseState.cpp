@@ -87,22 +87,31 @@ void VDQAudioProcessorBase::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
 
-    const juce::ScopedLock sl (stateLock);
-
-    // The tag is compared exactly: JUCE's hasTagName ignores case, and a state rooted
-    // "VORNALIS_BROLK" would rename the live tree, after which every preset saved from it
-    // would be refused as foreign.
-    if (parameters.state.isValid() && xml->getTagName() == parameters.state.getType().toString())
+    const auto presetBefore = presetManager->getCurrentPresetFile();
     {
-        const auto newState = juce::ValueTree::fromXml (*xml);
-        dropUnusableValues (newState);
-        stateAboutToLoad (newState);
-        parameters.replaceState (newState);
-        setParametersToState();
+        const juce::ScopedLock sl (stateLock);
+
+        // The tag is compared exactly: JUCE's hasTagName ignores case, and a state rooted
+        // "VORNALIS_BROLK" would rename the live tree, after which every preset saved from it
+        // would be refused as foreign.
+        if (parameters.state.isValid() && xml->getTagName() == parameters.state.getType().toString())
+        {
+            const auto newState = juce::ValueTree::fromXml (*xml);
+            dropUnusableValues (newState);
+            stateAboutToLoad (newState);
+            parameters.replaceState (newState);
+            setParametersToState();
+        }
+
+        // A foreign root tag restores no parameter but still re-applies the additional data.
+        loadAdditionalState (getAdditionalData (parameters.state));
     }
 
-    // A foreign root tag restores no parameter but still re-applies the additional data.
-    loadAdditionalState (getAdditionalData (parameters.state));
+    // A state that names another preset has made it current: the views that show the current
+    // preset (an open editor's bars and browser) hear of it as of a load, on this thread and,
+    // as after a load, outside the state lock.
+    if (! presetManager->isCurrentPreset (presetBefore))
+        presetManager->notifyCurrentPresetChanged();
 }
 
 void VDQAudioProcessorBase::dropUnusableValues (juce::ValueTree newState)

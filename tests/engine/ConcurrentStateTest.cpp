@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using brolk::test::FactoryDataRoot;
@@ -117,4 +118,79 @@ TEST (ConcurrentState, SavesRestoresPresetsSamplesAndAudioOnTheirOwnThreads)
     EXPECT_GT (saves.load(), 0);
     EXPECT_EQ (brokenSaves.load(), 0);
     EXPECT_EQ (nonFiniteBlocks.load(), 0);
+}
+
+namespace
+{
+/** A view of the current preset, as an editor's preset bars and browser are: told of each
+    preset that becomes current, and never once it has left the model's listeners. */
+struct PresetView : public juce::PresetManagerModel::Listener
+{
+    void currentPresetChanged (juce::String) override
+    {
+        ++told;
+
+        if (! listening)
+            ++toldWhileAway;
+    }
+
+    std::atomic<bool> listening { false };
+    std::atomic<int> told { 0 }, toldWhileAway { 0 };
+};
+} // namespace
+
+TEST (ConcurrentState, EditorsComeAndGoWhileAHostRestoresPresetsOnItsOwnThread)
+{
+    FactoryDataRoot root;
+    VornalisHalvorandAudioProcessor processor;
+    auto& model = processor.getPresetManager();
+
+    const auto presetA = root.presetsFolder().getChildFile ("User/A.vornalis");
+    const auto presetB = root.presetsFolder().getChildFile ("User/B.vornalis");
+    ASSERT_TRUE (model.savePreset (presetA, {}));
+    ASSERT_TRUE (model.savePreset (presetB, {}));
+
+    const auto sample = root.the808().getFullPathName();
+    const auto stateA = stateWith (processor, presetA, sample);
+    const auto stateB = stateWith (processor, presetB, sample);
+
+    // Each restore names the other preset, so each one tells the listeners.
+    std::atomic<bool> running { true };
+    std::thread host ([&] {
+        for (int i = 0; running; ++i)
+        {
+            const auto& state = i % 2 == 0 ? stateA : stateB;
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
+    });
+
+    // The message thread: an editor's three views join the listeners as it opens and leave as
+    // it closes, again and again, until they have been told often enough.
+    PresetView views[3];
+    const auto startedAt = juce::Time::getMillisecondCounter();
+
+    while (views[0].told < 50 && juce::Time::getMillisecondCounter() - startedAt < 30000)
+    {
+        for (auto& view : views)
+        {
+            view.listening = true;
+            model.addListener (&view);
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        for (auto& view : views)
+        {
+            model.removeListener (&view);
+            view.listening = false;
+        }
+    }
+
+    running = false;
+    host.join();
+
+    EXPECT_GE (views[0].told.load(), 50) << "a restore that names another preset tells the listeners";
+
+    for (auto& view : views)
+        EXPECT_EQ (view.toldWhileAway.load(), 0) << "told after leaving";
 }

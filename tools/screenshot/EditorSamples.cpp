@@ -122,13 +122,13 @@ void addExampleUserPresets (juce::PresetManagerModel& model)
 }
 } // namespace
 
-EditorSample::EditorSample (bool expanded, int sizeId, const juce::String& page)
+EditorSample::EditorSample (bool expanded, int sizeId, const juce::String& page, UserPresets userPresets)
 {
     const auto ownFolder = useToolDataFolder();
 
     processor = std::make_unique<VornalisHalvorandAudioProcessor>();
 
-    if (ownFolder)
+    if (ownFolder && userPresets == UserPresets::examples)
         addExampleUserPresets (processor->getPresetManager());
 
     editor = std::make_unique<VornalisHalvorandAudioProcessorEditor> (*processor, processor->getParameterTree());

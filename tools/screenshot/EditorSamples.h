@@ -23,12 +23,19 @@ namespace brolk::screenshot
 
     The tool works in a data folder of its own (VDQ_DATA_ROOT, unless already set), holding a
     copy of the committed factory content, so that it neither needs an installed instrument
-    nor reads or writes the user's settings.
+    nor reads or writes the user's settings. There it adds a few example user presets for the
+    browser to list, unless asked for none: a fresh installation has none.
 */
 class EditorSample : public juce::Component
 {
 public:
-    EditorSample (bool expanded, int sizeId, const juce::String& page = {});
+    enum class UserPresets
+    {
+        examples, // a producer's few, with types and genres (in the tool's own folder only)
+        none      // none added: the presets of a fresh installation
+    };
+
+    EditorSample (bool expanded, int sizeId, const juce::String& page = {}, UserPresets userPresets = UserPresets::examples);
     ~EditorSample() override;
 
     VornalisHalvorandAudioProcessorEditor& getEditor() noexcept { return *editor; }

@@ -50,13 +50,18 @@ const std::vector<Subject>& getSubjects()
         { "editor",
           "the whole editor, expanded (view=compact for the compact view; size=1..5 for the window at a GUI size, default 5: design pixels; "
           "page=sample|envelopes|width|noise|filter; browser=all|type|genre|favorites; preset=<name> shows a user preset of that name; "
-          "missing=<name> names a missing sample of that name, as a project opened without its sample)",
+          "missing=<name> names a missing sample of that name, as a project opened without its sample; "
+          "presets=factory without the example user presets, as a fresh installation shows it)",
           [] (const SubjectOptions& options) -> std::unique_ptr<juce::Component> {
               if (options.containsKey ("page") && ! EditorSample::pageNames.contains (options["page"]))
                   return {};
 
+              if (options.containsKey ("presets") && options["presets"] != "factory")
+                  return {};
+
+              const auto userPresets = options["presets"] == "factory" ? EditorSample::UserPresets::none : EditorSample::UserPresets::examples;
               auto editor = std::make_unique<EditorSample> (options["view"] != "compact", options.containsKey ("size") ? options["size"].getIntValue() : 5,
-                                                            options["page"]);
+                                                            options["page"], userPresets);
 
               if (options.containsKey ("browser") && ! editor->showBrowserMode (options["browser"]))
                   return {};
@@ -192,8 +197,10 @@ std::vector<EditorPicture> getEditorPictures()
 
 EditorPicture getReadmePicture()
 {
+    // What a new user sees: the factory content alone.
     auto picture = windowAtSize (true, 3);
     picture.fileName = "docs/screenshots/editor-expanded.png";
+    picture.options.set ("presets", "factory");
     return picture;
 }
 

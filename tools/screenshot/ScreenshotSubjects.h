@@ -64,7 +64,8 @@ struct EditorPicture
 std::vector<EditorPicture> getEditorPictures();
 
 /** The picture at the top of the README: the expanded view as the window opens at "Medium"
-    (960 x 802), its file named from the root of the source tree. A test draws it again and
+    (960 x 802) on a fresh installation (no user presets), its file named from the root of the
+    source tree. A test draws it again and
     holds the committed file to it, so that the README never shows an older editor. */
 EditorPicture getReadmePicture();
 

@@ -263,12 +263,32 @@ struct PresetPathCase
     const char* name;
     std::function<juce::String (const brolk::test::ScopedDataRoot&)> path;
     bool taken;
+    bool told; // the preset model's listeners hear of it, as of a load
 };
 
 class RestoredPresetPath : public ::testing::TestWithParam<PresetPathCase>
 {};
 
-TEST_P (RestoredPresetPath, IsTakenOnlyWhenItNamesAPreset)
+namespace
+{
+/** What the preset model's listeners were told, and which preset was current as they were. */
+struct PresetListenerLog : juce::PresetManagerModel::Listener
+{
+    explicit PresetListenerLog (juce::PresetManagerModel& m) : model (m) { model.addListener (this); }
+    ~PresetListenerLog() override { model.removeListener (this); }
+
+    void currentPresetChanged (juce::String path) override
+    {
+        told.add (path);
+        currentWhenTold.add (model.getCurrentPresetFile().getFullPathName());
+    }
+
+    juce::PresetManagerModel& model;
+    juce::StringArray told, currentWhenTold;
+};
+} // namespace
+
+TEST_P (RestoredPresetPath, IsTakenOnlyWhenItNamesAPresetAndToldWhenItNamesAnother)
 {
     brolk::test::ScopedDataRoot root;
     const auto current = writePreset (root.presetsFolder().getChildFile ("User/Current.vdqpreset"), 1.0f);
@@ -283,6 +303,7 @@ TEST_P (RestoredPresetPath, IsTakenOnlyWhenItNamesAPreset)
     const auto path = GetParam().path (root);
     auto xml = stateXml (processor);
     additionalDataOf (*xml)->setAttribute ("preset_path", path);
+    PresetListenerLog listener (processor.getPresetManager());
     restore (processor, chunkOf (*xml));
 
     const auto expected = GetParam().taken ? juce::File (path) : current;
@@ -290,18 +311,24 @@ TEST_P (RestoredPresetPath, IsTakenOnlyWhenItNamesAPreset)
     EXPECT_EQ (processor.getCurrentPresetPath(), expected.getFullPathName());
     EXPECT_EQ (VDQAudioProcessorBase::getAdditionalData (processor.getParameterTree().state)["preset_path"].toString(),
                expected.getFullPathName());
+
+    // Told once, with the preset already current.
+    const auto toldAbout = GetParam().told ? path : juce::String();
+    EXPECT_EQ (listener.told.joinIntoString ("; "), toldAbout);
+    EXPECT_EQ (listener.currentWhenTold.joinIntoString ("; "), toldAbout);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, RestoredPresetPath,
     ::testing::Values (
-        PresetPathCase { "AnotherPreset", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Other.vdqpreset").getFullPathName(); }, true },
-        PresetPathCase { "Empty", [] (const auto&) { return juce::String(); }, false },
-        PresetPathCase { "Relative", [] (const auto&) { return juce::String ("User/Other.vdqpreset"); }, false },
-        PresetPathCase { "Missing", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Gone.vdqpreset").getFullPathName(); }, false },
-        PresetPathCase { "NotAPresetFile", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/notes.txt").getFullPathName(); }, false },
-        PresetPathCase { "ForeignRootTag", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Foreign.vdqpreset").getFullPathName(); }, false },
-        PresetPathCase { "AFolder", [] (const auto& r) { return r.presetsFolder().getChildFile ("User").getFullPathName(); }, false }),
+        PresetPathCase { "AnotherPreset", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Other.vdqpreset").getFullPathName(); }, true, true },
+        PresetPathCase { "TheCurrentPreset", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Current.vdqpreset").getFullPathName(); }, true, false },
+        PresetPathCase { "Empty", [] (const auto&) { return juce::String(); }, false, false },
+        PresetPathCase { "Relative", [] (const auto&) { return juce::String ("User/Other.vdqpreset"); }, false, false },
+        PresetPathCase { "Missing", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Gone.vdqpreset").getFullPathName(); }, false, false },
+        PresetPathCase { "NotAPresetFile", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/notes.txt").getFullPathName(); }, false, false },
+        PresetPathCase { "ForeignRootTag", [] (const auto& r) { return r.presetsFolder().getChildFile ("User/Foreign.vdqpreset").getFullPathName(); }, false, false },
+        PresetPathCase { "AFolder", [] (const auto& r) { return r.presetsFolder().getChildFile ("User").getFullPathName(); }, false, false }),
     brolk::test::RowName());
 // clang-format on
 

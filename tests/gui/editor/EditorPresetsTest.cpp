@@ -1,9 +1,13 @@
-// The presets in the whole editor: the face's preset bar and save button, and the browser
-// loading into every control.
+// The presets in the whole editor: the face's preset bar and save button, the browser
+// loading into every control, and both following the preset that is loaded, however it was
+// loaded (a host's restore included).
 
 #include "EditorFixture.h"
+#include "support/MessageQueue.h"
+#include "support/TestNames.h"
 
 #include <filesystem>
+#include <thread>
 
 using brolk::test::EditorFixture;
 
@@ -288,3 +292,209 @@ TEST_F (EditorFixture, OpensWithLinksPlantedInTheUserPresetsAndListsEachRealPres
     expectEachOnce (menuPaths, "the preset menu");
     expectEachOnce (browserPaths, "the browser");
 }
+
+//==============================================================================
+namespace
+{
+/** Where a host restores its state: on the message thread (its own preset list, an undo) or
+    on a thread of its own (a project loaded while the window is open). */
+enum class RestoreThread
+{
+    message,
+    host
+};
+
+/** Gives the processor a saved state back as the host does, on one of its threads; a change
+    handed to the message thread has arrived when it returns. */
+void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& state, RestoreThread thread)
+{
+    if (thread == RestoreThread::message)
+    {
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        return;
+    }
+
+    std::thread host ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+    EXPECT_TRUE (brolk::test::runPendingMessages());
+}
+
+/** A click on a button, delivered as JUCE delivers it. */
+void click (juce::Button& button)
+{
+    button.triggerClick();
+    EXPECT_TRUE (brolk::test::runPendingMessages());
+}
+
+/** The editor on the factory content and one user preset, Mine, which comes last in the
+    bar's order: Init, 808 - Halves, Mine. */
+struct EditorWithAUserPreset : public EditorFixture
+{
+    EditorWithAUserPreset()
+    {
+        model.getUserFolder().createDirectory();
+        mine = model.getUserFolder().getChildFile ("Mine.vornalis");
+        EXPECT_TRUE (model.savePreset (mine, {}));
+    }
+
+    /** The host state while a preset is loaded; the preset loaded before is loaded again. */
+    juce::MemoryBlock stateNaming (const juce::File& preset)
+    {
+        const auto before = model.getCurrentPresetFile();
+        model.loadPreset (preset, false);
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        model.loadPreset (before, false);
+        return state;
+    }
+
+    juce::PresetManagerModel& model = processor->getPresetManager();
+    juce::File init = model.getDefaultPresetFile();
+    juce::File halves = data.factoryPreset();
+    juce::File mine;
+};
+
+struct RestoreCase
+{
+    const char* name;
+    RestoreThread thread;
+    bool expanded;
+};
+
+void PrintTo (const RestoreCase& c, std::ostream* out) { *out << c.name; }
+
+class PresetBarAfterARestore : public EditorWithAUserPreset,
+                               public ::testing::WithParamInterface<RestoreCase>
+{};
+} // namespace
+
+TEST_P (PresetBarAfterARestore, ShowsTheRestoredPresetAndItsArrowsStepFromIt)
+{
+    const auto namingInit = stateNaming (init);
+    const auto namingHalves = stateNaming (halves);
+    model.loadPreset (mine, false);
+
+    auto& editor = open();
+    editor.setExpanded (GetParam().expanded);
+    auto& bar = editor.root.mainFace.presetBar;
+    ASSERT_EQ (bar.nameLabel.getText(), "Mine");
+
+    restoreState (*processor, namingHalves, GetParam().thread);
+    ASSERT_EQ (model.getCurrentPresetFile(), halves);
+    EXPECT_EQ (bar.nameLabel.getText(), "808 - Halves");
+
+    click (bar.nextPresetButton);
+    EXPECT_EQ (model.getCurrentPresetFile(), mine);
+    EXPECT_EQ (bar.nameLabel.getText(), "Mine");
+
+    restoreState (*processor, namingInit, GetParam().thread);
+    EXPECT_EQ (bar.nameLabel.getText(), "Init");
+
+    click (bar.previousPresetButton);
+    EXPECT_EQ (model.getCurrentPresetFile(), init) << "Init is the first preset";
+    EXPECT_EQ (bar.nameLabel.getText(), "Init");
+
+    click (bar.nextPresetButton);
+    EXPECT_EQ (model.getCurrentPresetFile(), halves);
+    EXPECT_EQ (bar.nameLabel.getText(), "808 - Halves");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, PresetBarAfterARestore,
+    ::testing::Values (
+        RestoreCase { "OnTheMessageThreadExpanded", RestoreThread::message, true },
+        RestoreCase { "OnTheMessageThreadCompact",  RestoreThread::message, false },
+        RestoreCase { "OnAHostThreadExpanded",      RestoreThread::host,    true },
+        RestoreCase { "OnAHostThreadCompact",       RestoreThread::host,    false }),
+    brolk::test::RowName());
+// clang-format on
+
+//==============================================================================
+namespace
+{
+/** The browser's highlighted preset after something was done with the editor open. */
+struct BrowserHighlight : public EditorWithAUserPreset
+{
+    BrowserHighlight()
+        : editor (open()), browser (editor.root.presetBrowser), bar (editor.root.mainFace.presetBar)
+    {
+    }
+
+    /** A click on a preset's row of the browser, at a part of the row's width (the star zone
+        lies between 85 and 95 %). */
+    void clickRow (const juce::String& name, float fraction)
+    {
+        const auto& rows = browser.getRows();
+        const auto row = (int) std::distance (rows.begin(), std::find_if (rows.begin(), rows.end(), [&] (const auto& r) { return r.name == name; }));
+        ASSERT_LT (row, (int) rows.size()) << name;
+
+        auto& list = browser.presetList;
+        list.scrollToEnsureRowIsOnscreen (row);
+        auto* rowComponent = list.getComponentAt (list.getRowPosition (row, true).getCentre());
+        ASSERT_NE (rowComponent, nullptr);
+
+        const juce::Point<float> p { fraction * (float) rowComponent->getWidth(), (float) rowComponent->getHeight() * 0.5f };
+        rowComponent->mouseDown (brolk::test::mouseEvent (*rowComponent, p, brolk::test::leftButton(), p));
+        rowComponent->mouseUp (brolk::test::mouseEvent (*rowComponent, p, juce::ModifierKeys(), p));
+    }
+
+    /** The names of the highlighted rows, empty for none. */
+    juce::String highlighted() const
+    {
+        juce::StringArray names;
+        const auto selected = browser.presetList.getSelectedRows();
+
+        for (int i = 0; i < selected.size(); ++i)
+            names.add (browser.getRows()[(size_t) selected[i]].name);
+
+        return names.joinIntoString (", ");
+    }
+
+    VornalisHalvorandAudioProcessorEditor& editor;
+    halvorand::gui::RemakePresetManagerComponent& browser;
+    halvorand::gui::RemakePresetMenuComponent& bar;
+};
+
+struct HighlightCase
+{
+    const char* name;
+    std::function<void (BrowserHighlight&)> act;
+    const char* highlighted; // empty for a preset that the browser does not list
+};
+
+void PrintTo (const HighlightCase& c, std::ostream* out) { *out << c.name; }
+} // namespace
+
+class BrowserHighlightsTheLoadedPreset : public BrowserHighlight,
+                                         public ::testing::WithParamInterface<HighlightCase>
+{};
+
+TEST_P (BrowserHighlightsTheLoadedPreset, WhicheverWayItWasLoaded)
+{
+    GetParam().act (*this);
+    EXPECT_EQ (highlighted(), juce::String (GetParam().highlighted)) << "loaded: " << model.getCurrentPresetFile().getFileName();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, BrowserHighlightsTheLoadedPreset,
+    ::testing::Values (
+        HighlightCase { "AsTheEditorOpens",                [] (BrowserHighlight&) {}, "808 - Halves" },
+        HighlightCase { "AClickOnItsRow",                  [] (BrowserHighlight& f) { f.clickRow ("Mine", 0.5f); }, "Mine" },
+        HighlightCase { "TheBarsRightArrow",               [] (BrowserHighlight& f) { click (f.bar.nextPresetButton); }, "Mine" },
+        HighlightCase { "TheBarsLeftArrowAfterAClick",     [] (BrowserHighlight& f) {
+                                                               f.clickRow ("808 - Halves", 0.5f);
+                                                               click (f.bar.previousPresetButton); }, "" },
+        HighlightCase { "SaveAsFromTheBar",                [] (BrowserHighlight& f) { f.bar.savePresetAs ({}, "Night Bass", "Bass", "Trap"); }, "Night Bass" },
+        HighlightCase { "AChoiceInThePresetMenu",          [] (BrowserHighlight& f) {
+                                                               auto& menu = f.editor.presetMenu;
+                                                               menu.rebuildMenu();
+                                                               menu.handleMainMenuResult (menu.findItemId (f.mine.getFullPathName()), menu.getPresetItems()); }, "Mine" },
+        HighlightCase { "ResetAllParameters",              [] (BrowserHighlight& f) {
+                                                               f.clickRow ("Mine", 0.5f);
+                                                               f.editor.presetMenu.handleMainMenuResult (f.editor.presetMenu.resetItemId, f.editor.presetMenu.getPresetItems()); }, "" },
+        HighlightCase { "AHostRestoreOnTheMessageThread",  [] (BrowserHighlight& f) { restoreState (*f.processor, f.stateNaming (f.mine), RestoreThread::message); }, "Mine" },
+        HighlightCase { "AHostRestoreOnAHostThread",       [] (BrowserHighlight& f) { restoreState (*f.processor, f.stateNaming (f.mine), RestoreThread::host); }, "Mine" },
+        HighlightCase { "AStarGivenToAnotherPreset",       [] (BrowserHighlight& f) { f.clickRow ("Mine", 0.9f); }, "808 - Halves" },
+        HighlightCase { "AClickOnAHeading",                [] (BrowserHighlight& f) { f.clickRow ("User", 0.5f); }, "808 - Halves" }),
+    brolk::test::RowName());
+// clang-format on

@@ -1,6 +1,7 @@
 #include "EditorSamples.h"
 #include "ScreenshotSubjects.h"
 #include "editor/VornalisHalvorandAudioProcessorEditor.h"
+#include "support/FactoryDataRoot.h"
 #include "support/GuiTestSupport.h"
 #include "support/ScopedDataRoot.h"
 
@@ -108,8 +109,7 @@ Comparison compare (const juce::Image& a, const juce::Image& b)
     return result;
 }
 
-/** The picture as the tool draws it in its own data folder (the example user presets in the
-    browser), here in a temporary one. */
+/** The picture as the tool draws it in its own data folder, here in a temporary one. */
 struct ReadmePicture : public ::testing::Test
 {
     brolk::test::ScopedDataRoot data;
@@ -135,6 +135,30 @@ TEST_F (ReadmePicture, TheCommittedPictureIsTheEditorAsItIsDrawnToday)
                                        << "in the source tree, and look at it";
 }
 
+TEST (ReadmePictureOfAFreshInstallation, ShowsWhatTheInstalledEditorShows)
+{
+    // The committed factory content alone, as the install script leaves a machine: in a data
+    // folder that is not the tool's own, the editor gets no example presets.
+    brolk::test::FactoryDataRoot installation;
+    const auto picture = getReadmePicture();
+
+    EditorSample editor (true, picture.options["size"].getIntValue());
+    juce::StringArray listed;
+
+    for (const auto& row : editor.getEditor().root.presetBrowser.getRows())
+        listed.add (row.name);
+
+    ASSERT_EQ (listed, juce::StringArray ({ "Factory", "808 - Halves", "User" })) << "what an installation has";
+
+    const auto committed = juce::ImageFileFormat::loadFrom (juce::File (BROLK_SOURCE_DIR).getChildFile (picture.fileName));
+    const auto installed = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    brolk::test::keepImageIfAsked (installed, "readme-picture-installed");
+    ASSERT_EQ (committed.getBounds(), installed.getBounds());
+
+    const auto comparison = compare (committed, installed);
+    EXPECT_TRUE (comparison.matches()) << "the README shows what an installation does not (" << comparison << ")";
+}
+
 TEST_F (ReadmePicture, TheComparisonForgivesEdgesMovedByAFractionOfAPixelButNotAMissingControl)
 {
     const auto drawn = renderPicture (getReadmePicture());
@@ -143,7 +167,9 @@ TEST_F (ReadmePicture, TheComparisonForgivesEdgesMovedByAFractionOfAPixelButNotA
 
     // The same view painted at design size and scaled by 0.8 as it is painted: every edge of
     // the text, the knobs and the curves lands a fraction of a pixel elsewhere.
-    const auto scaled = renderSubject ("editor", 0.8f);
+    SubjectOptions factoryPresets;
+    factoryPresets.set ("presets", "factory");
+    const auto scaled = renderSubject ("editor", 0.8f, factoryPresets);
     ASSERT_TRUE (scaled.isValid());
     const auto common = drawn.getBounds().getIntersection (scaled.getBounds());
     ASSERT_GE (common.getHeight(), 800);
@@ -153,7 +179,7 @@ TEST_F (ReadmePicture, TheComparisonForgivesEdgesMovedByAFractionOfAPixelButNotA
 
     // The same view without the sample page's Glide knob and its label: the faintest control
     // there is, a knob at zero.
-    EditorSample sample (true, 3);
+    EditorSample sample (true, 3, {}, EditorSample::UserPresets::none);
     auto& page = sample.getEditor().root.editPanel.samplePage;
     page.glideKnob.setVisible (false);
     page.glideLabel.setVisible (false);

@@ -148,10 +148,12 @@ TEST (ScreenshotSubjects, TheBrowserSubjectShowsItsModeWithItsButtonOn)
         EXPECT_EQ (sample.getHeight(), 700) << mode;
     }
 
-    // Names that are not a mode or a page draw nothing.
-    SubjectOptions wrongMode, wrongPage;
+    // Names that are not a mode, a page or a choice of presets draw nothing.
+    SubjectOptions wrongMode, wrongPage, wrongPresets;
     wrongMode.set ("mode", "recent");
     wrongPage.set ("page", "lfo");
+    wrongPresets.set ("presets", "user");
     EXPECT_FALSE (renderSubject ("browser", 1.0f, wrongMode).isValid());
     EXPECT_FALSE (renderSubject ("editor", 1.0f, wrongPage).isValid());
+    EXPECT_FALSE (renderSubject ("editor", 1.0f, wrongPresets).isValid());
 }

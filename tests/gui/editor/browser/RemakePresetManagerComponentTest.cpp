@@ -659,10 +659,10 @@ struct FollowingBrowser : public Browser
 struct PresetListChange
 {
     std::string name;
-    juce::String selected; // the row selected before the change
+    juce::String loaded; // the preset loaded before the change
     std::function<void (FollowingBrowser&)> change;
     juce::String appears, disappears; // rows that the change adds and removes
-    juce::String selectedAfter;
+    juce::String highlightedAfter;    // the preset loaded after it
 };
 
 void PrintTo (const PresetListChange& c, std::ostream* out) { *out << c.name; }
@@ -673,14 +673,14 @@ class BrowserFollowsThePresetList : public FollowingBrowser,
 };
 } // namespace
 
-TEST_P (BrowserFollowsThePresetList, AtOnceKeepingTheSelectionAndTheScrollPosition)
+TEST_P (BrowserFollowsThePresetList, AtOnceKeepingTheScrollPositionAndHighlightingTheLoadedPreset)
 {
     const auto& c = GetParam();
     auto& list = panel->presetList;
 
-    ASSERT_GE (rowOf (*panel, c.selected), 0);
-    model.loadPreset (juce::File (panel->getRows()[(size_t) rowOf (*panel, c.selected)].path), false);
-    list.selectRow (rowOf (*panel, c.selected));
+    ASSERT_GE (rowOf (*panel, c.loaded), 0);
+    model.loadPreset (juce::File (panel->getRows()[(size_t) rowOf (*panel, c.loaded)].path), false);
+    ASSERT_EQ (list.getSelectedRow(), rowOf (*panel, c.loaded));
     list.getViewport()->setViewPosition (0, 300);
     ASSERT_EQ (list.getViewport()->getViewPositionY(), 300);
 
@@ -693,8 +693,8 @@ TEST_P (BrowserFollowsThePresetList, AtOnceKeepingTheSelectionAndTheScrollPositi
         EXPECT_LT (rowOf (*panel, c.disappears), 0);
     }
 
-    EXPECT_EQ (list.getSelectedRow(), rowOf (*panel, c.selectedAfter)) << "the selection stays";
-    EXPECT_EQ (list.getViewport()->getViewPositionY(), 300) << "and so does the scroll position";
+    EXPECT_EQ (list.getSelectedRow(), rowOf (*panel, c.highlightedAfter)) << "the loaded preset is highlighted";
+    EXPECT_EQ (list.getViewport()->getViewPositionY(), 300) << "and the scroll position stays";
     EXPECT_EQ (panel->getMode(), RemakePresetManagerComponent::allMode);
 }
 
@@ -703,16 +703,15 @@ INSTANTIATE_TEST_SUITE_P (Table, BrowserFollowsThePresetList,
     ::testing::Values (
         PresetListChange { "SaveFromThePresetBar", "Preset 15",
                            [] (FollowingBrowser& f) { f.bar->savePresetAs ({}, "Zed", "All", "All"); },
-                           "Zed", {}, "Preset 15" },
+                           "Zed", {}, "Zed" },
         PresetListChange { "RenameOfTheSelectedPreset", "Preset 15",
                            [] (FollowingBrowser& f) { f.model.renameCurrentPreset ("Preset 15 Renamed"); },
                            "Preset 15 Renamed", "Preset 15", "Preset 15 Renamed" },
-        PresetListChange { "DeleteOfTheCurrentPreset", "Preset 12",
+        PresetListChange { "DeleteOfTheCurrentPreset", "Warm Pad",
                            [] (FollowingBrowser& f) {
-                               f.model.loadPreset (f.warmPad, false);
                                f.menu->deleteCurrentPreset();
                                f.dialogs.answerAlert (1); },
-                           "Preset 12", "Warm Pad", "Preset 12" },
+                           "Preset 12", "Warm Pad", "Mine" },
         PresetListChange { "Import", "Preset 15",
                            [] (FollowingBrowser& f) {
                                const auto file = f.outside ("Imported");
