@@ -2,6 +2,7 @@
 // while another restores a state, and the editor picks samples and presets on the message
 // thread. Every save must be whole, and (under ThreadSanitizer) nothing may race.
 
+#include "editor/VornalisHalvorandAudioProcessorEditor.h"
 #include "engine/ParameterLayout.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "framework/core/VDQStateChunk.h"
@@ -193,4 +194,40 @@ TEST (ConcurrentState, EditorsComeAndGoWhileAHostRestoresPresetsOnItsOwnThread)
 
     for (auto& view : views)
         EXPECT_EQ (view.toldWhileAway.load(), 0) << "told after leaving";
+}
+
+// An open editor's preset bar and browser hear of a restore on the host's thread and carry it to
+// the message thread through pointers that notice their deletion, while the message thread makes
+// such pointers to them too (as their menus and dialogs do): nothing may race, and the bar shows
+// the restored preset.
+TEST (ConcurrentState, AnOpenEditorsPresetViewsHearOfARestoreOnTheHostsThreadWhileTheMessageThreadPointsAtThem)
+{
+    FactoryDataRoot root;
+    VornalisHalvorandAudioProcessor processor;
+    auto& model = processor.getPresetManager();
+
+    const auto preset = root.presetsFolder().getChildFile ("User/A.vornalis");
+    ASSERT_TRUE (model.savePreset (preset, {}));
+    const auto state = stateWith (processor, preset, root.the808().getFullPathName());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto* productEditor = dynamic_cast<VornalisHalvorandAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (productEditor, nullptr);
+
+    juce::Component* views[] { &productEditor->root.mainFace.presetBar, &productEditor->root.presetBrowser };
+
+    std::atomic<bool> restored { false };
+    std::thread host ([&] {
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        restored = true;
+    });
+
+    while (! restored)
+        for (auto* view : views)
+            juce::ignoreUnused (juce::Component::SafePointer<juce::Component> (view));
+
+    host.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_EQ (productEditor->root.mainFace.presetBar.nameLabel.getText(), "A");
 }
