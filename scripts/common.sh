@@ -14,6 +14,8 @@ BROLK_PACKAGES=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth clang-format
+    # The host tests read what a window draws through the X server's RECORD extension.
+    libxtst-dev
 )
 
 as_root() {
