@@ -1,6 +1,8 @@
 // What the open editor costs the host's process: processor time per second, with the editor
 // open at "Medium" and at "Very Large" (the expanded view, as it first opens), while nothing
-// plays and while a note starts every half second, beside the same without an editor.
+// plays and while a note starts every half second, beside the same without an editor, and with
+// the editor opened and then hidden by the host (as Ardour hides a plug-in's window when the
+// user closes it: it unmaps its window and keeps the view).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/brolk_editor_cost [--seconds 5] [--runs 5] [--only TEXT] [--bundle PATH]
 //
@@ -140,6 +142,7 @@ struct Situation
     const char* name;
     int sizeId; // 0: no editor
     bool notes;
+    bool hidden = false; // the host's window unmapped after the editor opened
 };
 
 /** Processor time per second of the message loop, in percent of one core, and how often per
@@ -199,6 +202,12 @@ Figures measure (juce::AudioPluginInstance& instance, AudioThread& audio, const 
 
     if (editor != nullptr)
         editorSize = juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight());
+
+    if (editor != nullptr && situation.hidden)
+    {
+        brolk::host::mapWindow (editor->getPeer()->getNativeHandle(), false);
+        runMessageLoopFor (0.2);
+    }
 
     const auto wallStart = std::chrono::steady_clock::now();
     const auto processStart = processSeconds();
@@ -271,6 +280,8 @@ int main (int argc, char** argv)
         { "Medium, a note every 0.5 s", 3, true },
         { "Very Large, nothing playing", 5, false },
         { "Very Large, a note every 0.5 s", 5, true },
+        { "Medium hidden, nothing playing", 3, false, true },
+        { "Medium hidden, a note every 0.5 s", 3, true, true },
     };
     constexpr auto count = std::size (situations);
 
@@ -295,7 +306,7 @@ int main (int argc, char** argv)
                      double load[1] {};
                      return getloadavg (load, 1) == 1 ? load[0] : -1.0;
                  }());
-    std::printf ("%-32s %-12s %-22s %-22s %-22s %-22s %-22s\n", "situation", "window", "whole process", "message thread", "audio thread",
+    std::printf ("%-34s %-12s %-22s %-22s %-22s %-22s %-22s\n", "situation", "window", "whole process", "message thread", "audio thread",
                  "other threads", "message thread wakes/s");
 
     for (size_t s = 0; s < count; ++s)
@@ -314,7 +325,7 @@ int main (int argc, char** argv)
             wakeUps.push_back (f.wakeUps);
         }
 
-        std::printf ("%-32s %-12s %-22s %-22s %-22s %-22s %-22s\n", situations[s].name, sizes[s].isEmpty() ? "-" : sizes[s].toRawUTF8(),
+        std::printf ("%-34s %-12s %-22s %-22s %-22s %-22s %-22s\n", situations[s].name, sizes[s].isEmpty() ? "-" : sizes[s].toRawUTF8(),
                      medianAndRange (process).toRawUTF8(), medianAndRange (message).toRawUTF8(), medianAndRange (audio).toRawUTF8(),
                      medianAndRange (others).toRawUTF8(), medianAndRange (wakeUps, 0).toRawUTF8());
     }

@@ -91,7 +91,7 @@ VornalisHalvorandAudioProcessorEditor::VornalisHalvorandAudioProcessorEditor (Vo
     buildInfoMenu();
 
     defaultLookAndFeel->installAsDesktopDefault();
-    tooltipWindow.setMillisecondsBeforeTipAppears (2000);
+    setTooltipDelay (2000);
 
     installRenderHandOver();
 }

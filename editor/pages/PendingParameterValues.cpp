@@ -1,5 +1,7 @@
 #include "PendingParameterValues.h"
 
+#include <algorithm>
+
 namespace halvorand::gui
 {
 
@@ -11,17 +13,22 @@ public:
     void add (PendingParameterValues& values)
     {
         sets.addIfNotAlreadyThere (&values);
-
-        if (! isTimerRunning())
-            startTimer (intervalMs);
+        update();
     }
 
     void remove (PendingParameterValues& values)
     {
         sets.removeFirstMatchingValue (&values);
+        update();
+    }
 
-        if (sets.isEmpty())
+    /** Runs while a set may be applied: one whose window can be seen. */
+    void update()
+    {
+        if (std::none_of (sets.begin(), sets.end(), [] (const PendingParameterValues* values) { return values->shown; }))
             stopTimer();
+        else if (! isTimerRunning())
+            startTimer (intervalMs);
     }
 
 private:
@@ -29,18 +36,32 @@ private:
     {
         // By index: applying a value may build or remove a set.
         for (int i = 0; i < sets.size(); ++i)
-            sets.getUnchecked (i)->applyPending();
+            if (auto* values = sets.getUnchecked (i); values->shown)
+                values->applyPending();
     }
 
     juce::Array<PendingParameterValues*> sets;
 };
 
-PendingParameterValues::PendingParameterValues (int numSlotsToUse, std::function<void (int, float)> apply)
+PendingParameterValues::PendingParameterValues (juce::Component& shownIn, int numSlotsToUse, std::function<void (int, float)> apply)
     : messageThread (juce::Thread::getCurrentThreadId()),
       numSlots (juce::jmax (0, numSlotsToUse)),
       slots (std::make_unique<Slot[]> ((size_t) numSlots)),
-      applyValue (std::move (apply))
+      applyValue (std::move (apply)),
+      windowWatcher (
+          shownIn,
+          [this] (bool canBeSeen) {
+              shown = canBeSeen;
+
+              // What changed while the window was hidden shows as it comes back.
+              if (shown)
+                  applyPending();
+
+              poller->update();
+          },
+          VDQ::OnScreenWatcher::Rule::notInHiddenWindow)
 {
+    shown = windowWatcher.isInWindow();
     poller->add (*this);
 }
 

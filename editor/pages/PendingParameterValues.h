@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/gui/OnScreenWatcher.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -21,13 +23,16 @@ namespace halvorand::gui
     frame. Posting takes no lock and allocates nothing, so the audio thread may post.
 
     Every set of pending values of the editor is looked at by one shared timer: each timer
-    of its own would wake the message thread on its own.
+    of its own would wake the message thread on its own. A set waits while the window of the
+    component it belongs to cannot be seen (a host may unmap it and keep it) and is applied as
+    soon as it can be seen again; the timer stops while no set may be applied.
 */
 class PendingParameterValues
 {
 public:
-    /** apply (slot, value) runs on the message thread, for each slot's newest value. */
-    PendingParameterValues (int numSlots, std::function<void (int slot, float value)> apply);
+    /** apply (slot, value) runs on the message thread, for each slot's newest value, while
+        the window of shownIn can be seen. */
+    PendingParameterValues (juce::Component& shownIn, int numSlots, std::function<void (int slot, float value)> apply);
     ~PendingParameterValues();
 
     /** Any thread, lock- and allocation-free. A slot out of range is ignored. */
@@ -57,6 +62,8 @@ private:
     std::atomic<bool> anyPending { false };
     std::function<void (int, float)> applyValue;
     juce::SharedResourcePointer<Poller> poller;
+    bool shown = true;
+    VDQ::OnScreenWatcher windowWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PendingParameterValues)
 };

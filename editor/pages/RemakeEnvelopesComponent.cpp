@@ -53,7 +53,7 @@ RemakeEnvelopesComponent::RemakeEnvelopesComponent (juce::AudioProcessorValueTre
     : parameters (parameterTree),
       controlFactory (factory),
       font (ProductResources::createTextFont (17.08f)),
-      pendingValues (numStageSlots, [this] (int slot, float value) { applyParameterValue (slot, value); })
+      pendingValues (*this, numStageSlots, [this] (int slot, float value) { applyParameterValue (slot, value); })
 {
     for (int e = 0; e < numEnvelopes; ++e)
         for (int stage = 0; stage < numStages; ++stage)

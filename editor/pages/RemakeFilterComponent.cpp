@@ -15,7 +15,7 @@ RemakeFilterComponent::RemakeFilterComponent (juce::AudioProcessorValueTreeState
       controlFactory (factory),
       processor (processorToUse),
       font (ProductResources::createTextFont (17.08f)),
-      pendingType (1, [this] (int, float value) { typeSelector->setType ((int) value); })
+      pendingType (*this, 1, [this] (int, float value) { typeSelector->setType ((int) value); })
 {
     namespace ID = ParameterIDs;
     parameters.addParameterListener (ID::filterType, this);

@@ -16,7 +16,7 @@ RemakeSampleComponent::RemakeSampleComponent (juce::AudioProcessorValueTreeState
       processor (processorToUse),
       sampleSelector (processorToUse),
       font (ProductResources::createTextFont (17.08f)),
-      pendingLoop (1, [this] (int, float value) {
+      pendingLoop (*this, 1, [this] (int, float value) {
           waveformView.loopPosition = value;
           waveformView.repaint();
       })

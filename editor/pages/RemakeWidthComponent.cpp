@@ -12,7 +12,7 @@ RemakeWidthComponent::RemakeWidthComponent (juce::AudioProcessorValueTreeState& 
     : parameters (parameterTree),
       controlFactory (factory),
       font (ProductResources::createTextFont (17.08f)),
-      pendingMode (1, [this] (int, float value) { showMode (value); })
+      pendingMode (*this, 1, [this] (int, float value) { showMode (value); })
 {
     parameters.addParameterListener (ParameterIDs::widthMode, this);
 

@@ -21,7 +21,9 @@ juce::PathStrokeType roundStroke (float thickness)
 } // namespace
 
 SpeakerAnimationComponent::SpeakerAnimationComponent()
-    : glow { redGlowLayer (1), redGlowLayer (2), redGlowLayer (4), redGlowLayer (8), redGlowLayer (16), redGlowLayer (32), redGlowLayer (64) }
+    : glow { redGlowLayer (1), redGlowLayer (2), redGlowLayer (4), redGlowLayer (8), redGlowLayer (16), redGlowLayer (32), redGlowLayer (64) },
+      windowWatcher (
+          *this, [this] (bool shown) { windowShownOrHidden (shown); }, VDQ::OnScreenWatcher::Rule::notInHiddenWindow)
 {
     startTimer (tickIntervalMs);
 }
@@ -158,6 +160,20 @@ void SpeakerAnimationComponent::repaintBand (float innerRadius, float outerRadiu
 void SpeakerAnimationComponent::timerCallback()
 {
     advance();
+}
+
+void SpeakerAnimationComponent::windowShownOrHidden (bool shown)
+{
+    if (! shown)
+    {
+        stopTimer();
+        return;
+    }
+
+    // A note that starts now shows; one that is being triggered this very moment may be lost.
+    noteTriggered.store (false, std::memory_order_relaxed);
+    level.store (0.0f, std::memory_order_relaxed);
+    startTimer (tickIntervalMs);
 }
 
 void SpeakerAnimationComponent::resized()

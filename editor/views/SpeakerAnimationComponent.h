@@ -2,6 +2,7 @@
 
 #include "framework/gui/DevicePicture.h"
 #include "framework/gui/LayeredShadow.h"
+#include "framework/gui/OnScreenWatcher.h"
 #include "framework/gui/VDQComponentBase.h"
 
 #include <atomic>
@@ -30,6 +31,10 @@ namespace halvorand
     shows, the rings pass the same few arrangements over and over (a new ring every ten ticks,
     each spreading by the same rule): a frame made for one arrangement is kept and copied
     whenever the rings stand that way again.
+
+    The animation stops while the speaker's window cannot be seen (a host may unmap it and keep
+    it); when it can again, the rings go on from where they were, and the flash of a note that
+    started meanwhile is not shown: that note is long past.
 
     trigger() may be called on any thread (the main face calls it on the audio thread for every
     host note-on); everything else runs on the message thread.
@@ -149,6 +154,10 @@ private:
     /** More sets of ring pixels than the rings ever pass (about 55) means something else moves
         them: then they are dropped and made again. */
     static constexpr size_t mostRingPixelSets = 256;
+
+    void windowShownOrHidden (bool shown);
+
+    VDQ::OnScreenWatcher windowWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpeakerAnimationComponent)
 };

@@ -33,18 +33,21 @@ bool isOnScreen (const juce::Component& component)
 }
 
 //==============================================================================
-OnScreenWatcher::OnScreenWatcher (juce::Component& componentToWatch, std::function<void (bool)> onChangeToCall)
+OnScreenWatcher::OnScreenWatcher (juce::Component& componentToWatch, std::function<void (bool)> onChangeToCall, Rule ruleToFollow)
     : component (componentToWatch),
-      onChange (std::move (onChangeToCall))
+      onChange (std::move (onChangeToCall)),
+      rule (ruleToFollow)
 {
     component.addComponentListener (this);
+    windows->addListener (this);
     watchParents();
-    inWindow = liesInWindow (component);
+    inWindow = isInWindowNow();
 }
 
 OnScreenWatcher::~OnScreenWatcher()
 {
     forgetParents();
+    windows->removeListener (this);
     component.removeComponentListener (this);
 }
 
@@ -65,9 +68,17 @@ void OnScreenWatcher::forgetParents()
     parents.clear();
 }
 
+bool OnScreenWatcher::isInWindowNow()
+{
+    if (rule == Rule::liesInWindow && ! liesInWindow (component))
+        return false;
+
+    return ! windows->isInHiddenWindow (component);
+}
+
 void OnScreenWatcher::update()
 {
-    const auto now = liesInWindow (component);
+    const auto now = isInWindowNow();
 
     if (now == inWindow)
         return;
@@ -93,6 +104,11 @@ void OnScreenWatcher::componentParentHierarchyChanged (juce::Component&)
     // Another chain of parents, or the topmost one put on the desktop.
     forgetParents();
     watchParents();
+    update();
+}
+
+void OnScreenWatcher::viewableWindowsChanged()
+{
     update();
 }
 

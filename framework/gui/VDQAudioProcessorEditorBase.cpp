@@ -11,7 +11,8 @@ VDQAudioProcessorEditorBase::VDQAudioProcessorEditorBase (VDQAudioProcessorBase&
       about (maker, product, version, build),
       midiLearn (&processorToUse.getMidiMappingsModel()),
       settings (PluginSettings::getDefaultFile()),
-      tooltipWindow (this, 100)
+      windowWatcher (
+          *this, [this] (bool shown) { windowShownOrHidden (shown); }, VDQ::OnScreenWatcher::Rule::notInHiddenWindow)
 {
     setOpaque (true);
     addAndMakeVisible (mainContainer);
@@ -59,8 +60,7 @@ VDQAudioProcessorEditorBase::VDQAudioProcessorEditorBase (VDQAudioProcessorBase&
     scaleBox.setLookAndFeel (&popupMenuLookAndFeel);
     scaleBox.onChange = [this] { setScaleById (scaleBox.getSelectedId()); };
 
-    tooltipWindow.setOpaque (false);
-
+    showTooltips (true);
     startTimer (tickIntervalMs);
 }
 
@@ -417,4 +417,48 @@ void VDQAudioProcessorEditorBase::resized()
 void VDQAudioProcessorEditorBase::timerCallback()
 {
     editorTick();
+}
+
+void VDQAudioProcessorEditorBase::setTooltipDelay (int milliseconds)
+{
+    tooltipDelayMs = milliseconds;
+
+    if (tooltipWindow != nullptr)
+        tooltipWindow->setMillisecondsBeforeTipAppears (milliseconds);
+}
+
+void VDQAudioProcessorEditorBase::showTooltips (bool shouldShow)
+{
+    if (! shouldShow)
+    {
+        tooltipWindow.reset();
+        return;
+    }
+
+    if (tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+        tooltipWindow->setOpaque (false);
+    }
+}
+
+void VDQAudioProcessorEditorBase::windowShownOrHidden (bool shown)
+{
+    // The preset menu lies in no parent (a product may show it elsewhere): it follows the
+    // editor's window.
+    if (! shown)
+    {
+        stopTimer();
+        presetMenu.stopTimer();
+        showTooltips (false);
+        mainContainer.setVisible (false);
+        return;
+    }
+
+    mainContainer.setVisible (true);
+    showTooltips (true);
+    presetMenu.updateModifiedState();
+    presetMenu.startTimer (PresetMenuComponent::timerIntervalMs);
+    editorTick();
+    startTimer (tickIntervalMs);
 }

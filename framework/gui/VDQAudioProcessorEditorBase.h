@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnScreenWatcher.h"
 #include "PluginSettings.h"
 #include "PresetMenuComponent.h"
 #include "VDQBubbleMessageComponent.h"
@@ -25,6 +26,12 @@
 
     Construction leaves the editor at 0 x 0: the product adds its scale options and calls
     setScaleById before it lays anything out.
+
+    While the editor's window cannot be seen (a host may unmap it, or its own window around
+    it, and keep the editor to show it again) the tick and the preset menu's timer stop, the
+    tooltip window (whose timers watch the mouse) goes, and the content area is hidden, so that
+    nothing in it paints; when the window can be seen again the content area is shown and
+    painted whole, the tooltip window comes back and the tick runs at once.
 
     Message thread only.
 */
@@ -169,9 +176,22 @@ public:
     bool saveSettingsOnScaleChange = false;
     bool useCustomHintFont = false;
     juce::Font hintFont;
-    juce::TooltipWindow tooltipWindow;
+
+    /** The editor's tooltips: a child of the editor, not opaque; none while the editor's window
+        cannot be seen. */
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    /** How long the mouse rests on a control before its tooltip shows (100 ms at first). */
+    void setTooltipDelay (int milliseconds);
 
 private:
+    void windowShownOrHidden (bool shown);
+    void showTooltips (bool shouldShow);
+
+    int tooltipDelayMs = 100;
+
+    VDQ::OnScreenWatcher windowWatcher;
+
     void startMidiLearn (juce::VDQMidiMapping mapping);
     void chooseLiveSet (bool save);
     void chooseMidiMappings (bool save);

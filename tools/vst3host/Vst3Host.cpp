@@ -50,6 +50,33 @@ void installHostXErrorHandler()
             setHandler ([] (void*, void*) { return 0; });
 }
 
+void mapWindow (void* window, bool shouldBeMapped)
+{
+    using OpenDisplay = void* (*) (const char*);
+    using WindowRequest = int (*) (void*, unsigned long);
+    using CloseDisplay = int (*) (void*);
+
+    auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY);
+
+    if (xlib == nullptr)
+        return;
+
+    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (xlib, "XOpenDisplay"));
+    const auto request = reinterpret_cast<WindowRequest> (dlsym (xlib, shouldBeMapped ? "XMapWindow" : "XUnmapWindow"));
+    const auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (xlib, "XCloseDisplay"));
+
+    if (openDisplay != nullptr && request != nullptr && closeDisplay != nullptr)
+    {
+        if (auto* display = openDisplay (nullptr))
+        {
+            request (display, (unsigned long) (juce::pointer_sized_uint) window);
+            closeDisplay (display); // sends the request on its way
+        }
+    }
+
+    dlclose (xlib);
+}
+
 RenderResult playNote (juce::AudioPluginInstance& instance, int note, double sampleRate,
                        int blockSize, double seconds, double noteOffSeconds)
 {

@@ -34,6 +34,12 @@ RenderResult playNote (juce::AudioPluginInstance& instance, int note, double sam
     property that no window manager has created). Call it before opening an editor. */
 void installHostXErrorHandler();
 
+/** Maps or unmaps an X window (a ComponentPeer's native handle, or any window id) at once, as a
+    host shows or hides its window around a plug-in's editor, or the editor's own window, and
+    keeps the view. It talks to the X server on a connection of its own: what the host's JUCE
+    asks for waits in JUCE's queue until JUCE next talks to the server. */
+void mapWindow (void* window, bool shouldBeMapped);
+
 /** Frequency of a steady tone from its rising zero crossings (interpolated between samples);
     0 when the stretch holds fewer than three. Precise to a fraction of a cent over a few
     dozen periods of a clean tone. */

@@ -141,3 +141,81 @@ TEST_F (InAWindow, APageDeletedBeforeTheWatcherIsForgotten)
     page.setVisible (false);
     EXPECT_FALSE (watcher->isInWindow());
 }
+
+//==============================================================================
+// A plug-in's editor lies in a window of its own inside a window of the host, which hides it by
+// unmapping either window and keeping it; JUCE tells the editor nothing of either.
+namespace
+{
+struct UnmappedWindow
+{
+    std::string name;
+    bool hostsWindow; // else the view's own window
+};
+
+void PrintTo (const UnmappedWindow& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+/** A host's window on the desktop, and in it the native window of a page that holds a view. */
+class InAHostsWindow : public ::testing::TestWithParam<UnmappedWindow>
+{
+protected:
+    void SetUp() override
+    {
+        BROLK_REQUIRE_DISPLAY();
+
+        host.setBounds (100, 100, 400, 300);
+        host.addToDesktop (0);
+        host.setVisible (true);
+
+        window.setBounds (0, 0, 400, 300);
+        page.setBounds (0, 0, 400, 300);
+        view.setBounds (20, 20, 100, 50);
+        page.addAndMakeVisible (view);
+        window.addAndMakeVisible (page);
+        window.setVisible (true);
+        window.addToDesktop (0, host.getPeer()->getNativeHandle());
+
+        watcher = std::make_unique<VDQ::OnScreenWatcher> (view, [this] (bool inWindow) { told.push_back (inWindow); });
+        ASSERT_TRUE (brolk::test::runMessageLoopUntil ([this] { return watcher->isInWindow(); }, 2000));
+        told.clear();
+    }
+
+    void TearDown() override
+    {
+        watcher.reset();
+        window.removeFromDesktop();
+        host.removeFromDesktop();
+    }
+
+    /** Unmaps or maps the window as the host does: the components keep their visibility. */
+    void map (bool shouldBeMapped)
+    {
+        auto& unmapped = GetParam().hostsWindow ? host : window;
+        unmapped.getPeer()->setVisible (shouldBeMapped);
+    }
+
+    juce::Component host, window, page, view;
+    std::unique_ptr<VDQ::OnScreenWatcher> watcher;
+    std::vector<bool> told;
+};
+} // namespace
+
+TEST_P (InAHostsWindow, TellsWhenTheWindowIsUnmappedAndWhenItIsMappedAgain)
+{
+    map (false);
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([this] { return ! told.empty(); }, 2000)) << "the unmapping was not seen";
+    EXPECT_FALSE (watcher->isInWindow());
+    EXPECT_TRUE (view.isShowing()) << "JUCE sees no change";
+
+    map (true);
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([this] { return told.size() >= 2; }, 2000)) << "the mapping was not seen";
+    EXPECT_EQ (told, (std::vector<bool> { false, true }));
+    EXPECT_TRUE (watcher->isInWindow());
+}
+
+INSTANTIATE_TEST_SUITE_P (Unmapped, InAHostsWindow,
+                          ::testing::Values (UnmappedWindow { "TheHostsWindow", true }, UnmappedWindow { "ItsOwnWindow", false }),
+                          brolk::test::CaseName());

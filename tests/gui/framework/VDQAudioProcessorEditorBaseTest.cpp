@@ -70,8 +70,9 @@ TEST_F (EditorBase, ConstructionLeavesTheEditorWithoutASizeUntilAScaleIsChosen)
     EXPECT_EQ (editor.tempoBox.getParentComponent(), nullptr);
     EXPECT_EQ (editor.scaleBox.getParentComponent(), nullptr);
     EXPECT_EQ (editor.tempoBox.getTooltip(), "Host BPM Sync");
-    EXPECT_EQ (editor.tooltipWindow.getParentComponent(), &editor);
-    EXPECT_FALSE (editor.tooltipWindow.isVisible());
+    ASSERT_NE (editor.tooltipWindow, nullptr);
+    EXPECT_EQ (editor.tooltipWindow->getParentComponent(), &editor);
+    EXPECT_FALSE (editor.tooltipWindow->isVisible());
 }
 
 TEST_F (EditorBase, PerComponentScalingSizesTheEditorOnceForTheSameScaleUnlessForced)

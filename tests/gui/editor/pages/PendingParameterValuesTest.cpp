@@ -30,7 +30,7 @@ void PrintTo (const Applied& a, std::ostream* out)
 struct Pending : public ::testing::Test
 {
     Pending()
-        : pending (3, [this] (int slot, float value) {
+        : pending (page, 3, [this] (int slot, float value) {
               applied.push_back ({ slot, value, juce::MessageManager::getInstance()->isThisTheMessageThread() });
           })
     {
@@ -45,6 +45,7 @@ struct Pending : public ::testing::Test
         other.join();
     }
 
+    juce::Component page; // on no desktop: its values are applied
     std::vector<Applied> applied;
     PendingParameterValues pending;
 };

@@ -1,0 +1,129 @@
+// The editor in a window that a host hides without closing it: it unmaps its own window around
+// the editor's, or the editor's window itself, and keeps the view to show it again later.
+
+#include "EditorFixture.h"
+
+#include "engine/ParameterLayout.h"
+
+#include <thread>
+
+using brolk::test::EditorFixture;
+
+namespace
+{
+struct UnmappedWindow
+{
+    std::string name;
+    bool hostsWindow; // else the editor's own window
+};
+
+void PrintTo (const UnmappedWindow& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+/** The editor opened in a window of its own inside a window of the host, as a VST3 host shows
+    it, on the filter page (whose response view has timers of its own). */
+class HiddenEditor : public EditorFixture,
+                     public ::testing::WithParamInterface<UnmappedWindow>
+{
+protected:
+    void SetUp() override
+    {
+        BROLK_REQUIRE_DISPLAY();
+
+        auto& editor = open();
+        editor.root.editPanel.selectTab (halvorand::gui::RemakeEditComponent::filterTab);
+
+        host.setBounds (50, 50, editor.getWidth(), editor.getHeight());
+        host.addToDesktop (0);
+        host.setVisible (true);
+        editor.setVisible (true);
+        editor.addToDesktop (0, host.getPeer()->getNativeHandle());
+
+        ASSERT_TRUE (brolk::test::runMessageLoopUntil ([this] { return responseViewTicks(); }, 2000));
+    }
+
+    void TearDown() override
+    {
+        if (current != nullptr)
+            current->removeFromDesktop();
+
+        host.removeFromDesktop();
+    }
+
+    /** Unmaps or maps the window as the host does: JUCE's components keep their visibility. */
+    void map (bool shouldBeMapped)
+    {
+        auto& unmapped = GetParam().hostsWindow ? host : static_cast<juce::Component&> (*current);
+        unmapped.getPeer()->setVisible (shouldBeMapped);
+    }
+
+    bool responseViewTicks() const
+    {
+        auto& page = current->root.editPanel.filterPage;
+        return page.view.isTimerRunning() && page.container.isTimerRunning (halvorand::gui::RemakeEQContainer::tickTimer)
+               && page.container.isTimerRunning (halvorand::gui::RemakeEQContainer::repaintTimer);
+    }
+
+    /** The editor's timers, its own and its panels'. */
+    std::vector<std::pair<std::string, bool>> timers() const
+    {
+        auto& editor = *current;
+        return { { "tick", editor.isTimerRunning() },
+                 { "preset menu", editor.presetMenu.isTimerRunning() },
+                 { "speaker", editor.root.mainFace.speaker.isTimerRunning() },
+                 { "tooltips", editor.tooltipWindow != nullptr },
+                 { "response view", responseViewTicks() } };
+    }
+
+    juce::Component host;
+};
+} // namespace
+
+TEST_P (HiddenEditor, RunsNoTimerAndPaintsNothingUntilItsWindowIsMappedAgainAndThenShowsWhatChanged)
+{
+    auto& editor = *current;
+    auto& tree = processor->getParameterTree();
+    auto& samplePage = editor.root.editPanel.samplePage;
+
+    map (false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isTimerRunning(); }, 2000))
+        << "the editor's tick goes on in a window that cannot be seen";
+
+    for (const auto& [name, running] : timers())
+        EXPECT_FALSE (running) << name;
+
+    // While it is hidden the host plays a note, loads a sample and automates the loop from its
+    // own thread.
+    processor->keyboardState.noteOn (1, 48, 1.0f);
+    auto& recorder = brolk::test::RepaintRecorder::attachTo (editor);
+    const auto sample = brolk::test::writeSineWav (data.userSamples().getChildFile ("Hidden Kick.wav"), 44100);
+    ASSERT_TRUE (processor->setSamplePath (sample.getFullPathName()));
+    const auto loopBefore = samplePage.waveformView.loopPosition;
+    std::thread ([&tree] { tree.getParameter (ParameterIDs::sampleLoop)->setValueNotifyingHost (0.6f); }).join();
+    const auto loopNow = tree.getRawParameterValue (ParameterIDs::sampleLoop)->load();
+    ASSERT_NE (loopNow, loopBefore);
+
+    brolk::test::runMessageLoopFor (300);
+    EXPECT_TRUE (recorder.areas.isEmpty()) << "painted while hidden: " << recorder.areas.getBounds().toString();
+    EXPECT_EQ (samplePage.waveformView.loopPosition, loopBefore);
+
+    map (true);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.isTimerRunning(); }, 2000))
+        << "the editor's tick did not come back with its window";
+
+    for (const auto& [name, running] : timers())
+        EXPECT_TRUE (running) << name;
+
+    // At once, not a tick later.
+    EXPECT_EQ (editor.root.mainFace.sampleSelector.nameLabel.getText(), "Hidden Kick");
+    EXPECT_EQ (samplePage.sampleSelector.nameLabel.getText(), "Hidden Kick");
+    EXPECT_EQ (samplePage.waveformView.loopPosition, loopNow);
+    EXPECT_EQ (editor.root.mainFace.speaker.level.load(), 0.0f) << "no flash for a note long past";
+    EXPECT_TRUE (recorder.areas.containsRectangle (editor.getLocalBounds())) << "the whole window is painted again";
+}
+
+INSTANTIATE_TEST_SUITE_P (Unmapped, HiddenEditor,
+                          ::testing::Values (UnmappedWindow { "TheHostsWindow", true }, UnmappedWindow { "ItsOwnWindow", false }),
+                          brolk::test::CaseName());
