@@ -12,7 +12,7 @@ BROLK_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache patch
     juce-modules-source juce-tools
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libxcb1-dev
     xvfb xauth clang-format
 )
 
