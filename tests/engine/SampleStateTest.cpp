@@ -22,18 +22,6 @@ juce::String sampleTagOf (VornalisHalvorandAudioProcessor& processor)
     return processor.getAdditionalProperty ("SAMPLE_PATH_TAG").toString();
 }
 
-bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
-
 juce::MemoryBlock saveState (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock block;
@@ -114,7 +102,7 @@ TEST_P (RefusedSamplePaths, AreNotRecordedAndTheSampleHeardComesBack)
 
     EXPECT_EQ (sampleTagOf (processor), FactoryDataRoot::defaultSamplePath);
     EXPECT_EQ (processor.getEngine().getSamplerEngine().getSamplePath(), enginePath);
-    EXPECT_TRUE (sameAudio (processor.getRenderedSample(), heard));
+    EXPECT_TRUE (brolk::test::identical (processor.getRenderedSample(), heard));
 
     // Save, reopen: the sample that was heard.
     const auto saved = saveState (processor);
@@ -124,10 +112,10 @@ TEST_P (RefusedSamplePaths, AreNotRecordedAndTheSampleHeardComesBack)
     const auto other = root.userSamples().getChildFile ("other.wav");
     ASSERT_TRUE (brolk::test::writeWav (other, brolk::test::sine (2, 4800, 330.0, 48000.0, 0.5f), 48000.0));
     ASSERT_TRUE (reopened.setSamplePath (other.getFullPathName()));
-    ASSERT_FALSE (sameAudio (reopened.getRenderedSample(), heard));
+    ASSERT_FALSE (brolk::test::identical (reopened.getRenderedSample(), heard));
 
     reopened.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_TRUE (sameAudio (reopened.getRenderedSample(), heard));
+    EXPECT_TRUE (brolk::test::identical (reopened.getRenderedSample(), heard));
 }
 
 namespace
@@ -174,7 +162,7 @@ TEST (SampleState, ASafePathToAFileThatIsNotThereYetIsRecorded)
     EXPECT_TRUE (processor.setSamplePath ("808s - Short/Later.wav"));
 
     EXPECT_EQ (sampleTagOf (processor), "808s - Short/Later.wav");
-    EXPECT_TRUE (sameAudio (processor.getRenderedSample(), heard));
+    EXPECT_TRUE (brolk::test::identical (processor.getRenderedSample(), heard));
 
     EXPECT_EQ (processor.getEngine().getSamplerEngine().getSamplePath(),
                root.samplesFolder().getChildFile ("Factory/808s - Short/Later.wav").getFullPathName());
@@ -300,8 +288,8 @@ TEST_P (SampleChosenBeforeItsFile, PlaysFromThePrepareThatFindsItsFile)
 
     EXPECT_EQ (sampleTagOf (*processor), later.getFullPathName()) << "the path stays recorded";
     ASSERT_GT (heard.getMagnitude (0, heard.getNumSamples()), 0.01f);
-    EXPECT_TRUE (sameAudio (heard, playMiddleC (reopened))) << "the project sounds as it will when it is reopened";
-    EXPECT_EQ (sameAudio (heard, heardFrom808), ! c.playsTheNamedSample) << "without a file to play, the 808 plays on";
+    EXPECT_TRUE (brolk::test::identical (heard, playMiddleC (reopened))) << "the project sounds as it will when it is reopened";
+    EXPECT_EQ (brolk::test::identical (heard, heardFrom808), ! c.playsTheNamedSample) << "without a file to play, the 808 plays on";
 }
 
 // clang-format off
@@ -493,7 +481,7 @@ TEST_P (SamplePathForms, PlayWhatTheLinkRuleLetsThroughAndTheStateNamesIt)
     const auto heard = playMiddleC (*processor);
 
     ASSERT_GT (heard.getMagnitude (0, heard.getNumSamples()), 0.01f);
-    EXPECT_TRUE (sameAudio (heard, playMiddleC (*reference))) << "what plays";
+    EXPECT_TRUE (brolk::test::identical (heard, playMiddleC (*reference))) << "what plays";
     EXPECT_EQ (sampleTagOf (*processor), c.recorded ? path : juce::String (FactoryDataRoot::defaultSamplePath)) << "what the state names";
 }
 

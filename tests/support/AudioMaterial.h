@@ -147,17 +147,4 @@ void runInBlocks (Block& block, juce::AudioBuffer<float>& buffer, std::initializ
     }
 }
 
-/** True when both buffers hold the same samples, bit for bit. */
-inline bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
-
 } // namespace brolk::test

@@ -1,6 +1,7 @@
 #include "TestSignals.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace brolk::test
 {
@@ -93,6 +94,18 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
                                                                              sampleRate, (unsigned int) buffer.getNumChannels(),
                                                                              bitDepth, {}, 0));
     return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
 }
 
 } // namespace brolk::test

@@ -17,6 +17,9 @@ float rms (const juce::AudioBuffer<float>& buffer, int channel, int start = 0, i
 float rmsDecibels (const juce::AudioBuffer<float>& buffer, int channel, int start = 0, int length = -1);
 bool allFinite (const juce::AudioBuffer<float>& buffer);
 
+/** True when both buffers hold the same samples, bit for bit. */
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
 /** Writes a WAV file (24-bit) with the buffer's content; returns false when it could not. */
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitDepth = 24);
 

@@ -42,17 +42,7 @@ juce::AudioBuffer<float> centred (const juce::AudioBuffer<float>& mono)
     return pair;
 }
 
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
+using brolk::test::identical;
 
 /** RMS of (processed - original) in one channel: what the block added. */
 float addedRms (const juce::AudioBuffer<float>& processed, const juce::AudioBuffer<float>& original, int channel, int start, int length)

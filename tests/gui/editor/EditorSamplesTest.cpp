@@ -431,21 +431,6 @@ class EditorSampleChannels : public EditorFixture,
                              public ::testing::WithParamInterface<ChannelCountRow>
 {};
 
-namespace
-{
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-
-    for (int channel = 0; channel < a.getNumChannels(); ++channel)
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
-} // namespace
-
 TEST_P (EditorSampleChannels, PlayOrAreRefusedWithTheirReasonWithinASecond)
 {
     const auto& c = GetParam();
@@ -486,7 +471,7 @@ TEST_P (EditorSampleChannels, PlayOrAreRefusedWithTheirReasonWithinASecond)
         ASSERT_EQ (dialogs.openAlerts.size(), 1u);
         EXPECT_EQ (lastAlert (dialogs)->request.message, c.file.refusal);
         EXPECT_EQ (playing, before);
-        EXPECT_TRUE (sameSamples (processor->getRenderedSample(), heard)) << "the 808 plays on";
+        EXPECT_TRUE (brolk::test::identical (processor->getRenderedSample(), heard)) << "the 808 plays on";
     }
 }
 
