@@ -129,15 +129,16 @@ bool HalvorandProcessor::setSample (juce::String path)
 {
     const auto root = halvorand::SampleFolders::getRoot();
 
-    if (const auto file = resolveSamplePath (path, root); file != juce::File())
-        return samplerEngine.loadSample (file.getFullPathName());
+    if (const auto file = SamplerEngine::resolveSample (path); file != juce::File())
+        return samplerEngine.loadSample (file.getFullPathName(), path);
 
     // A safe path to a file that is not there (yet) is still the sample that was asked for:
-    // it is recorded, and the sound stays as it was. Anything that exists but may not be
-    // opened (a device, a pipe, a path that climbs out) is not even recorded.
+    // it is recorded, and the sound stays as it was; the engine looks for it again, as written,
+    // in each prepare. Anything that exists but may not be opened (a device, a pipe, a path
+    // that climbs out) is not even recorded.
     if (const auto named = namedSampleFile (path, root); named != juce::File() && ! named.exists())
     {
-        samplerEngine.loadSample (named.getFullPathName());
+        samplerEngine.loadSample (named.getFullPathName(), path);
         samplerEngine.getSound().setLastRefusal (getSamplePathRefusal (path, root)); // why it does not play
         return true;
     }

@@ -1,4 +1,6 @@
 #include "SamplerEngine.h"
+#include "SampleFolders.h"
+#include "SamplePath.h"
 #include "SamplerVoice.h"
 
 SamplerEngine::EnvelopeSettings::EnvelopeSettings (const halvorand::EnvelopeValues& initial) noexcept
@@ -56,6 +58,16 @@ SamplerEngine::~SamplerEngine() = default;
 
 bool SamplerEngine::loadSample (juce::String path)
 {
+    return loadSample (path, path);
+}
+
+juce::File SamplerEngine::resolveSample (const juce::String& written)
+{
+    return resolveSamplePath (written, halvorand::SampleFolders::getRoot());
+}
+
+bool SamplerEngine::loadSample (juce::String path, juce::String written)
+{
     const juce::ScopedLock loading (loadLock);
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
@@ -64,6 +76,7 @@ bool SamplerEngine::loadSample (juce::String path)
     // leaves the path and the sound as they were.
     if (file == juce::File() || ! file.exists())
     {
+        writtenPath = written;
         const juce::ScopedLock sl (pathLock);
         samplePath = path;
         samplePathPlays = path == heldPath; // a file gone since it was loaded still plays
@@ -74,6 +87,7 @@ bool SamplerEngine::loadSample (juce::String path)
         return false;
 
     heldPath = path;
+    writtenPath = written;
 
     {
         const juce::ScopedLock sl (pathLock);
@@ -92,8 +106,11 @@ void SamplerEngine::setSampleRate (double newSampleRate)
 
     // The path is what the editor shows and the state records: a file that was missing when it
     // was chosen plays from the first prepare that finds it, or a reopened project would sound
-    // different from the one that was saved.
-    if (const auto path = getSamplePath(); path != heldPath && loadSample (path))
+    // different from the one that was saved. It is looked for as a restore would look for it:
+    // a path written for another machine's layout, or relative to the samples folder, names
+    // another file here than the one it named while nothing was there.
+    if (const auto file = resolveSample (writtenPath); file != juce::File() && file.getFullPathName() != heldPath
+                                                       && loadSample (file.getFullPathName(), writtenPath))
         return;
 
     if (! sound->isLoaded())

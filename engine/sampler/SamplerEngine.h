@@ -27,13 +27,26 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
         getSound().getLastRefusal()). */
     bool loadSample (juce::String path);
 
-    /** A new engine rate. When the path names a file other than the one whose samples are held
-        (it was missing when it was chosen, and is there now), that file is loaded at the new
-        rate, so that what plays is what the path names. Otherwise, or when it is refused, the
-        sample that is held is resampled to the rate and rendered again (a sample whose file
-        has gone since still plays at the right pitch) and the path is kept. Called in the
-        host's prepare, after the synthesiser's: no audio runs and the voices have let go of
-        the rendering, so the copies at the old rate are freed before the new ones are made. */
+    /** loadSample for the file that a path as a state or the editor wrote it names here (see
+        resolveSample): path is that file, written the path that named it. A rate change looks
+        for the file that written names again, so that a sample that was missing plays from
+        the first prepare that finds it, wherever written lets it lie. */
+    bool loadSample (juce::String path, juce::String written);
+
+    /** The file that a sample path, as a state, a preset or the editor writes it, names on this
+        machine now: resolveSamplePath over the installed samples folder (absolute, below the
+        factory folder, or re-rooted from another machine's layout). File() while there is none
+        that may be opened. The one resolver of a load and of a rate change. Any thread. */
+    static juce::File resolveSample (const juce::String& written);
+
+    /** A new engine rate. When the path as written now names a file other than the one whose
+        samples are held (it was missing when it was chosen, and is there now), that file is
+        loaded at the new rate, so that what plays is what the path names. Otherwise, or when
+        it is refused, the sample that is held is resampled to the rate and rendered again (a
+        sample whose file has gone since still plays at the right pitch) and the path is kept.
+        Called in the host's prepare, after the synthesiser's: no audio runs and the voices
+        have let go of the rendering, so the copies at the old rate are freed before the new
+        ones are made. */
     void setSampleRate (double newSampleRate);
 
     /** The region and shape of the rendered sample, as fractions of the file (0..1). Each
@@ -208,7 +221,8 @@ private:
     // together (the audio thread never takes this lock; the editor's tick reads the path under
     // pathLock alone, never waiting for a file to be decoded).
     juce::CriticalSection loadLock;
-    juce::String heldPath; // the file whose samples the sound holds (loadLock)
+    juce::String heldPath;    // the file whose samples the sound holds (loadLock)
+    juce::String writtenPath; // the path that named samplePath's file, as it was written (loadLock)
 
     mutable juce::CriticalSection pathLock;
     juce::String samplePath;

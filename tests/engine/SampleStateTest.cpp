@@ -522,6 +522,115 @@ INSTANTIATE_TEST_SUITE_P (Table, SamplePathForms,
 // clang-format on
 
 //==============================================================================
+// A project opened before its sample is copied into place, in every form a path may take: a
+// collaborator's project names the sample as their machine lays it out, or relative to the
+// samples folders. The restore records the path as written while the 808 plays on; once the
+// file is there, the host's next prepare plays it, found the way a restore would find it, and
+// the state goes on naming the path as it was written.
+
+namespace
+{
+enum class LandsIn
+{
+    userFolder,
+    factoryPack,
+    elsewhere
+};
+
+struct LateForm
+{
+    const char* name;
+    LandsIn landsIn;
+    std::function<juce::String (const FactoryDataRoot&)> path; // as the project writes it
+};
+
+void PrintTo (const LateForm& form, std::ostream* out)
+{
+    *out << form.name;
+}
+
+juce::File whereTheLateFileLands (const FactoryDataRoot& root, LandsIn landsIn)
+{
+    // clang-format off
+    switch (landsIn)
+    {
+        case LandsIn::userFolder:  return root.userSamples().getChildFile ("late.wav");
+        case LandsIn::factoryPack: return root.factorySamples().getChildFile ("Pack/late.wav");
+        case LandsIn::elsewhere:   return root.elsewhere().getChildFile ("late.wav");
+    }
+    // clang-format on
+
+    return {};
+}
+
+const auto written = [] (const char* path) { return [path] (const FactoryDataRoot&) { return juce::String (path); }; };
+
+// clang-format off
+const LateForm lateForms[] {
+    { "AbsoluteInTheUserFolder",      LandsIn::userFolder,  [] (const FactoryDataRoot& r) { return r.userSamples().getChildFile ("late.wav").getFullPathName(); } },
+    { "AbsoluteInAFactoryPack",       LandsIn::factoryPack, [] (const FactoryDataRoot& r) { return r.factorySamples().getChildFile ("Pack/late.wav").getFullPathName(); } },
+    { "AbsoluteOutsideTheFolders",    LandsIn::elsewhere,   [] (const FactoryDataRoot& r) { return r.elsewhere().getChildFile ("late.wav").getFullPathName(); } },
+    { "RelativeToTheFactoryFolder",   LandsIn::factoryPack, written ("Pack/late.wav") },
+    { "RelativeClimbingIntoUser",     LandsIn::userFolder,  written ("../User/late.wav") },
+    { "ReRootedUser",                 LandsIn::userFolder,  written ("User/late.wav") },
+    { "ReRootedFactory",              LandsIn::factoryPack, written ("Factory/Pack/late.wav") },
+    { "ReRootedSamplesUser",          LandsIn::userFolder,  written ("Samples/User/late.wav") },
+    { "AnotherMachinesUserFolder",    LandsIn::userFolder,  written ("/home/someone/.local/share/Vornalis/Vornalis Brolk/Samples/User/late.wav") },
+    { "AnotherMachinesFactoryFolder", LandsIn::factoryPack, written ("/Library/Audio/Vornalis/Vornalis Brolk/Samples/Factory/Pack/late.wav") },
+    { "WindowsUserFolder",            LandsIn::userFolder,  written ("C:\\ProgramData\\Vornalis\\Vornalis Brolk\\Samples\\User\\late.wav") },
+    { "WindowsRelativeToTheFactory",  LandsIn::factoryPack, written ("Pack\\late.wav") },
+};
+// clang-format on
+} // namespace
+
+class LateSampleForms : public ::testing::TestWithParam<std::tuple<LateForm, Route>>
+{};
+
+TEST_P (LateSampleForms, PlayFromThePrepareAfterTheFileAppearsAndTheStateNamesThePathAsWritten)
+{
+    const auto& [c, route] = GetParam();
+    FactoryDataRoot root;
+    const auto path = c.path (root);
+    const auto late = whereTheLateFileLands (root, c.landsIn);
+
+    // The project is opened while its sample is missing: the 808 plays on, the path is kept.
+    auto processor = preparedWith (48000.0, {});
+    const auto heardFrom808 = playMiddleC (*processor);
+    applySamplePath (*processor, root, route, path);
+    ASSERT_EQ (sampleTagOf (*processor), path) << "recorded while missing";
+    ASSERT_FALSE (processor->getEngine().getSamplerEngine().getNamedSample().playing);
+
+    // The sample pack is copied into place; the host activates the plug-in again.
+    ASSERT_TRUE (brolk::test::writeWav (late, brolk::test::sweep (2, 66150, 80.0, 2000.0, 44100.0), 44100.0));
+    processor->prepareToPlay (48000.0, 512);
+    const auto heard = playMiddleC (*processor);
+
+    // The same file named plainly, chosen once it is there.
+    auto reference = preparedWith (48000.0, late.getFullPathName());
+    reference->prepareToPlay (48000.0, 512);
+
+    EXPECT_FALSE (brolk::test::identical (heard, heardFrom808)) << "the 808 plays on";
+    EXPECT_TRUE (brolk::test::identical (heard, playMiddleC (*reference))) << "the late file plays";
+    EXPECT_TRUE (processor->getEngine().getSamplerEngine().getNamedSample().playing);
+    EXPECT_EQ (sampleTagOf (*processor), path) << "the state names the path as written";
+
+    // Saved and reopened, the project sounds the same.
+    VornalisHalvorandAudioProcessor reopened;
+    const auto saved = saveState (*processor);
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    reopened.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (sampleTagOf (reopened), path);
+    EXPECT_TRUE (brolk::test::identical (heard, playMiddleC (reopened))) << "as it will when it is reopened";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, LateSampleForms,
+    ::testing::Combine (::testing::ValuesIn (lateForms), ::testing::Values (Route::setSamplePath, Route::hostState, Route::preset)),
+    [] (const ::testing::TestParamInfo<std::tuple<LateForm, Route>>& row) {
+        return std::string (std::get<0> (row.param).name) + "Through" + routeName (std::get<1> (row.param)); });
+// clang-format on
+
+//==============================================================================
 TEST (SampleState, RenamingAPresetNeitherReloadsNorDecodesItsSample)
 {
     FactoryDataRoot root;
