@@ -140,32 +140,9 @@ void VornalisHalvorandAudioProcessorEditor::installRenderHandOver()
 
 void VornalisHalvorandAudioProcessorEditor::loadChosenSample (const juce::String& path)
 {
-    auto copied = false;
-    const auto imported = VornalisHalvorandAudioProcessor::importSampleToUserFolder (path, copied);
-
     // Either way the sample that is loaded stays, and the user is told why nothing changed.
-    juce::String refusal;
-
-    if (imported.isEmpty()) // a failed copy
-    {
-        refusal = "The sample cannot be copied into the user samples folder.";
-    }
-    else if (! audioProcessor.setSamplePath (imported))
-    {
-        refusal = audioProcessor.getSampleRefusal();
-
-        // The User folder is shared by every user and its files are met again by the arrows: a
-        // copy that the loader refused is not left there. The folder's sticky bit keeps other
-        // users from having replaced it meanwhile.
-        if (copied)
-            juce::File (imported).deleteFile();
-    }
-    else
-    {
-        return;
-    }
-
-    showSampleRefusal (refusal);
+    if (const auto refusal = audioProcessor.importSample (path))
+        showSampleRefusal (*refusal);
 }
 
 void VornalisHalvorandAudioProcessorEditor::showSampleRefusal (const juce::String& reason)

@@ -218,22 +218,20 @@ juce::File VornalisHalvorandAudioProcessor::getSampleRootFolder()
     return halvorand::SampleFolders::getRoot();
 }
 
-juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::String path)
+namespace
 {
-    auto copied = false;
-    return importSampleToUserFolder (path, copied);
-}
+constexpr const char* copyRefusal = "The sample cannot be copied into the user samples folder.";
 
-juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::String path, bool& copied)
+/** The path that an import loads without copying anything: a relative one (a factory
+    sample), a file in the sample folders, or the copy that the user folder holds already of
+    the same file under its name. Empty when the source is to be copied. */
+juce::String pathUsedWhereItIs (const juce::String& path)
 {
-    copied = false;
-
-    // Relative paths name factory samples.
     if (! juce::File::isAbsolutePath (path))
         return path;
 
     const juce::File source (path);
-    const auto root = getSampleRootFolder();
+    const auto root = VornalisHalvorandAudioProcessor::getSampleRootFolder();
     const auto userFolder = halvorand::SampleFolders::getUser (root);
 
     // A file in the sample folders is used where it is, and never copied: the loader refuses one
@@ -243,31 +241,133 @@ juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::St
         if (source.isAChildOf (folder))
             return path;
 
-    // Only a regular file is copied: reading a FIFO or a device would block or never end.
-    if (! VDQ::isRegularFile (source) || ! userFolder.createDirectory())
-        return {};
+    // Only what lies directly in the user folder under the source's name is compared: copies
+    // being made lie in private folders, which no import looks into. Only a regular file is
+    // read: a FIFO or a device would block or never end.
+    if (const auto copy = userFolder.getChildFile (source.getFileName());
+        VDQ::isRegularFile (source) && VDQ::isRegularFileNotALink (copy) && copy.hasIdenticalContentTo (source))
+        return copy.getFullPathName();
 
-    auto target = userFolder.getChildFile (source.getFileName());
+    return {};
+}
 
-    if (VDQ::isRegularFileNotALink (target) && target.hasIdenticalContentTo (source))
-        return target.getFullPathName();
+/**
+    A copy made ready in the shared user folder before anyone else can see it: in a folder of
+    this user's own, under a name that nothing had ('.' keeps it out of file browsers; the
+    sample arrows step through one folder and never into another, and the resolvers and the
+    reuse of identical files name no such folder). Another instance importing the same file
+    meanwhile can neither pick up nor load a copy that is still being made, or one that is then
+    refused. The folder goes, with whatever is left in it, when this goes.
+*/
+struct StagedCopy
+{
+    StagedCopy (const juce::File& source, const juce::File& userFolder)
+        : folder (VDQ::createPrivateFolder (userFolder, ".import-"))
+    {
+        if (folder != juce::File() && VDQ::copyToNewFile (source, folder.getChildFile (source.getFileName())))
+            file = folder.getChildFile (source.getFileName());
+    }
 
-    // The copy goes to a name that is free at the moment it is created: another user may plant
-    // a file or a link under any name in the shared folder, and the copy must neither follow a
-    // link nor replace anything.
+    ~StagedCopy()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
+
+    juce::File folder;
+    juce::File file; // File() when the copy failed
+
+    JUCE_DECLARE_NON_COPYABLE (StagedCopy)
+};
+
+/** Moves a staged copy into the user folder under its name, or under a numbered one when a
+    different file has it; never over anything. A file identical to it that is there already
+    (another import of the same file, published first) is named instead, and the staged copy
+    stays to be removed. File() when no name can be had. */
+juce::File publish (const juce::File& staged, const juce::File& userFolder)
+{
+    auto target = userFolder.getChildFile (staged.getFileName());
+
     for (int number = 2; number < 100; ++number)
     {
-        if (! VDQ::existsOrIsALink (target) && VDQ::copyToNewFile (source, target))
-        {
-            copied = true;
-            return target.getFullPathName();
-        }
+        if (VDQ::moveToNewName (staged, target))
+            return target;
 
-        target = userFolder.getChildFile (source.getFileNameWithoutExtension() + " (" + juce::String (number) + ")"
-                                          + source.getFileExtension());
+        if (VDQ::isRegularFileNotALink (target) && target.hasIdenticalContentTo (staged))
+            return target;
+
+        target = userFolder.getChildFile (staged.getFileNameWithoutExtension() + " (" + juce::String (number) + ")"
+                                          + staged.getFileExtension());
     }
 
     return {};
+}
+
+/** The user folder, made if need be, when a copy of source can go there; File() otherwise. */
+juce::File userFolderToCopy (const juce::File& source)
+{
+    const auto userFolder = halvorand::SampleFolders::getUser (VornalisHalvorandAudioProcessor::getSampleRootFolder());
+
+    // Only a regular file is copied: reading a FIFO or a device would block or never end.
+    return VDQ::isRegularFile (source) && userFolder.createDirectory() ? userFolder : juce::File();
+}
+} // namespace
+
+juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::String path)
+{
+    if (const auto whereItIs = pathUsedWhereItIs (path); whereItIs.isNotEmpty())
+        return whereItIs;
+
+    const juce::File source (path);
+    const auto userFolder = userFolderToCopy (source);
+
+    if (userFolder == juce::File())
+        return {};
+
+    const StagedCopy staged (source, userFolder);
+    return staged.file != juce::File() ? publish (staged.file, userFolder).getFullPathName() : juce::String();
+}
+
+std::optional<juce::String> VornalisHalvorandAudioProcessor::importSample (juce::String path)
+{
+    if (const auto whereItIs = pathUsedWhereItIs (path); whereItIs.isNotEmpty())
+        return setSamplePath (whereItIs) ? std::nullopt : std::optional (getSampleRefusal());
+
+    const juce::File source (path);
+    const auto userFolder = userFolderToCopy (source);
+
+    if (userFolder == juce::File())
+        return copyRefusal;
+
+    const StagedCopy staged (source, userFolder);
+
+    if (staged.file == juce::File())
+        return copyRefusal;
+
+    // The copy is loaded, then published or given up, under the state lock: no state that a
+    // host saves meanwhile names it where it was made ready.
+    const juce::ScopedLock sl (stateLock);
+    const auto before = recordedSamplePath;
+
+    if (! setSamplePath (staged.file.getFullPathName()))
+        return getSampleRefusal();
+
+    const auto published = publish (staged.file, userFolder);
+
+    if (published == juce::File())
+    {
+        // The copy has nowhere to go, and its file goes with the private folder: the sample
+        // before it comes back.
+        if (! before.isVoid())
+            setSamplePath (before.toString());
+
+        return copyRefusal;
+    }
+
+    engine.getSamplerEngine().sampleFileMoved (staged.file.getFullPathName(), published.getFullPathName());
+    recordedSamplePath = published.getFullPathName();
+    setAdditionalProperty (ProductStateKeys::samplePath, recordedSamplePath);
+    return std::nullopt;
 }
 
 void VornalisHalvorandAudioProcessor::playPreviewNote()

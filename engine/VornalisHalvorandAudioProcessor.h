@@ -67,14 +67,22 @@ public:
     /** A file outside the factory and user sample folders is copied into the user folder
         (under a free name when a different file already has its name) and the copy's path is
         returned; a file inside them comes back unchanged, never copied (setSamplePath refuses
-        one that a link leads out of its folder). Empty when the copy fails and when the source
-        is not a regular file. The copy never follows a link nor replaces a file. */
+        one that a link leads out of its folder), and so does an identical file that the user
+        folder holds under the source's name. Empty when the copy fails and when the source is
+        not a regular file. The copy is made in a private folder of its own and appears in the
+        user folder whole and at once; it never follows a link nor replaces a file. */
     static juce::String importSampleToUserFolder (juce::String path);
 
-    /** importSampleToUserFolder, telling whether the path returned is a copy made by this call
-        (not a file that was there already), so that a caller whose sample is then refused can
-        remove it again. */
-    static juce::String importSampleToUserFolder (juce::String path, bool& copied);
+    /** Loads a sample that the user chose or dropped, from wherever it lies. A path relative to
+        the factory folder, a file inside the sample folders and one whose identical copy the
+        user folder holds already are loaded as setSamplePath loads them. A file from elsewhere
+        is imported as importSampleToUserFolder imports it, but published only once the loader
+        has accepted it: the copy is loaded from a private folder that no other load reaches,
+        then moved into the user folder (or, when another import has published the same file
+        meanwhile, that copy is named instead), and the state names it there. A refused copy
+        is removed, and no other instance can have picked it up. Nothing when the sample plays;
+        otherwise why not, for the user (empty when the loader gave no reason). */
+    std::optional<juce::String> importSample (juce::String path);
 
     /** Queues middle C (the sample's root) on the engine's keyboard state; the next block
         plays it until stopPreviewNote. */

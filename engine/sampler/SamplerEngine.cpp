@@ -99,6 +99,24 @@ bool SamplerEngine::loadSample (juce::String path, juce::String written)
     return true;
 }
 
+void SamplerEngine::sampleFileMoved (const juce::String& from, const juce::String& to)
+{
+    const juce::ScopedLock loading (loadLock);
+
+    if (heldPath != from)
+        return;
+
+    heldPath = to;
+
+    if (writtenPath == from)
+        writtenPath = to;
+
+    const juce::ScopedLock sl (pathLock);
+
+    if (samplePath == from)
+        samplePath = to;
+}
+
 void SamplerEngine::setSampleRate (double newSampleRate)
 {
     const juce::ScopedLock loading (loadLock);

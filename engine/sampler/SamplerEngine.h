@@ -33,6 +33,11 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
         the first prepare that finds it, wherever written lets it lie. */
     bool loadSample (juce::String path, juce::String written);
 
+    /** The file whose samples are held has a new name (an import moved its copy into place
+        once it was accepted): the path and the file held follow it, and nothing is read again.
+        Nothing changes unless from is the file held. */
+    void sampleFileMoved (const juce::String& from, const juce::String& to);
+
     /** The file that a sample path, as a state, a preset or the editor writes it, names on this
         machine now: resolveSamplePath over the installed samples folder (absolute, below the
         factory folder, or re-rooted from another machine's layout). File() while there is none

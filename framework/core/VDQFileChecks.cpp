@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <vector>
@@ -387,6 +389,54 @@ bool resolvesInsideInstalled (const juce::File& file, const juce::File& folder, 
             return resolvesInside (file, installed);
 
     return resolvesInside (file, folder);
+}
+
+juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // mkdtemp picks a name that is free, creates it exclusively and with mode 0700.
+    auto name = parent.getChildFile (prefix + "XXXXXX").getFullPathName().toStdString();
+    return ::mkdtemp (name.data()) != nullptr ? juce::File (juce::String (name)) : juce::File();
+#else
+    const auto folder = parent.getNonexistentChildFile (prefix, {}, false);
+    return folder.createDirectory() ? folder : juce::File();
+#endif
+}
+
+bool moveToNewName (const juce::File& file, const juce::File& target)
+{
+    if (file == juce::File() || target == juce::File())
+        return false;
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const auto from = file.getFullPathName().toStdString(), to = target.getFullPathName().toStdString();
+
+#if JUCE_LINUX
+    // One step that fails on any existing name; a file system that cannot do it says EINVAL.
+    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+#endif
+
+    // A hard link fails on any existing name as well; the old name goes once the new one holds
+    // the file.
+    if (::link (from.c_str(), to.c_str()) == 0)
+    {
+        ::unlink (from.c_str());
+        return true;
+    }
+
+    if (errno == EEXIST)
+        return false;
+
+    // A file system without hard links either (some network and FUSE ones): a rename where the
+    // name is free a moment before.
+    return ! existsOrIsALink (target) && ::rename (from.c_str(), to.c_str()) == 0;
+#else
+    return ! existsOrIsALink (target) && file.moveFileTo (target);
+#endif
 }
 
 } // namespace VDQ

@@ -63,4 +63,15 @@ bool resolvesInside (const juce::File& file, const juce::File& folder);
     against the first of them that it names, anything else against folder. */
 bool resolvesInsideInstalled (const juce::File& file, const juce::File& folder, std::initializer_list<juce::File> installedFolders);
 
+/** A new folder inside parent that only this user may enter, under a name that nothing had
+    (prefix followed by random characters, created exclusively): the place in a shared folder
+    where a file is made ready before anyone else can open or name it. File() when it cannot be
+    made. */
+juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix);
+
+/** Gives a file a new name on the same file system without ever replacing anything: false,
+    with the file left where it was, when anything is at the target's name (a dangling link
+    too) or the move fails. The file appears at its new name whole and at once. */
+bool moveToNewName (const juce::File& file, const juce::File& target);
+
 } // namespace VDQ

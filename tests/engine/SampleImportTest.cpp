@@ -1,0 +1,159 @@
+// Two instances import the same file at the same moment: two tracks of one project, or two
+// users of one machine sharing the User folder. Neither may load a copy that the other then
+// removes, nor pick up one that is still being written; both end on one copy that stays, or,
+// for a file that no loader takes, with nothing left in the User folder.
+
+#include "engine/VornalisHalvorandAudioProcessor.h"
+#include "support/FactoryDataRoot.h"
+#include "support/TestMaterial.h"
+#include "support/TestNames.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using brolk::test::FactoryDataRoot;
+
+namespace
+{
+enum class Source
+{
+    sweep,        // plays at any rate
+    notAudio,     // refused by every loader
+    longAtLowRate // two minutes at 1 kHz: refused at 192 kHz (too much memory), plays at 22.05 kHz
+};
+
+struct TwoImports
+{
+    const char* name;
+    Source source;
+    double firstRate, secondRate;
+    bool firstPlays, secondPlays;
+};
+
+void PrintTo (const TwoImports& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+juce::File writeSource (Source source, const juce::File& file)
+{
+    // clang-format off
+    switch (source)
+    {
+        case Source::sweep:         brolk::test::writeWav (file, brolk::test::sweep (2, 88200, 60.0, 900.0, 44100.0), 44100.0, 16); break;
+        case Source::notAudio:      brolk::test::ScopedDataRoot::writeText (file, juce::String::repeatedString ("not audio ", 20000)); break;
+        case Source::longAtLowRate: brolk::test::writeWav (file, brolk::test::sine (1, 120000, 55.0, 1000.0, 0.5f), 1000.0, 16); break;
+    }
+    // clang-format on
+
+    return file;
+}
+
+/** Every entry below the folder, hidden ones too. */
+juce::StringArray entriesIn (const juce::File& folder)
+{
+    juce::StringArray entries;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        entries.add (entry.getFile().getRelativePathFrom (folder));
+
+    entries.sort (false);
+    return entries;
+}
+
+juce::String sampleTagOf (VornalisHalvorandAudioProcessor& processor)
+{
+    return processor.getAdditionalProperty ("SAMPLE_PATH_TAG").toString();
+}
+
+class TwoInstancesImportingOneFile : public ::testing::TestWithParam<TwoImports>
+{};
+} // namespace
+
+TEST_P (TwoInstancesImportingOneFile, EndOnOneCopyThatStaysOrLeaveNothing)
+{
+    const auto& c = GetParam();
+    FactoryDataRoot root;
+    const auto user = root.userSamples();
+    ASSERT_TRUE (user.createDirectory());
+
+    VornalisHalvorandAudioProcessor first, second;
+    first.prepareToPlay (c.firstRate, 512);
+    second.prepareToPlay (c.secondRate, 512);
+    const auto the808 = sampleTagOf (first);
+
+    // Each round a new file, so that no round finds the copy of the one before; the two imports
+    // start together, and each round they meet at another point of the other's work.
+    for (int round = 0; round < 16; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        const auto source = writeSource (c.source, root.elsewhere().getChildFile ("Import " + juce::String (round) + ".wav"));
+        const auto before = entriesIn (user);
+
+        std::atomic<int> ready { 0 };
+        std::optional<juce::String> firstRefusal, secondRefusal;
+
+        const auto import = [&ready, &source] (VornalisHalvorandAudioProcessor& processor, std::optional<juce::String>& refusal) {
+            ++ready;
+
+            while (ready.load() < 2)
+                std::this_thread::yield();
+
+            refusal = processor.importSample (source.getFullPathName());
+        };
+
+        std::thread other ([&] { import (second, secondRefusal); });
+        import (first, firstRefusal);
+        other.join();
+
+        EXPECT_EQ (! firstRefusal.has_value(), c.firstPlays) << firstRefusal.value_or ("");
+        EXPECT_EQ (! secondRefusal.has_value(), c.secondPlays) << secondRefusal.value_or ("");
+
+        juce::StringArray published;
+
+        for (auto* processor : { &first, &second })
+        {
+            const auto plays = processor == &first ? c.firstPlays : c.secondPlays;
+
+            if (! plays)
+            {
+                EXPECT_EQ (sampleTagOf (*processor), the808) << "a refused import is not recorded";
+                continue;
+            }
+
+            const juce::File named (sampleTagOf (*processor));
+            // The file that the instance loaded and its state names is there for good.
+            EXPECT_EQ (named.getParentDirectory(), user) << named.getFullPathName();
+            EXPECT_TRUE (named.existsAsFile()) << "the copy that plays has gone: " << named.getFullPathName();
+            EXPECT_TRUE (named.hasIdenticalContentTo (source));
+            EXPECT_TRUE (processor->getEngine().getSamplerEngine().getNamedSample().playing);
+            EXPECT_EQ (processor->getEngine().getSamplerEngine().getSamplePath(), named.getFullPathName());
+            published.addIfNotAlreadyThere (named.getFileName());
+        }
+
+        // One copy for both, and nothing else: no refused copy, nothing half made.
+        auto expected = before;
+        expected.addArray (published);
+        expected.sort (false);
+
+        EXPECT_LE (published.size(), 1) << published.joinIntoString (", ");
+        EXPECT_EQ (entriesIn (user).joinIntoString (", "), expected.joinIntoString (", "));
+    }
+
+    // Both instances play the same sound from it.
+    if (c.firstPlays && c.secondPlays)
+    {
+        EXPECT_TRUE (brolk::test::identical (first.getRenderedSample(), second.getRenderedSample()));
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, TwoInstancesImportingOneFile, ::testing::Values (
+    TwoImports { "ASweepBothPlay",                Source::sweep,         48000.0,  48000.0, true,  true },
+    TwoImports { "NotAudioBothRefuse",            Source::notAudio,      48000.0,  48000.0, false, false },
+    TwoImports { "TooLongForOneRateOnlyTheOther", Source::longAtLowRate, 192000.0, 22050.0, false, true }),
+    brolk::test::RowName());
+// clang-format on
