@@ -3,12 +3,15 @@
 // waits for the FIFO: the module opens the sample once, without blocking, and reads only what
 // it opened when that is a regular file.
 
+#include "support/RawSampleFiles.h"
+#include "support/TestNames.h"
 #include "tools/vst3host/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -171,3 +174,101 @@ TEST (Vst3SampleFiles, RestoresNeverWaitForAFifoSwappedOntoTheSamplesName)
     sample.deleteFile();
     fifo.deleteFile();
 }
+
+//==============================================================================
+// A collaborator's project, opened before the sample pack is copied: it names the sample as
+// their machine lays it out. The 808 plays on until the file is there; then the host's next
+// activation plays it, and the project goes on naming the path as it was written.
+
+namespace
+{
+/** The sample path that the instance's state names. */
+juce::String sampleTagIn (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+    const auto host = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock chunk;
+
+    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText()))
+        return {};
+
+    const auto plugin = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    auto* additional = plugin != nullptr ? plugin->getChildByAttribute ("id", "additional_data") : nullptr;
+    return additional != nullptr ? additional->getStringAttribute ("SAMPLE_PATH_TAG") : juce::String();
+}
+
+/** The cents between the pitch that middle C plays at and the reference: the 808's C2 (after
+    its pitch drop), or an octave above for the 808 an octave up (half as long). */
+double middleCCentsFrom (juce::AudioPluginInstance& instance, double rate, bool octaveUp)
+{
+    constexpr double c2 = 65.406391325149658;
+    const auto from = octaveUp ? 0.3 : 0.5, to = octaveUp ? 0.7 : 1.3;
+    const auto played = brolk::host::playNote (instance, 60, rate, 512, to + 0.1, to + 0.05);
+
+    if (! played.finite || played.peak < 0.1f)
+        return 1200.0;
+
+    const auto hertz = brolk::host::measureFrequency (played.audio.getReadPointer (0, (int) (from * rate)), (int) ((to - from) * rate), rate);
+    return hertz > 0.0 ? 1200.0 * std::log2 (hertz / (octaveUp ? 2.0 * c2 : c2)) : 1200.0;
+}
+
+struct LateSample
+{
+    const char* name;
+    const char* path; // as the project writes it; the file lands in the User folder as "<name>.wav"
+};
+
+void PrintTo (const LateSample& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Vst3LateSample : public ::testing::TestWithParam<LateSample>
+{};
+} // namespace
+
+TEST_P (Vst3LateSample, PlaysFromTheActivationAfterItsFileAppears)
+{
+    const auto& c = GetParam();
+    constexpr double rate = 48000.0;
+
+    juce::String error;
+    const auto instance = brolk::host::loadBundle (bundle, rate, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    const auto late = samplesFolder().getChildFile ("User").getChildFile (juce::String (c.name) + ".wav");
+    ASSERT_FALSE (late.exists());
+
+    const auto state = stateNamingSample (*instance, c.path);
+    ASSERT_GT (state.getSize(), 0u);
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (sampleTagIn (*instance), c.path) << "recorded while missing";
+    EXPECT_LT (std::abs (middleCCentsFrom (*instance, rate, false)), 1.0) << "the 808 plays on";
+
+    // The sample pack arrives: the 808 an octave up, under the name the project gives it.
+    const auto pack = samplesFolder().getSiblingFile ("Pack of " + juce::String (c.name));
+    ASSERT_TRUE (pack.createDirectory());
+    ASSERT_TRUE (late.getParentDirectory().createDirectory());
+    const auto cases = brolk::test::channelCountCases();
+    const auto written = brolk::test::writeChannelCountFile (cases.front(), samplesFolder().getChildFile ("Factory/808s - Long/Vornalis - 808 Halves (C).wav"), pack);
+    ASSERT_TRUE (written.moveFileTo (late));
+
+    instance->releaseResources();
+    instance->prepareToPlay (rate, 512);
+
+    EXPECT_LT (std::abs (middleCCentsFrom (*instance, rate, true)), 1.0) << "the file plays, an octave above the 808";
+    EXPECT_EQ (sampleTagIn (*instance), c.path) << "the state names the path as written";
+
+    late.deleteFile();
+    pack.deleteRecursively();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, Vst3LateSample, ::testing::Values (
+    LateSample { "ReRootedUser",              "User/ReRootedUser.wav" },
+    LateSample { "AnotherMachinesUserFolder", "/home/someone/.local/share/Vornalis/Vornalis Brolk/Samples/User/AnotherMachinesUserFolder.wav" },
+    LateSample { "WindowsUserFolder",         "C:\\ProgramData\\Vornalis\\Vornalis Brolk\\Samples\\User\\WindowsUserFolder.wav" }),
+    brolk::test::RowName());
+// clang-format on
