@@ -287,3 +287,52 @@ TEST (FileChecks, ACopyGoesOnlyToAFreeNameAndNeverThroughALink)
     EXPECT_TRUE (VDQ::copyToNewFile (source, fresh));
     EXPECT_TRUE (fresh.hasIdenticalContentTo (source));
 }
+
+TEST (FileChecks, AMoveGoesOnlyToAFreeNameAndNeverReplacesAnything)
+{
+    ScopedDataRoot root;
+    const auto folder = root.commonFolder();
+    const auto victim = ScopedDataRoot::writeText (folder.getChildFile ("victim.txt"), "precious");
+    const auto file = ScopedDataRoot::writeText (folder.getChildFile ("User/.staged/sample.wav"), "sample bytes");
+
+    const auto planted = makeLink (folder.getChildFile ("User/planted.wav"), victim);
+    const auto dangling = makeLink (folder.getChildFile ("User/dangling.wav"), folder.getChildFile ("created-by-the-move.txt"));
+    const auto taken = ScopedDataRoot::writeText (folder.getChildFile ("User/taken.wav"), "someone else's");
+
+    for (const auto& target : { planted, dangling, taken })
+        EXPECT_FALSE (VDQ::moveToNewName (file, target)) << target.getFileName();
+
+    EXPECT_EQ (victim.loadFileAsString(), "precious");
+    EXPECT_FALSE (folder.getChildFile ("created-by-the-move.txt").exists());
+    EXPECT_EQ (taken.loadFileAsString(), "someone else's");
+    EXPECT_EQ (file.loadFileAsString(), "sample bytes") << "left where it was";
+
+    const auto fresh = folder.getChildFile ("User/fresh.wav");
+    EXPECT_TRUE (VDQ::moveToNewName (file, fresh));
+    EXPECT_EQ (fresh.loadFileAsString(), "sample bytes");
+    EXPECT_FALSE (file.exists()) << "gone from its old name";
+}
+
+TEST (FileChecks, APrivateFolderIsNewEachTimeAndOnlyItsOwnersToEnter)
+{
+    ScopedDataRoot root;
+    const auto shared = root.commonFolder().getChildFile ("User");
+    ASSERT_TRUE (shared.createDirectory());
+
+    const auto first = VDQ::createPrivateFolder (shared, ".import-");
+    const auto second = VDQ::createPrivateFolder (shared, ".import-");
+
+    ASSERT_TRUE (first.isDirectory());
+    ASSERT_TRUE (second.isDirectory());
+    EXPECT_NE (first, second);
+    EXPECT_EQ (first.getParentDirectory(), shared);
+    EXPECT_TRUE (first.getFileName().startsWith (".import-"));
+
+    struct stat status
+    {};
+    ASSERT_EQ (::stat (first.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 0777, 0700u);
+
+    // Nothing can be made where there is no folder to make it in.
+    EXPECT_EQ (VDQ::createPrivateFolder (shared.getChildFile ("missing"), ".import-"), juce::File());
+}
