@@ -83,7 +83,7 @@ void AboutComponent::openManual()
         return;
     }
 
-    VDQ::DialogService::getDefault().showMessage (juce::MessageBoxIconType::WarningIcon, "Warning", "Help file does not exist!");
+    VDQ::DialogService::getDefault().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Warning", "Help file does not exist!");
 }
 
 juce::StringArray AboutComponent::getLines() const

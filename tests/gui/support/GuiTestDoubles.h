@@ -40,6 +40,7 @@ public:
 
     struct Message
     {
+        juce::Component::SafePointer<juce::Component> owner;
         juce::MessageBoxIconType icon;
         juce::String title, message;
     };
@@ -84,7 +85,8 @@ protected:
                      std::function<void (int)> onResult) override;
     void launchAlert (juce::Component& owner, const VDQ::AlertRequest& request,
                       std::function<void (const VDQ::AlertAnswer&)> onAnswer) override;
-    void launchMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message) override;
+    void launchMessage (juce::Component& owner, juce::MessageBoxIconType icon, const juce::String& title,
+                        const juce::String& message) override;
     void launchChooser (juce::Component& owner, const VDQ::FileChooserRequest& request,
                         std::function<void (const juce::Array<juce::File>&)> onChosen) override;
 
