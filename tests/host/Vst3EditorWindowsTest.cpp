@@ -14,8 +14,10 @@
 
 #include <chrono>
 #include <iostream>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -112,15 +114,73 @@ const Click saveButton = at (442, 526);
 const Click openManualItem = inOpenedWindow (0.5f, 0.2f);
 const Click onlyItem = inOpenedWindow (0.5f, 0.5f);
 
+/** What the module is given before its editor opens. */
+enum class Setting
+{
+    none,
+    manualInstalled, // the manual where the install step puts it, and no program on the PATH
+};
+
 struct WindowCase
 {
     std::string name;
     std::vector<Click> clicks;
+    Setting setting = Setting::none;
 };
 
 void PrintTo (const WindowCase& c, std::ostream* out)
 {
     *out << c.name;
+}
+
+/** The global applications folder as the module sees it under the test's data root. */
+juce::File installedManual()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("VDQ_DATA_ROOT", {}))
+        .getChildFile ("programs/Vornalis/Vornalis Brolk/Vornalis Brolk Manual.pdf");
+}
+
+/** Sets an environment variable for its lifetime. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, const juce::String& value)
+        : name (nameToSet)
+    {
+        if (const auto* old = std::getenv (name))
+            previous = juce::String (old);
+
+        setenv (name, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous.has_value())
+            setenv (name, previous->toRawUTF8(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<juce::String> previous;
+};
+
+/** Waits, without serving the host's run loop (no view is attached any more: the module serves
+    itself), until the condition holds or the time is up. */
+bool waitUntil (const std::function<bool()>& condition, int mostMilliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (mostMilliseconds);
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    return true;
 }
 
 class Vst3EditorWindows : public ::testing::TestWithParam<WindowCase>
@@ -135,6 +195,23 @@ TEST_P (Vst3EditorWindows, GoWithTheEditorAndTheInstanceAndTheModuleGoWithoutACr
     XSession session;
     ASSERT_TRUE (session.isOpen()) << "the X server offers no XTEST extension";
     auto* display = session.get();
+
+    // Without a program for PDF files: an empty folder is the whole PATH.
+    const juce::TemporaryFile emptyFolder;
+    ASSERT_TRUE (emptyFolder.getFile().createDirectory());
+    std::optional<ScopedEnvironment> path;
+    const auto manual = installedManual();
+
+    if (GetParam().setting == Setting::manualInstalled)
+    {
+        ASSERT_TRUE (manual.getParentDirectory().createDirectory());
+        ASSERT_TRUE (manual.replaceWithText ("%PDF-1.4\n%%EOF\n"));
+        path.emplace ("PATH", emptyFolder.getFile().getFullPathName());
+    }
+    else
+    {
+        manual.deleteFile();
+    }
 
     auto module = std::make_unique<Vst3Module>();
     ASSERT_TRUE (module->isLoaded());
@@ -204,5 +281,6 @@ INSTANTIATE_TEST_SUITE_P (
                        WindowCase { "TheSizeList", { resizeButton } },
                        WindowCase { "TheSaveMenu", { saveButton } },
                        WindowCase { "TheNewPresetDialog", { saveButton, onlyItem } },
-                       WindowCase { "TheMissingManualMessage", { infoButton, openManualItem } }),
+                       WindowCase { "TheMissingManualMessage", { infoButton, openManualItem } },
+                       WindowCase { "TheMessageThatSaysWhereTheManualIs", { infoButton, openManualItem }, Setting::manualInstalled }),
     brolk::test::RowName());

@@ -117,10 +117,12 @@ RecordingFileOpener::RecordingFileOpener()
 {
 }
 
-bool RecordingFileOpener::open (const juce::File& file)
+void RecordingFileOpener::open (const juce::File& file, std::function<void (bool)> onOutcome)
 {
     opened.add (file);
-    return true;
+
+    if (onOutcome != nullptr)
+        onOutcome (opens);
 }
 
 void RecordingFileOpener::reveal (const juce::File& fileOrFolder)

@@ -94,17 +94,18 @@ private:
     VDQ::DialogService::ScopedDefault installed;
 };
 
-/** A file opener that records what would have been opened or shown; installs itself as the
-    default while it exists. */
+/** A file opener that records what would have been opened or shown, and answers at once that
+    a program took the file (or not: opens); installs itself as the default while it exists. */
 class RecordingFileOpener : public VDQ::FileOpener
 {
 public:
     RecordingFileOpener();
 
-    bool open (const juce::File& file) override;
+    void open (const juce::File& file, std::function<void (bool)> onOutcome) override;
     void reveal (const juce::File& fileOrFolder) override;
 
     juce::Array<juce::File> opened, revealed;
+    bool opens = true;
 
 private:
     VDQ::FileOpener::ScopedDefault installed;
