@@ -339,12 +339,12 @@ bool RemakePresetManagerComponent::saveFavorites (bool reportFailure)
     const auto result = favorites.save();
 
     if (reportFailure && result.movedAside != juce::File())
-        VDQ::DialogService::getDefault().showMessage (juce::MessageBoxIconType::WarningIcon, "Favorites",
+        VDQ::DialogService::getDefault().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Favorites",
                                                       "Your favorites file could not be read. It has been kept as "
                                                           + result.movedAside.getFullPathName() + ", and a new one started.");
 
     if (reportFailure && ! result.saved)
-        VDQ::DialogService::getDefault().showMessage (juce::MessageBoxIconType::WarningIcon, "Favorites",
+        VDQ::DialogService::getDefault().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Favorites",
                                                       "Your favorites could not be saved: " + result.problem);
 
     refreshStars();

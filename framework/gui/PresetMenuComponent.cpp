@@ -373,7 +373,7 @@ void PresetMenuComponent::renameCurrentPreset (const juce::String& newName)
         return; // renamed (the model has told its listeners the new name) or unchanged
 
     selectionBar->setPresetName (currentName);
-    VDQ::DialogService::getDefault().showMessage (juce::MessageBoxIconType::WarningIcon, "Rename preset", problem);
+    VDQ::DialogService::getDefault().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Rename preset", problem);
 }
 
 void PresetMenuComponent::openPresetFolder()
@@ -502,14 +502,14 @@ void PresetMenuComponent::deleteCurrentPreset()
 
     if (model.isFactoryPreset (current))
     {
-        dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Delete preset", "You can't delete factory presets");
+        dialogs().showMessage (*this, juce::MessageBoxIconType::InfoIcon, "Delete preset", "You can't delete factory presets");
         return;
     }
 
     // The default preset is what a delete falls back to; it is never deleted itself.
     if (current == model.getDefaultPresetFile())
     {
-        dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Delete preset", "You can't delete the default preset");
+        dialogs().showMessage (*this, juce::MessageBoxIconType::InfoIcon, "Delete preset", "You can't delete the default preset");
         return;
     }
 
@@ -566,14 +566,14 @@ void PresetMenuComponent::deletePresetFile (const juce::File& file)
 
     if (replacement == juce::File())
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Delete preset",
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Delete preset",
                                "The preset was not deleted: there is no other preset to load in its place.");
         return;
     }
 
     if (! file.deleteFile())
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Delete preset", "The preset could not be deleted.");
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Delete preset", "The preset could not be deleted.");
         return;
     }
 
@@ -666,7 +666,7 @@ void PresetMenuComponent::importInto (const juce::String& typedBankName, const j
 
     if (const auto problem = VDQ::getBankNameProblem (bankName); problem.isNotEmpty())
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Import presets", problem);
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Import presets", problem);
         return;
     }
 
@@ -674,7 +674,7 @@ void PresetMenuComponent::importInto (const juce::String& typedBankName, const j
 
     if (! bank.isDirectory())
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Import presets", "The bank's folder could not be created.");
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Import presets", "The bank's folder could not be created.");
         return;
     }
 
@@ -714,7 +714,7 @@ void PresetMenuComponent::importInto (const juce::String& typedBankName, const j
     if (imported > 0)
         model.notifyPresetListChanged();
 
-    dialogs().showMessage (juce::MessageBoxIconType::InfoIcon, "Import presets", VDQ::describeImportResult (imported, skipped, refused));
+    dialogs().showMessage (*this, juce::MessageBoxIconType::InfoIcon, "Import presets", VDQ::describeImportResult (imported, skipped, refused));
 }
 
 void PresetMenuComponent::showSaveAsDialog()
@@ -739,7 +739,7 @@ void PresetMenuComponent::savePresetAs (juce::String bankName, juce::String pres
 
     if (target.problem.isNotEmpty())
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, target.problem);
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, target.problem);
         return;
     }
 
@@ -776,7 +776,7 @@ bool PresetMenuComponent::writePresetFile (juce::File file)
 
     if (! written)
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
         return false;
     }
 
@@ -813,7 +813,7 @@ void PresetMenuComponent::overwritePreset (const juce::File& file)
 
     if (model.isFactoryPreset (file))
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, "Factory presets cannot be overwritten.");
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, "Factory presets cannot be overwritten.");
         return;
     }
 
@@ -839,5 +839,5 @@ void PresetMenuComponent::overwritePreset (const juce::File& file)
 
     // A failed write keeps the preset marked as modified: its changes are not in the file.
     if (! written)
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
 }

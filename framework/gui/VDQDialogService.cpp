@@ -106,9 +106,10 @@ void DialogService::showAlert (juce::Component& owner, const AlertRequest& reque
     launchAlert (owner, request, guardedBy<const AlertAnswer&> (owner, std::move (onAnswer)));
 }
 
-void DialogService::showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+void DialogService::showMessage (juce::Component& owner, juce::MessageBoxIconType icon, const juce::String& title,
+                                 const juce::String& message)
 {
-    launchMessage (icon, title, message);
+    launchMessage (owner, icon, title, message);
 }
 
 void DialogService::chooseFiles (juce::Component& owner, const FileChooserRequest& request,
@@ -142,7 +143,7 @@ namespace
 {
 /**
     Keeps an open alert window and its owner apart: when the owner is deleted first, the
-    window drops the looks the owner lent it and closes without answering.
+    window goes with it, without answering (its callback finds it gone).
 */
 class AlertSession : private juce::ComponentListener
 {
@@ -174,8 +175,10 @@ private:
         for (auto* child : window->getChildren())
             child->setLookAndFeel (nullptr);
 
-        window->exitModalState (0);
-        window->setVisible (false);
+        // Deleted now, not left hidden for the modal-component manager to delete later: the
+        // owner's going may be the host closing the editor just before it deletes the instance,
+        // which shuts JUCE down. The manager lets go of a window deleted under it.
+        window.deleteAndZero();
     }
 
     juce::Component* owner;
@@ -289,11 +292,13 @@ void SystemDialogService::launchAlert (juce::Component& owner, const AlertReques
         window->centreAroundComponent (centre, window->getWidth(), window->getHeight());
 
     auto session = std::make_shared<AlertSession> (owner, *window);
+    juce::Component::SafePointer<juce::AlertWindow> answered (window);
 
-    // The manager deletes the window after the callback, so the fields can still be read.
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([window, request, session, onAnswer = std::move (onAnswer)] (int result) {
-                                 if (onAnswer != nullptr)
-                                     onAnswer (readAnswer (*window, request, result));
+    // The manager deletes the window after the callback, so the fields can still be read; a
+    // window that went with its owner answers nothing.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([answered, request, session, onAnswer = std::move (onAnswer)] (int result) {
+                                 if (answered != nullptr && onAnswer != nullptr)
+                                     onAnswer (readAnswer (*answered, request, result));
                              }),
                              true);
 
@@ -314,28 +319,89 @@ void SystemDialogService::launchAlert (juce::Component& owner, const AlertReques
     }
 }
 
-void SystemDialogService::launchMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+void SystemDialogService::launchMessage (juce::Component& owner, juce::MessageBoxIconType icon, const juce::String& title,
+                                         const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (icon, title, message);
+    // An alert of its own rather than JUCE's message box, which nothing but a click closes.
+    // One button, which Return and Escape press, as on JUCE's.
+    AlertRequest request;
+    request.title = title;
+    request.message = message;
+    request.icon = icon;
+    request.withButton (TRANS ("OK"), 0, { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey) });
+
+    launchAlert (owner, request, nullptr);
 }
 
-void SystemDialogService::launchChooser (juce::Component&, const FileChooserRequest& request,
+/**
+    An open file chooser and the component that asked for it. When the owner is deleted first,
+    the chooser goes with it, without answering: FileChooser's destructor drops its callback,
+    then closes its window (JUCE's own dialog box, or the system's chooser program).
+*/
+class SystemDialogService::ChooserSession : private juce::ComponentListener
+{
+public:
+    ChooserSession (juce::Component& ownerToWatch, std::unique_ptr<juce::FileChooser> chooserToOwn)
+        : owner (&ownerToWatch), chooser (std::move (chooserToOwn))
+    {
+        owner->addComponentListener (this);
+    }
+
+    ~ChooserSession() override { stopWatching(); }
+
+    juce::FileChooser& getChooser() const { return *chooser; }
+
+    /** The chooser is answering: its window has closed, and the chooser is deleted later,
+        outside its own callback (where neither the owner's going nor another launch may
+        delete it). */
+    void answering() { stopWatching(); }
+    void answered() { finished = true; }
+
+    bool isClosed() const noexcept { return finished || chooser == nullptr; }
+
+private:
+    void componentBeingDeleted (juce::Component&) override
+    {
+        stopWatching();
+        chooser.reset();
+    }
+
+    void stopWatching()
+    {
+        if (owner != nullptr)
+            owner->removeComponentListener (this);
+
+        owner = nullptr;
+    }
+
+    juce::Component* owner;
+    std::unique_ptr<juce::FileChooser> chooser;
+    bool finished = false;
+};
+
+void SystemDialogService::forgetClosedChoosers()
+{
+    openChoosers.erase (std::remove_if (openChoosers.begin(), openChoosers.end(), [] (const auto& session) { return session->isClosed(); }),
+                        openChoosers.end());
+}
+
+void SystemDialogService::launchChooser (juce::Component& owner, const FileChooserRequest& request,
                                          std::function<void (const juce::Array<juce::File>&)> onChosen)
 {
-    openChoosers.push_back (std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.pattern,
-                                                                 request.useNativeDialog));
-    auto* chooser = openChoosers.back().get();
+    forgetClosedChoosers();
 
-    chooser->launchAsync (request.flags, [this, onChosen = std::move (onChosen)] (const juce::FileChooser& finished) {
+    auto chooser = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.pattern, request.useNativeDialog);
+    openChoosers.push_back (std::make_unique<ChooserSession> (owner, std::move (chooser)));
+    auto* session = openChoosers.back().get();
+
+    // The session owns the chooser, so it exists whenever the chooser calls back.
+    session->getChooser().launchAsync (request.flags, [session, onChosen = std::move (onChosen)] (const juce::FileChooser& finished) {
+        session->answering();
+
         if (onChosen != nullptr)
             onChosen (finished.getResults());
 
-        // A chooser must not be deleted inside its own callback.
-        juce::MessageManager::callAsync ([this, done = &finished] {
-            openChoosers.erase (std::remove_if (openChoosers.begin(), openChoosers.end(),
-                                                [done] (const auto& c) { return c.get() == done; }),
-                                openChoosers.end());
-        });
+        session->answered();
     });
 }
 

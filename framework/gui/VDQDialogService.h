@@ -105,7 +105,8 @@ struct FileChooserRequest
     runs asynchronously: a host may close the editor while a dialog is open, so no code waits
     in a modal loop, and every answer is handed over only while the component that asked is
     still alive (each call takes that owner and checks a SafePointer to it before it calls
-    back). An answer for an owner that is gone is dropped.
+    back). An answer for an owner that is gone is dropped, and the system's windows close
+    with their owner (see SystemDialogService).
 
     Menus: answer with the chosen item's id (0 when dismissed). The items' own actions are
     not left to JUCE, which would post them without a check: the service takes them off the
@@ -127,8 +128,8 @@ public:
 
     void showAlert (juce::Component& owner, const AlertRequest& request, std::function<void (const AlertAnswer&)> onAnswer);
 
-    /** A message that needs no answer, with JUCE's default button. */
-    void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
+    /** A message that needs no answer, with one "OK" button; it closes with its owner. */
+    void showMessage (juce::Component& owner, juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
 
     /** The chosen files, or none when the chooser was cancelled. */
     void chooseFiles (juce::Component& owner, const FileChooserRequest& request,
@@ -161,7 +162,8 @@ protected:
                              std::function<void (int)> onResult) = 0;
     virtual void launchAlert (juce::Component& owner, const AlertRequest& request,
                               std::function<void (const AlertAnswer&)> onAnswer) = 0;
-    virtual void launchMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message) = 0;
+    virtual void launchMessage (juce::Component& owner, juce::MessageBoxIconType icon, const juce::String& title,
+                                const juce::String& message) = 0;
     virtual void launchChooser (juce::Component& owner, const FileChooserRequest& request,
                                 std::function<void (const juce::Array<juce::File>&)> onChosen) = 0;
 };
@@ -177,9 +179,14 @@ std::unique_ptr<juce::AlertWindow> createAlertWindow (const AlertRequest& reques
 
 /**
     The real dialogs: juce::PopupMenu::showMenuAsync, juce::AlertWindow::enterModalState with
-    a callback, juce::AlertWindow::showMessageBoxAsync and juce::FileChooser::launchAsync. An
-    alert window closes (answering nothing) when its owner is deleted, before the look-and-feel
-    that the owner may have lent it goes.
+    a callback (messages too) and juce::FileChooser::launchAsync.
+
+    Every alert window, message and file chooser goes when its owner is deleted, at once and
+    without answering: a host may close the editor with a dialog open and then delete the
+    instance, and JUCE's modal-component manager, when the module's last instance shuts JUCE
+    down, would delete what is still open itself (a file chooser's dialog box, which the
+    chooser owns, is not its to delete: the process aborts). An alert drops the looks its
+    owner may have lent it before they go. Menus close with the editor (it dismisses them).
 */
 class SystemDialogService : public DialogService
 {
@@ -192,12 +199,18 @@ protected:
                      std::function<void (int)> onResult) override;
     void launchAlert (juce::Component& owner, const AlertRequest& request,
                       std::function<void (const AlertAnswer&)> onAnswer) override;
-    void launchMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message) override;
+    void launchMessage (juce::Component& owner, juce::MessageBoxIconType icon, const juce::String& title,
+                        const juce::String& message) override;
     void launchChooser (juce::Component& owner, const FileChooserRequest& request,
                         std::function<void (const juce::Array<juce::File>&)> onChosen) override;
 
 private:
-    std::vector<std::unique_ptr<juce::FileChooser>> openChoosers;
+    class ChooserSession;
+
+    /** Removes the sessions whose chooser has finished or closed with its owner. */
+    void forgetClosedChoosers();
+
+    std::vector<std::unique_ptr<ChooserSession>> openChoosers;
 
     JUCE_DECLARE_NON_COPYABLE (SystemDialogService)
 };

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace VDQ
 {
 
@@ -18,8 +22,10 @@ class FileOpener
 public:
     virtual ~FileOpener() = default;
 
-    /** Opens the file with its associated program; false when that could not be started. */
-    virtual bool open (const juce::File& file) = 0;
+    /** Opens the file with its associated program. The outcome comes on the message thread,
+        later or at once: false when no program took the file (there is no launcher, or the
+        launcher found no program for it). Whoever asked checks that it still exists. */
+    virtual void open (const juce::File& file, std::function<void (bool opened)> onOutcome) = 0;
 
     /** Shows the file or folder in the system's file browser. */
     virtual void reveal (const juce::File& fileOrFolder) = 0;
@@ -41,14 +47,31 @@ public:
     };
 };
 
-/** juce::File::startAsProcess and juce::File::revealToUser. */
+/**
+    Opens files with xdg-open (found on the PATH), run as a child process whose exit code a
+    thread of the opener's waits for: JUCE's File::startAsProcess reports success as soon as it
+    has forked a shell, whether or not xdg-open exists or finds a program. xdg-open may wait
+    for the program it starts until the user closes it, so a launcher still running after
+    launchWatchMs is taken to have opened the file, and is no longer watched. Shows files with
+    juce::File::revealToUser.
+*/
 class SystemFileOpener : public FileOpener
 {
 public:
-    // clang-format off
-    bool open (const juce::File& file) override     { return file.startAsProcess(); }
+    SystemFileOpener();
+    ~SystemFileOpener() override;
+
+    void open (const juce::File& file, std::function<void (bool opened)> onOutcome) override;
     void reveal (const juce::File& fileOrFolder) override { fileOrFolder.revealToUser(); }
-    // clang-format on
+
+    static constexpr int launchWatchMs = 10000;
+
+private:
+    class Launch;
+
+    std::vector<std::unique_ptr<Launch>> launches;
+
+    JUCE_DECLARE_NON_COPYABLE (SystemFileOpener)
 };
 
 } // namespace VDQ

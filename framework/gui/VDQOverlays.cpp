@@ -77,13 +77,23 @@ void AboutComponent::setManualLocation (const juce::String& productName, const j
 
 void AboutComponent::openManual()
 {
-    if (manualFile.existsAsFile())
+    if (! manualFile.existsAsFile())
     {
-        VDQ::FileOpener::getDefault().open (manualFile);
+        VDQ::DialogService::getDefault().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Warning", "Help file does not exist!");
         return;
     }
 
-    VDQ::DialogService::getDefault().showMessage (juce::MessageBoxIconType::WarningIcon, "Warning", "Help file does not exist!");
+    // Where no program opens PDF files the user is told where the manual lies.
+    VDQ::FileOpener::getDefault().open (manualFile, [about = juce::Component::SafePointer<AboutComponent> (this), manual = manualFile] (bool opened) {
+        if (! opened && about != nullptr)
+            VDQ::DialogService::getDefault().showMessage (*about, juce::MessageBoxIconType::InfoIcon, manualNotOpenedTitle,
+                                                          makeManualNotOpenedMessage (manual));
+    });
+}
+
+juce::String AboutComponent::makeManualNotOpenedMessage (const juce::File& manual)
+{
+    return "No program could open the manual. You find it here:\n\n" + manual.getFullPathName();
 }
 
 juce::StringArray AboutComponent::getLines() const

@@ -38,8 +38,14 @@ public:
         VDQ::DataFolders'. The button shows exactly when it exists. */
     void setManualLocation (const juce::String& productName, const juce::String& folder1, const juce::String& folder2);
 
-    /** Opens the manual with the system's program for it, or warns that it does not exist. */
+    /** Opens the manual with the system's program for it, or warns that it does not exist.
+        When no program opens it (no launcher, or none for PDF files), a message over the
+        editor says where the manual is. */
     void openManual();
+
+    /** The message that says where the manual is, when no program opened it. */
+    static juce::String makeManualNotOpenedMessage (const juce::File& manual);
+    static constexpr const char* manualNotOpenedTitle = "Open manual";
 
     /** The four lines of text, top to bottom. */
     juce::StringArray getLines() const;

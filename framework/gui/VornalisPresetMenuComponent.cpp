@@ -284,7 +284,7 @@ void VornalisPresetMenuComponent::renameCurrentPreset (const juce::String& newNa
         return; // renamed (the model has told its listeners the new name) or unchanged
 
     showName (currentName);
-    dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, "Rename preset", problem);
+    dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, "Rename preset", problem);
 }
 
 //==============================================================================
@@ -350,7 +350,7 @@ void VornalisPresetMenuComponent::overwritePreset (const juce::File& file)
 
     if (model.isFactoryPreset (file))
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, "Factory presets cannot be overwritten.");
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, "Factory presets cannot be overwritten.");
         return;
     }
 
@@ -359,7 +359,7 @@ void VornalisPresetMenuComponent::overwritePreset (const juce::File& file)
     if (model.overwriteCurrentPreset())
         setNameFont (presetNameFont);
     else
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
 }
 
 void VornalisPresetMenuComponent::confirmOverwriteExisting (std::function<void()> onYes)
@@ -418,7 +418,7 @@ void VornalisPresetMenuComponent::savePresetAs (juce::String bankName, juce::Str
 
     if (target.problem.isNotEmpty())
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, target.problem);
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, target.problem);
         return;
     }
 
@@ -441,7 +441,7 @@ void VornalisPresetMenuComponent::writePreset (const juce::File& file, const std
     // A folder of the preset's name is never replaced, even an empty one.
     if (file.isDirectory() || ! model.savePreset (file, rootAttributes))
     {
-        dialogs().showMessage (juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
+        dialogs().showMessage (*this, juce::MessageBoxIconType::WarningIcon, VDQ::savePresetTitle, VDQ::saveFailedMessage);
         return;
     }
 

@@ -44,7 +44,7 @@ void PresetSampleSetting::CapturingDialogs::launchAlert (juce::Component&, const
     alerts.push_back (request);
 }
 
-void PresetSampleSetting::CapturingDialogs::launchMessage (juce::MessageBoxIconType icon, const juce::String& title,
+void PresetSampleSetting::CapturingDialogs::launchMessage (juce::Component&, juce::MessageBoxIconType icon, const juce::String& title,
                                                            const juce::String& message)
 {
     messages.push_back ({ icon, title, message });

@@ -44,7 +44,7 @@ public:
     protected:
         void launchMenu (juce::Component&, const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>) override;
         void launchAlert (juce::Component&, const VDQ::AlertRequest&, std::function<void (const VDQ::AlertAnswer&)>) override;
-        void launchMessage (juce::MessageBoxIconType, const juce::String&, const juce::String&) override;
+        void launchMessage (juce::Component&, juce::MessageBoxIconType, const juce::String&, const juce::String&) override;
         void launchChooser (juce::Component&, const VDQ::FileChooserRequest&, std::function<void (const juce::Array<juce::File>&)>) override;
 
     private:

@@ -4,6 +4,7 @@
 
 #include "EditorFixture.h"
 #include "framework/core/VDQDataFolders.h"
+#include "support/TestNames.h"
 
 #include <cstdlib>
 #include <string>
@@ -74,3 +75,110 @@ TEST_F (EditorFixture, OpenManualOpensTheManualThatTheInstallStepPutWhereTheEdit
     EXPECT_TRUE (isPdf (installed));
     EXPECT_TRUE (installed.hasIdenticalContentTo (sourceTree.getChildFile ("resources/manual/Vornalis Brolk Manual.pdf")));
 }
+
+//==============================================================================
+// "Open manual" on a machine where nothing opens the manual: xdg-open is not installed, or it
+// finds no program for PDF files (it exits with 3 then). The editor says where the manual is.
+namespace
+{
+struct Launcher
+{
+    std::string name;
+    juce::String exitCode; // the exit code of the xdg-open on the PATH; empty: there is none
+    bool opens;
+};
+
+void PrintTo (const Launcher& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+/** The PATH, for its lifetime, a folder of its own: empty, or holding an xdg-open that writes
+    down what it was given and exits with a code. */
+class ScopedLauncher
+{
+public:
+    explicit ScopedLauncher (const juce::String& exitCode)
+    {
+        folder.getFile().createDirectory();
+
+        if (exitCode.isNotEmpty())
+        {
+            const auto script = folder.getFile().getChildFile ("xdg-open");
+            script.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + asked().getFullPathName() + "'\nexit " + exitCode + "\n", false, false, "\n");
+            script.setExecutePermission (true);
+        }
+
+        if (const auto* path = std::getenv ("PATH"))
+            previous = path;
+
+        setenv ("PATH", folder.getFile().getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedLauncher()
+    {
+        setenv ("PATH", previous.toRawUTF8(), 1);
+        folder.getFile().deleteRecursively();
+    }
+
+    /** What the launcher was asked to open (the file is there once it ran). */
+    juce::File asked() const { return folder.getFile().getSiblingFile (folder.getFile().getFileName() + "-asked"); }
+
+private:
+    juce::TemporaryFile folder;
+    juce::String previous;
+};
+
+class EditorManualLauncher : public EditorFixture,
+                             public ::testing::WithParamInterface<Launcher>
+{};
+} // namespace
+
+TEST_P (EditorManualLauncher, SaysWhereTheManualIsWhenNoProgramOpensIt)
+{
+    const auto applications = applicationsFolder();
+    ASSERT_EQ (installManual (applications), juce::String());
+    const auto installed = applications.getChildFile ("Vornalis/Vornalis Brolk/Vornalis Brolk Manual.pdf");
+
+    ScopedLauncher launcher (GetParam().exitCode);
+    VDQ::SystemFileOpener system;
+    const VDQ::FileOpener::ScopedDefault useSystem (system);
+
+    auto& editor = open();
+    editor.root.mainFace.infoButton.triggerClick();
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return ! dialogs.openMenus.empty(); }, 2000));
+    ASSERT_TRUE (dialogs.answerMenu (brolk::test::RecordingDialogService::findItemId (dialogs.openMenus.front().menu, "Open manual")));
+
+    if (GetParam().opens)
+    {
+        // A watchdog, not a measure: the launcher runs at once.
+        ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return launcher.asked().existsAsFile(); }, 10000)) << "xdg-open was not run";
+        brolk::test::runMessageLoopFor (300);
+
+        for (const auto& message : dialogs.messages)
+            ADD_FAILURE() << message.title << ": " << message.message;
+    }
+    else
+    {
+        ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return ! dialogs.messages.empty(); }, 10000))
+            << "the manual was not opened and nothing says so";
+        ASSERT_EQ (dialogs.messages.size(), 1u);
+        const auto& message = dialogs.messages.front();
+        EXPECT_EQ (message.owner.getComponent(), &editor.about) << "the message goes with the editor";
+        EXPECT_EQ (message.icon, juce::MessageBoxIconType::InfoIcon);
+        EXPECT_EQ (message.title, "Open manual");
+        EXPECT_TRUE (message.message.contains ("\n" + installed.getFullPathName())) << message.message;
+    }
+
+    if (GetParam().exitCode.isNotEmpty())
+    {
+        EXPECT_EQ (launcher.asked().loadFileAsString(), installed.getFullPathName()) << "the launcher was given the manual";
+    }
+
+    launcher.asked().deleteFile();
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, EditorManualLauncher,
+                          ::testing::Values (Launcher { "NoXdgOpenOnThePath", {}, false }, Launcher { "XdgOpenFindsNoProgramForPdf", "3", false },
+                                             Launcher { "XdgOpenOpensIt", "0", true }),
+                          brolk::test::RowName());

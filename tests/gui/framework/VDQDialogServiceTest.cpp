@@ -2,6 +2,7 @@
 #include "framework/gui/VDQFileOpener.h"
 #include "support/GuiTestDoubles.h"
 #include "support/GuiTestSupport.h"
+#include "support/TestNames.h"
 
 using brolk::test::RecordingDialogService;
 
@@ -261,7 +262,7 @@ TEST_F (SystemDialogs, AnAlertClosesWithoutAnsweringWhenItsOwnerIsDeleted)
 
 TEST_F (SystemDialogs, AMessageBoxShowsItsTitleAndText)
 {
-    service.showMessage (juce::MessageBoxIconType::WarningIcon, "Warning", "Help file does not exist!");
+    service.showMessage (*owner, juce::MessageBoxIconType::WarningIcon, "Warning", "Help file does not exist!");
 
     ASSERT_TRUE (brolk::test::runMessageLoopUntil ([] { return openAlertWindow() != nullptr; }, 2000));
     EXPECT_EQ (openAlertWindow()->getName(), "Warning");
@@ -288,3 +289,113 @@ TEST_F (SystemDialogs, ACancelledChooserAnswersNoFiles)
     ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return answered; }, 2000));
     EXPECT_TRUE (chosen.isEmpty());
 }
+
+//==============================================================================
+// Every window the system's service opens for an owner goes when the owner is deleted: at once,
+// unanswered, and before the looks that the owner may have lent it. (A host deletes an editor
+// and may delete the instance right after, which shuts the module's JUCE down: nothing may be
+// left for JUCE's modal-component manager to delete then.)
+namespace
+{
+struct OwnedWindow
+{
+    std::string name;
+    std::function<void (VDQ::DialogService&, juce::Component& owner, int& answers)> open;
+};
+
+void PrintTo (const OwnedWindow& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+VDQ::FileChooserRequest juceChooser (int flags)
+{
+    VDQ::FileChooserRequest request;
+    request.title = "Load Sample...";
+    request.initialLocation = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    request.pattern = "*.wav";
+    request.flags = flags;
+    request.useNativeDialog = false; // JUCE's own dialog box, as where neither zenity nor kdialog is installed
+    return request;
+}
+
+class SystemWindowsOfAnOwner : public SystemDialogs,
+                               public ::testing::WithParamInterface<OwnedWindow>
+{
+protected:
+    /** The components on the desktop that are shown. */
+    static juce::Array<juce::Component*> shownOnTheDesktop()
+    {
+        juce::Array<juce::Component*> shown;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->isVisible())
+                shown.add (c);
+
+        return shown;
+    }
+};
+} // namespace
+
+TEST_P (SystemWindowsOfAnOwner, GoAtOnceAndUnansweredWhenTheOwnerIsDeleted)
+{
+    const auto before = shownOnTheDesktop();
+    int answers = 0;
+
+    GetParam().open (service, *owner, answers);
+
+    juce::Array<juce::Component*> opened;
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] {
+        opened.clear();
+
+        for (auto* c : shownOnTheDesktop())
+            if (! before.contains (c))
+                opened.add (c);
+
+        return ! opened.isEmpty();
+    },
+                                                   2000))
+        << "nothing opened";
+
+    juce::Array<juce::Component::SafePointer<juce::Component>> windows;
+
+    for (auto* c : opened)
+        windows.add (c);
+
+    owner.reset();
+
+    for (auto& window : windows)
+        EXPECT_EQ (window.getComponent(), nullptr) << "a window is still there after its owner went";
+
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    brolk::test::runMessageLoopFor (100);
+    EXPECT_EQ (answers, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, SystemWindowsOfAnOwner,
+    ::testing::Values (OwnedWindow { "AnAlert",
+                                     [] (VDQ::DialogService& s, juce::Component& owner, int& answers) {
+                                         s.showAlert (owner, VDQ::AlertRequest().withButton ("OK", 1), [&answers] (const VDQ::AlertAnswer&) { ++answers; });
+                                     } },
+                       OwnedWindow { "AMessage",
+                                     [] (VDQ::DialogService& s, juce::Component& owner, int&) {
+                                         s.showMessage (owner, juce::MessageBoxIconType::WarningIcon, "Warning", "Help file does not exist!");
+                                     } },
+                       OwnedWindow { "AChooserOfAFileToOpen",
+                                     [] (VDQ::DialogService& s, juce::Component& owner, int& answers) {
+                                         s.chooseFiles (owner, juceChooser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles),
+                                                        [&answers] (const juce::Array<juce::File>&) { ++answers; });
+                                     } },
+                       OwnedWindow { "AChooserOfAFileToSave",
+                                     [] (VDQ::DialogService& s, juce::Component& owner, int& answers) {
+                                         s.chooseFiles (owner, juceChooser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting),
+                                                        [&answers] (const juce::Array<juce::File>&) { ++answers; });
+                                     } },
+                       OwnedWindow { "AChooserOfAFolder",
+                                     [] (VDQ::DialogService& s, juce::Component& owner, int& answers) {
+                                         s.chooseFiles (owner, juceChooser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories),
+                                                        [&answers] (const juce::Array<juce::File>&) { ++answers; });
+                                     } }),
+    brolk::test::RowName());

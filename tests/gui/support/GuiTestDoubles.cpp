@@ -40,9 +40,10 @@ void RecordingDialogService::launchAlert (juce::Component& owner, const VDQ::Ale
     openAlerts.push_back ({ &owner, request, std::move (onAnswer) });
 }
 
-void RecordingDialogService::launchMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+void RecordingDialogService::launchMessage (juce::Component& owner, juce::MessageBoxIconType icon, const juce::String& title,
+                                            const juce::String& message)
 {
-    messages.push_back ({ icon, title, message });
+    messages.push_back ({ &owner, icon, title, message });
 }
 
 void RecordingDialogService::launchChooser (juce::Component& owner, const VDQ::FileChooserRequest& request,
@@ -116,10 +117,12 @@ RecordingFileOpener::RecordingFileOpener()
 {
 }
 
-bool RecordingFileOpener::open (const juce::File& file)
+void RecordingFileOpener::open (const juce::File& file, std::function<void (bool)> onOutcome)
 {
     opened.add (file);
-    return true;
+
+    if (onOutcome != nullptr)
+        onOutcome (opens);
 }
 
 void RecordingFileOpener::reveal (const juce::File& fileOrFolder)

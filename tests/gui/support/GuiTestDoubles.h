@@ -40,6 +40,7 @@ public:
 
     struct Message
     {
+        juce::Component::SafePointer<juce::Component> owner;
         juce::MessageBoxIconType icon;
         juce::String title, message;
     };
@@ -84,7 +85,8 @@ protected:
                      std::function<void (int)> onResult) override;
     void launchAlert (juce::Component& owner, const VDQ::AlertRequest& request,
                       std::function<void (const VDQ::AlertAnswer&)> onAnswer) override;
-    void launchMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message) override;
+    void launchMessage (juce::Component& owner, juce::MessageBoxIconType icon, const juce::String& title,
+                        const juce::String& message) override;
     void launchChooser (juce::Component& owner, const VDQ::FileChooserRequest& request,
                         std::function<void (const juce::Array<juce::File>&)> onChosen) override;
 
@@ -92,17 +94,18 @@ private:
     VDQ::DialogService::ScopedDefault installed;
 };
 
-/** A file opener that records what would have been opened or shown; installs itself as the
-    default while it exists. */
+/** A file opener that records what would have been opened or shown, and answers at once that
+    a program took the file (or not: opens); installs itself as the default while it exists. */
 class RecordingFileOpener : public VDQ::FileOpener
 {
 public:
     RecordingFileOpener();
 
-    bool open (const juce::File& file) override;
+    void open (const juce::File& file, std::function<void (bool)> onOutcome) override;
     void reveal (const juce::File& fileOrFolder) override;
 
     juce::Array<juce::File> opened, revealed;
+    bool opens = true;
 
 private:
     VDQ::FileOpener::ScopedDefault installed;
