@@ -58,6 +58,25 @@ juce::String fromVst (const Vst::String128 text)
 {
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
 }
+
+/** The SDK's example host application under another name, as a named host gives its own. */
+class NamedHostApplication final : public Vst::HostApplication
+{
+public:
+    explicit NamedHostApplication (const juce::String& nameToGive) : name (nameToGive) {}
+
+    tresult PLUGIN_API getName (Vst::String128 result) override
+    {
+        const auto utf16 = name.toUTF16();
+        const auto length = std::min<size_t> (utf16.length(), 127);
+        std::copy (utf16.getAddress(), utf16.getAddress() + length, result);
+        result[length] = 0;
+        return kResultTrue;
+    }
+
+private:
+    const juce::String name;
+};
 } // namespace
 
 //==============================================================================
@@ -195,11 +214,28 @@ tresult PLUGIN_API RecordingComponentHandler::performEdit (Vst::ParamID id, Vst:
 
 tresult PLUGIN_API RecordingComponentHandler::restartComponent (Steinberg::int32 flags)
 {
-    restarts.push_back ({ flags, insideSetComponentState, std::this_thread::get_id() });
+    const bool inside = insideSetComponentState;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        restarts.push_back ({ flags, inside, std::this_thread::get_id() });
+    }
 
     // Inside setComponentState the host holds its lock: the call is refused (Ardour 7.3 waits
     // for the lock for good instead).
-    return insideSetComponentState ? kResultFalse : kResultOk;
+    return inside ? kResultFalse : kResultOk;
+}
+
+std::vector<RecordingComponentHandler::Restart> RecordingComponentHandler::getRestarts() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return restarts;
+}
+
+void RecordingComponentHandler::clearRestarts()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    restarts.clear();
 }
 
 tresult PLUGIN_API RecordingComponentHandler::queryInterface (const Steinberg::TUID requested, void** result)
@@ -208,7 +244,7 @@ tresult PLUGIN_API RecordingComponentHandler::queryInterface (const Steinberg::T
 }
 
 //==============================================================================
-Vst3Module::Vst3Module()
+Vst3Module::Vst3Module (const juce::String& hostName)
 {
     if (! library.open (BROLK_VST3_BINARY))
         return;
@@ -229,7 +265,11 @@ Vst3Module::Vst3Module()
     if (found == nullptr)
         return;
 
-    hostContext = new Vst::HostApplication();
+    if (hostName.isEmpty())
+        hostContext = new Vst::HostApplication();
+    else
+        hostContext = new NamedHostApplication (hostName);
+
     Steinberg::IPluginFactory3* withContext = nullptr;
 
     if (found->queryInterface (Steinberg::IPluginFactory3::iid, (void**) &withContext) == kResultOk && withContext != nullptr)
@@ -353,15 +393,24 @@ juce::MemoryBlock ModuleInstance::saveState() const
     return { state.getData(), (size_t) state.getSize() };
 }
 
-void ModuleInstance::loadState (const juce::MemoryBlock& state)
+tresult ModuleInstance::loadState (const juce::MemoryBlock& state)
 {
     Steinberg::MemoryStream forComponent (const_cast<void*> (state.getData()), (Steinberg::TSize) state.getSize());
     component->setState (&forComponent);
 
     Steinberg::MemoryStream forController (const_cast<void*> (state.getData()), (Steinberg::TSize) state.getSize());
     handler.insideSetComponentState = true;
-    controller->setComponentState (&forController);
+    const auto result = controller->setComponentState (&forController);
     handler.insideSetComponentState = false;
+    return result;
+}
+
+tresult ModuleInstance::synchroniseController()
+{
+    Steinberg::MemoryStream state;
+    component->getState (&state);
+    state.seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    return controller->setComponentState (&state);
 }
 
 //==============================================================================
@@ -416,19 +465,33 @@ OpenEditor::OpenEditor (XSession& sessionToUse, ModuleInstance& instance, HostRu
 
 OpenEditor::~OpenEditor()
 {
+    releaseView();
+}
+
+void OpenEditor::removeView()
+{
+    if (view != nullptr && attached)
+        view->removed();
+
+    attached = false;
+}
+
+void OpenEditor::releaseView()
+{
+    removeView();
+
     if (view != nullptr)
     {
-        if (attached)
-            view->removed();
-
         view->setFrame (nullptr);
         view->release();
+        view = nullptr;
     }
 
     if (window != 0)
     {
         XDestroyWindow (session.get(), window);
         XSync (session.get(), False);
+        window = 0;
     }
 }
 

@@ -16,9 +16,11 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -74,7 +76,9 @@ private:
 
 /** The component handler of one instance: records what the edit controller tells the host,
     and whether it did so while the host was inside the controller's setComponentState (where a
-    host that holds a lock around loading a state, as Ardour 7.3 does, cannot take a call). */
+    host that holds a lock around loading a state, as Ardour 7.3 does, cannot take a call). A
+    call may come on a thread other than the host's (that is a fault the tests look for), so
+    the record of calls is kept under a lock. */
 class RecordingComponentHandler final : public Steinberg::Vst::IComponentHandler
 {
 public:
@@ -92,8 +96,11 @@ public:
     };
 
     std::vector<Edit> edits;
-    std::vector<Restart> restarts;
-    bool insideSetComponentState = false;
+    std::atomic<bool> insideSetComponentState { false };
+
+    /** The restartComponent calls so far, on whichever thread they came. */
+    std::vector<Restart> getRestarts() const;
+    void clearRestarts();
 
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override;
@@ -103,13 +110,19 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    mutable std::mutex lock;
+    std::vector<Restart> restarts;
 };
 
-/** The built module, loaded and entered as a host does, with its plug-in factory. */
+/** The built module, loaded and entered as a host does, with its plug-in factory. The host
+    context names the host as its IHostApplication::getName gives it (the SDK's example host's
+    name unless one is given: a host that a plug-in knows, Ardour, gives "Ardour"). */
 class Vst3Module
 {
 public:
-    Vst3Module();
+    explicit Vst3Module (const juce::String& hostName = {});
     ~Vst3Module();
 
     bool isLoaded() const { return factory != nullptr; }
@@ -147,8 +160,14 @@ public:
     juce::MemoryBlock saveState() const;
 
     /** What a host does to load a state: the component's setState, then the controller's
-        setComponentState (the handler knows that it is inside that call). */
-    void loadState (const juce::MemoryBlock&);
+        setComponentState (the handler knows that it is inside that call). Gives what
+        setComponentState returned. */
+    Steinberg::tresult loadState (const juce::MemoryBlock&);
+
+    /** What a host does to bring the controller to the component's state outside a load (Ardour
+        does it as it makes an instance, its handler set): the component's getState, then the
+        controller's setComponentState. No lock of the host's is held. */
+    Steinberg::tresult synchroniseController();
 
     RecordingComponentHandler handler;
 
@@ -189,6 +208,14 @@ public:
     ~OpenEditor();
 
     bool isOpen() const { return attached; }
+
+    /** What a host does when it closes the window but keeps the view to show it again: the
+        view is removed, not released. */
+    void removeView();
+
+    /** The view released after removeView, as a host does when it lets go of it at last; the
+        window goes with it. */
+    void releaseView();
 
     /** The view's place on the screen. */
     juce::Rectangle<int> getScreenBounds() const;

@@ -1,18 +1,14 @@
 // What the built module allocates on the audio thread, seen as a host sees it: its
-// IAudioProcessor::process called directly, with five notes sounding.
+// IAudioProcessor::process called directly, with five notes sounding, the "Input" bus active as
+// declared or switched off by the host.
 //
-// The engine allocates nothing (the engine tests pin that). JUCE 7.0.5's VST3 wrapper does:
-// ClientBufferMapperData::setUpInputChannels copies each input bus's channel mapping by value
-// ("const auto mapping = map[busIndex]") before it looks at the bus, and the mapping holds a
-// std::vector<int> of the bus's channels: one allocation of two ints and one free per block
-// for the stereo "Input" bus. The copy comes before the checks of whether the host or the
-// processor uses the bus, so deactivating the bus from the host does not avoid it, and the
-// processor cannot give the bus an empty mapping (a disabled bus keeps its last stereo
-// layout). Only declaring no input bus, or a different JUCE, would. The module's wrapper is
-// built from a patched copy of JUCE's plug-in client (plugin/patches), but this copy lives in
-// juce_audio_processors (format_types/juce_VST3Common.h, which JUCE's hosting shares), which the
-// patch leaves as installed. If this test starts failing with fewer allocations, JUCE has
-// mended it: say so where the figures are kept.
+// The engine allocates nothing (the engine tests pin that), and neither does the module's
+// wrapper. JUCE 7.0.5's VST3 wrapper copied each input bus's channel mapping by value
+// (ClientBufferMapperData::setUpInputChannels in juce_audio_processors/format_types/
+// juce_VST3Common.h), and the mapping holds a std::vector<int> of the bus's channels: one
+// allocation of two ints and one free per block for the stereo "Input" bus, before any check
+// of whether the host or the processor uses the bus. The module's wrapper is built with a
+// patched copy of that header (plugin/patches), which reads the mapping in place.
 
 #include "support/AllocationCounter.h"
 #include "tools/vst3host/Vst3Host.h"
@@ -194,7 +190,7 @@ class Vst3ProcessAllocations : public ::testing::TestWithParam<BusCase>
 {};
 } // namespace
 
-TEST_P (Vst3ProcessAllocations, OnlyTheWrappersCopyOfTheInputChannelMapEachBlock)
+TEST_P (Vst3ProcessAllocations, NothingIsAllocatedOrFreedInAnyBlock)
 {
     DirectlyProcessed plugin;
     ASSERT_TRUE (plugin.isReady());
@@ -223,9 +219,8 @@ TEST_P (Vst3ProcessAllocations, OnlyTheWrappersCopyOfTheInputChannelMapEachBlock
     }
 
     EXPECT_GT (plugin.peak, 0.05f) << "the notes did not sound";
-    EXPECT_EQ (allocations, (std::size_t) blocks);
-    EXPECT_EQ (bytes, blocks * 2 * sizeof (int)) << "one vector of the stereo bus's two channel indices per block";
-    EXPECT_EQ (frees, (std::size_t) blocks);
+    EXPECT_EQ (allocations, (std::size_t) 0) << bytes << " bytes allocated in " << blocks << " blocks";
+    EXPECT_EQ (frees, (std::size_t) 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (InputBus, Vst3ProcessAllocations,
