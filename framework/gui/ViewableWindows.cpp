@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 #endif
@@ -49,18 +50,19 @@ public:
         if (! reading)
             return true;
 
-        windows[window] = {};
+        // The windows around it, up to the root: one round trip a level.
+        const auto chain = chainFrom (window);
+        windows[window].around.assign (chain.empty() ? chain.end() : chain.begin() + 1, chain.end());
         selectAroundFollowedWindows();
 
         // From now on its own map and unmap events tell whether it is mapped.
         {
-            const Freed<xcb_get_window_attributes_reply_t> attributes (
-                xcb.getWindowAttributesReply (server, xcb.getWindowAttributes (server, window), nullptr));
+            const auto attributes = awaitReply (xcb.getWindowAttributesReply, xcb.getWindowAttributes (server, window));
 
             windows[window].mapped = mappedByJuce || ! attributes || attributes->map_state != XCB_MAP_STATE_UNMAPPED;
         }
 
-        readWhatLiesAround();
+        readWhatLiesAround ({ window });
 
         if (! handleQueuedEvents())
             return true;
@@ -71,6 +73,8 @@ public:
         const auto found = windows.find (window);
         return found == windows.end() || found->second.isViewable();
     }
+
+    int getRepliesAwaited() const noexcept { return repliesAwaited; }
 
 private:
     /** The functions of libxcb that it uses. */
@@ -119,6 +123,14 @@ private:
     template <typename T>
     using Freed = std::unique_ptr<T, FreeWithC>;
 
+    /** Waits for the server's answer to a request: a round trip unless it came already. */
+    template <typename Reply, typename Cookie>
+    Freed<Reply> awaitReply (Reply* (*reply) (xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie)
+    {
+        ++repliesAwaited;
+        return Freed<Reply> (reply (server, cookie, nullptr));
+    }
+
     struct Followed
     {
         std::vector<xcb_window_t> around; // its parent, the parent's parent, ... below the root
@@ -143,7 +155,13 @@ private:
             return;
         }
 
-        juce::LinuxEventLoop::registerFdCallback (xcb.getFileDescriptor (server), [this] (int) { handleEvents (false); });
+        // JUCE's loop first gathers the callbacks of every ready descriptor and then calls them
+        // one after the other: an earlier one (the host's window closing the last editor) may
+        // end this connection before its own turn comes in the same round.
+        juce::LinuxEventLoop::registerFdCallback (xcb.getFileDescriptor (server), [self = juce::WeakReference<Connection> (this)] (int) {
+            if (auto* alive = self.get())
+                alive->handleEvents (false);
+        });
         reading = true;
     }
 
@@ -156,34 +174,105 @@ private:
     /** What the events of one reading ask for. */
     struct Work
     {
-        bool readStates = false, selectAgain = false;
+        bool windowsChanged = false;       // mapped, unmapped, moved or destroyed
+        std::set<xcb_window_t> readAround; // followed windows whose parent's state may have changed
+        bool selectAgain = false;
     };
 
-    Work take (const xcb_generic_event_t& event)
+    void take (const xcb_generic_event_t& event, Work& work)
     {
-        switch (event.response_type & 0x7f)
+        const auto type = event.response_type & 0x7f;
+        work.windowsChanged = work.windowsChanged || type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_REPARENT_NOTIFY
+                              || type == XCB_DESTROY_NOTIFY;
+
+        switch (type)
         {
             case XCB_MAP_NOTIFY:
-                setMapped (reinterpret_cast<const xcb_map_notify_event_t&> (event).window, true);
-                return { true, false };
+            {
+                const auto window = reinterpret_cast<const xcb_map_notify_event_t&> (event).window;
+                setMapped (window, true);
+                addFollowedAround (window, work.readAround);
+                return;
+            }
 
             case XCB_UNMAP_NOTIFY:
-                setMapped (reinterpret_cast<const xcb_unmap_notify_event_t&> (event).window, false);
-                return { true, false };
+            {
+                const auto window = reinterpret_cast<const xcb_unmap_notify_event_t&> (event).window;
+                setMapped (window, false);
+                addFollowedAround (window, work.readAround);
+                return;
+            }
 
             case XCB_REPARENT_NOTIFY:
-                return { true, true };
+            {
+                const auto& reparent = reinterpret_cast<const xcb_reparent_notify_event_t&> (event);
+                moveChains (reparent.window, reparent.parent, work);
+                return;
+            }
 
             case XCB_DESTROY_NOTIFY:
             {
                 const auto window = reinterpret_cast<const xcb_destroy_notify_event_t&> (event).window;
                 windows.erase (window);
                 selected.erase (window);
-                return { true, true };
+
+                // Its followed inner windows went before it; any left was moved meanwhile, and
+                // what lies around it now is read again.
+                std::set<xcb_window_t> around;
+                addFollowedAround (window, around);
+
+                for (const auto inner : around)
+                {
+                    const auto chain = chainFrom (inner);
+                    windows[inner].around.assign (chain.empty() ? chain.end() : chain.begin() + 1, chain.end());
+                }
+
+                work.readAround.insert (around.begin(), around.end());
+                work.selectAgain = true;
+                return;
             }
 
             default: // moves and sizes, and the errors of windows that are gone
-                return {};
+                return;
+        }
+    }
+
+    /** Adds the followed windows that the window lies around. */
+    void addFollowedAround (xcb_window_t window, std::set<xcb_window_t>& into) const
+    {
+        for (const auto& [followedWindow, followed] : windows)
+            if (std::find (followed.around.begin(), followed.around.end(), window) != followed.around.end())
+                into.insert (followedWindow);
+    }
+
+    /** A window (followed, or one around followed windows) was put into a new parent: above it,
+        the chain of each window it carries is the new parent's, walked once. */
+    void moveChains (xcb_window_t moved, xcb_window_t newParent, Work& work)
+    {
+        std::optional<std::vector<xcb_window_t>> newChain;
+
+        for (auto& [window, followed] : windows)
+        {
+            auto& around = followed.around;
+            auto kept = around.begin();
+
+            if (window != moved)
+            {
+                const auto found = std::find (around.begin(), around.end(), moved);
+
+                if (found == around.end())
+                    continue;
+
+                kept = found + 1;
+            }
+
+            if (! newChain.has_value())
+                newChain = roots.count (newParent) != 0 ? std::vector<xcb_window_t>() : chainFrom (newParent);
+
+            around.erase (kept, around.end());
+            around.insert (around.end(), newChain->begin(), newChain->end());
+            work.readAround.insert (window);
+            work.selectAgain = true;
         }
     }
 
@@ -200,14 +289,11 @@ private:
         False when a listener ended the connection. */
     bool handleEvents (bool queuedOnly)
     {
+        const auto repliesBefore = repliesAwaited;
         Work work;
 
         while (auto event = Freed<xcb_generic_event_t> (queuedOnly ? xcb.pollForQueuedEvent (server) : xcb.pollForEvent (server)))
-        {
-            const auto more = take (*event);
-            work.readStates = work.readStates || more.readStates;
-            work.selectAgain = work.selectAgain || more.selectAgain;
-        }
+            take (*event, work);
 
         if (xcb.hasError (server) != 0 && reading)
         {
@@ -219,13 +305,13 @@ private:
             return false;
         }
 
-        if (! work.readStates)
+        if (! work.windowsChanged)
             return true;
 
         if (work.selectAgain)
             selectAroundFollowedWindows();
 
-        readWhatLiesAround();
+        readWhatLiesAround (work.readAround);
 
         if (std::exchange (changed, false))
         {
@@ -238,32 +324,50 @@ private:
         }
 
         // The replies may have brought events along, which the descriptor no longer shows.
-        return handleQueuedEvents();
+        return repliesAwaited == repliesBefore || handleQueuedEvents();
     }
 
     bool handleQueuedEvents() { return handleEvents (true); }
 
-    /** The windows around each followed window, and their events, as they are now. */
+    /** The window and the windows around it, below the root (nothing for a root or a window
+        that is gone): one round trip a level. */
+    std::vector<xcb_window_t> chainFrom (xcb_window_t window)
+    {
+        std::vector<xcb_window_t> chain;
+
+        for (auto child = window;;)
+        {
+            const auto tree = awaitReply (xcb.queryTreeReply, xcb.queryTree (server, child));
+
+            if (! tree)
+                break;
+
+            roots.insert (tree->root);
+
+            if (child == tree->root)
+                break;
+
+            chain.push_back (child);
+
+            if (tree->parent == XCB_NONE || tree->parent == tree->root)
+                break;
+
+            child = tree->parent;
+        }
+
+        return chain;
+    }
+
+    /** Asks for the events of the followed windows and of the windows around them, and of no
+        others. */
     void selectAroundFollowedWindows()
     {
         std::set<xcb_window_t> wanted;
 
-        for (auto& [window, followed] : windows)
+        for (const auto& [window, followed] : windows)
         {
-            followed.around.clear();
             wanted.insert (window);
-
-            for (auto child = window;;)
-            {
-                const Freed<xcb_query_tree_reply_t> tree (xcb.queryTreeReply (server, xcb.queryTree (server, child), nullptr));
-
-                if (! tree || tree->parent == XCB_NONE || tree->parent == tree->root)
-                    break;
-
-                followed.around.push_back (tree->parent);
-                wanted.insert (tree->parent);
-                child = tree->parent;
-            }
+            wanted.insert (followed.around.begin(), followed.around.end());
         }
 
         const auto select = [this] (xcb_window_t window, uint32_t mask) { xcb.changeWindowAttributes (server, window, XCB_CW_EVENT_MASK, &mask); };
@@ -280,30 +384,39 @@ private:
         xcb.flush (server);
     }
 
-    /** Reads whether the parent of each followed window can be seen (it and every window
-        around it mapped). Events selected before are sent for every change after the reading. */
-    void readWhatLiesAround()
+    /** Reads whether the parent of each of these followed windows can be seen (it and every
+        window around it mapped), all in one round trip. Events selected before are sent for
+        every change after the reading. */
+    void readWhatLiesAround (const std::set<xcb_window_t>& followedWindows)
     {
         std::vector<std::pair<xcb_window_t, xcb_get_window_attributes_cookie_t>> asked;
 
-        for (const auto& [window, followed] : windows)
-            if (! followed.around.empty())
-                asked.emplace_back (window, xcb.getWindowAttributes (server, followed.around.front()));
+        for (const auto window : followedWindows)
+        {
+            const auto found = windows.find (window);
 
-        for (auto& [window, followed] : windows)
-            if (followed.around.empty())
-                followed.aroundViewable = true;
+            if (found == windows.end())
+                continue;
+
+            if (found->second.around.empty())
+                setAroundViewable (found->second, true);
+            else
+                asked.emplace_back (window, xcb.getWindowAttributes (server, found->second.around.front()));
+        }
 
         for (const auto& [window, cookie] : asked)
         {
-            const Freed<xcb_get_window_attributes_reply_t> attributes (xcb.getWindowAttributesReply (server, cookie, nullptr));
+            const auto attributes = awaitReply (xcb.getWindowAttributesReply, cookie);
 
             // A parent that is gone shows nothing and hides nothing.
-            const auto viewable = ! attributes || attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            auto& followed = windows[window];
-            changed = changed || followed.aroundViewable != viewable;
-            followed.aroundViewable = viewable;
+            setAroundViewable (windows[window], ! attributes || attributes->map_state == XCB_MAP_STATE_VIEWABLE);
         }
+    }
+
+    void setAroundViewable (Followed& followed, bool viewable)
+    {
+        changed = changed || followed.aroundViewable != viewable;
+        followed.aroundViewable = viewable;
     }
 
     Xcb xcb;
@@ -311,8 +424,10 @@ private:
     std::function<void()> onChange;
     std::map<xcb_window_t, Followed> windows;
     std::set<xcb_window_t> selected;
-    bool changed = false; // since the listeners were last told
+    std::set<xcb_window_t> roots; // of the screens, as the server named them
+    bool changed = false;         // since the listeners were last told
     bool reading = false;
+    int repliesAwaited = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Connection)
 };
@@ -325,6 +440,7 @@ class ViewableWindows::Connection
 public:
     static std::unique_ptr<Connection> open (std::function<void()>) { return nullptr; }
     bool isViewable (void*, bool) { return true; }
+    int getRepliesAwaited() const noexcept { return 0; }
 };
 
 #endif
@@ -368,6 +484,11 @@ void ViewableWindows::addListener (Listener* listener)
 void ViewableWindows::removeListener (Listener* listener)
 {
     listeners.remove (listener);
+}
+
+int ViewableWindows::getRepliesAwaited() const noexcept
+{
+    return connection != nullptr ? connection->getRepliesAwaited() : 0;
 }
 
 } // namespace VDQ

@@ -49,6 +49,11 @@ public:
     void addListener (Listener*);
     void removeListener (Listener*);
 
+    /** How many answers of the X server it has waited for since its connection opened: what
+        following the windows has cost the message thread, one round trip each (those asked
+        together are answered together). */
+    int getRepliesAwaited() const noexcept;
+
 private:
     class Connection;
 

@@ -334,7 +334,8 @@ SampleRefusalSample::~SampleRefusalSample()
 }
 
 //==============================================================================
-BrowserSample::BrowserSample (const juce::String& mode)
+BrowserSample::BrowserSample (const juce::String& mode, EditorSample::UserPresets userPresets)
+    : editorSample (true, 5, {}, userPresets)
 {
     editorSample.showBrowserMode (mode);
 

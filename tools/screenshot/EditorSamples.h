@@ -68,16 +68,17 @@ private:
 };
 
 /** The preset browser of an expanded editor at design size, alone, in one of its modes (see
-    EditorSample::showBrowserMode). */
+    EditorSample::showBrowserMode), listing the example user presets or, with
+    UserPresets::none, a fresh installation's. */
 class BrowserSample : public juce::Component
 {
 public:
-    explicit BrowserSample (const juce::String& mode);
+    explicit BrowserSample (const juce::String& mode, EditorSample::UserPresets userPresets = EditorSample::UserPresets::examples);
 
     EditorSample& getEditorSample() noexcept { return editorSample; }
 
 private:
-    EditorSample editorSample { true, 5 };
+    EditorSample editorSample;
 };
 
 /**

@@ -84,7 +84,7 @@ ResponseSamples::ResponseSamples()
     {
         auto& display = addDisplay ({ left, top, displayWidth, displayHeight }, "bell, +6 dB at 1 kHz, Q 1.4");
         display.setBand (settingsFor (VDQEQComponent::bell, 1000.0f, 2.0f, 1.4f), juce::Colour (0.59f, 0.72f, 0.86f, 1.0f),
-                         Coefficients::makePeakFilter (VDQEQComponent::responseSampleRate, 1000.0, 1.4, 2.0f));
+                         Coefficients::makePeakFilter (VDQEQComponent::responseSampleRate, 1000.0f, 1.4f, 2.0f));
         pointAt (display, 0);
     }
 

@@ -8,6 +8,7 @@
 #include "PresetSamples.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace brolk::screenshot
 {
@@ -18,6 +19,19 @@ template <typename ComponentType>
 std::function<std::unique_ptr<juce::Component> (const SubjectOptions&)> make()
 {
     return [] (const SubjectOptions&) { return std::make_unique<ComponentType>(); };
+}
+
+/** The user presets a subject's browser lists: the examples unless asked for a fresh
+    installation's (presets=factory); nothing for any other value. */
+std::optional<EditorSample::UserPresets> userPresetsOf (const SubjectOptions& options)
+{
+    if (! options.containsKey ("presets"))
+        return EditorSample::UserPresets::examples;
+
+    if (options["presets"] == "factory")
+        return EditorSample::UserPresets::none;
+
+    return std::nullopt;
 }
 
 /** The expanded editor showing a page of the edit panel. */
@@ -56,12 +70,13 @@ const std::vector<Subject>& getSubjects()
               if (options.containsKey ("page") && ! EditorSample::pageNames.contains (options["page"]))
                   return {};
 
-              if (options.containsKey ("presets") && options["presets"] != "factory")
+              const auto userPresets = userPresetsOf (options);
+
+              if (! userPresets.has_value())
                   return {};
 
-              const auto userPresets = options["presets"] == "factory" ? EditorSample::UserPresets::none : EditorSample::UserPresets::examples;
               auto editor = std::make_unique<EditorSample> (options["view"] != "compact", options.containsKey ("size") ? options["size"].getIntValue() : 5,
-                                                            options["page"], userPresets);
+                                                            options["page"], *userPresets);
 
               if (options.containsKey ("browser") && ! editor->showBrowserMode (options["browser"]))
                   return {};
@@ -74,14 +89,16 @@ const std::vector<Subject>& getSubjects()
 
               return editor;
           } },
-        { "browser", "the preset browser alone, as the expanded editor shows it (mode=all|type|genre|favorites)",
+        { "browser",
+          "the preset browser alone, as the expanded editor shows it (mode=all|type|genre|favorites; presets=factory as for editor)",
           [] (const SubjectOptions& options) -> std::unique_ptr<juce::Component> {
               const auto mode = options.containsKey ("mode") ? options["mode"] : juce::String ("all");
+              const auto userPresets = userPresetsOf (options);
 
-              if (! EditorSample::browserModeNames.contains (mode))
+              if (! EditorSample::browserModeNames.contains (mode) || ! userPresets.has_value())
                   return {};
 
-              return std::make_unique<BrowserSample> (mode);
+              return std::make_unique<BrowserSample> (mode, *userPresets);
           } },
         { "filter-page", "the expanded editor on the FILTER page (size=1..5; mouse=over or dragging on the node; paramFilterType=1 and the like)",
           [] (const SubjectOptions& options) { return EditPageSample::create ("filter", options); } },

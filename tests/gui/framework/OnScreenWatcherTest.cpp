@@ -1,5 +1,6 @@
 #include "framework/gui/OnScreenWatcher.h"
 #include "support/GuiTestSupport.h"
+#include "support/HostsXConnection.h"
 
 #include <vector>
 
@@ -190,13 +191,15 @@ protected:
         host.removeFromDesktop();
     }
 
-    /** Unmaps or maps the window as the host does: the components keep their visibility. */
+    /** Unmaps or maps the window as the host does, on its own connection: the components keep
+        their visibility. */
     void map (bool shouldBeMapped)
     {
         auto& unmapped = GetParam().hostsWindow ? host : window;
-        unmapped.getPeer()->setVisible (shouldBeMapped);
+        hostsConnection.map (unmapped, shouldBeMapped);
     }
 
+    brolk::test::HostsXConnection hostsConnection;
     juce::Component host, window, page, view;
     std::unique_ptr<VDQ::OnScreenWatcher> watcher;
     std::vector<bool> told;

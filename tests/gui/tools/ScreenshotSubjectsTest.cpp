@@ -156,4 +156,5 @@ TEST (ScreenshotSubjects, TheBrowserSubjectShowsItsModeWithItsButtonOn)
     EXPECT_FALSE (renderSubject ("browser", 1.0f, wrongMode).isValid());
     EXPECT_FALSE (renderSubject ("editor", 1.0f, wrongPage).isValid());
     EXPECT_FALSE (renderSubject ("editor", 1.0f, wrongPresets).isValid());
+    EXPECT_FALSE (renderSubject ("browser", 1.0f, wrongPresets).isValid());
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A host's own connection to the X server, through which a test does to JUCE's windows what a
+// host does to the windows it holds a plug-in's editor in, out of JUCE's sight. Each request
+// has reached the server when the call returns (JUCE's own requests wait in its buffer until
+// its loop next flushes it).
+namespace brolk::test
+{
+
+class HostsXConnection
+{
+public:
+    HostsXConnection();
+    ~HostsXConnection();
+
+    /** False without an X display. */
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    /** Maps or unmaps the component's native window: JUCE's components keep their visibility. */
+    void map (juce::Component&, bool shouldBeMapped);
+
+    /** Puts the component's native window into another's, at its top left corner. */
+    void reparent (juce::Component&, juce::Component& newParent);
+
+    /** Runs JUCE's loop until the server has mapped the component's window (JUCE's requests
+        leave with its next turn of the loop); false after two seconds. */
+    bool waitUntilMapped (juce::Component&);
+
+private:
+    void* display = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (HostsXConnection)
+};
+
+} // namespace brolk::test
