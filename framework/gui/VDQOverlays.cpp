@@ -144,10 +144,13 @@ void AboutComponent::buttonClicked (juce::Button* button)
 
 //==============================================================================
 InputCalibrationComponent::InputCalibrationComponent()
+    : windowWatcher (
+        *this, [this] (bool) { showOrHideProgressBar(); }, VDQ::OnScreenWatcher::Rule::notInHiddenWindow)
 {
     progressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff808080));
     progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff555555).darker (0.4f));
-    addAndMakeVisible (progressBar);
+    addChildComponent (progressBar);
+    showOrHideProgressBar();
 
     styleOverlayButton (cancelButton);
     cancelButton.addListener (this);
@@ -193,6 +196,18 @@ void InputCalibrationComponent::timerCallback()
 {
     setVisible (false);
     stopTimer();
+}
+
+void InputCalibrationComponent::visibilityChanged()
+{
+    showOrHideProgressBar();
+}
+
+void InputCalibrationComponent::showOrHideProgressBar()
+{
+    // The overlay starts hidden and is shown now and then; the editor keeps it for its whole
+    // life, shown or not, and may sit in a window that the host hides.
+    progressBar.setVisible (isVisible() && windowWatcher.isInWindow());
 }
 
 //==============================================================================

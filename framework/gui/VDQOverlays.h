@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnScreenWatcher.h"
 #include "VDQButtons.h"
 #include "VDQComponentBase.h"
 #include "framework/core/VDQMidiMappingsModel.h"
@@ -79,7 +80,9 @@ public:
     virtual void inputCalibrationCancelled() = 0;
 };
 
-/** A progress overlay with "Play instrument, strum chords..." and a Cancel button. */
+/** A progress overlay with "Play instrument, strum chords..." and a Cancel button. Its bar
+    runs (JUCE's progress bar animates on a timer of its own for as long as it is visible)
+    only while the overlay is shown in a window that can be seen. */
 class InputCalibrationComponent : public juce::Component,
                                   public juce::Button::Listener,
                                   public juce::Timer
@@ -94,6 +97,7 @@ public:
     void buttonClicked (juce::Button*) override;
     void buttonStateChanged (juce::Button*) override {}
     void timerCallback() override;
+    void visibilityChanged() override;
 
     float buttonScale = 1.0f;
     double progress = 0.0;
@@ -105,6 +109,10 @@ public:
     InputCalibrationListener* listener = nullptr;
 
 private:
+    void showOrHideProgressBar();
+
+    VDQ::OnScreenWatcher windowWatcher;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputCalibrationComponent)
 };
 

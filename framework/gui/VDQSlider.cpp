@@ -126,9 +126,32 @@ VDQSlider::~VDQSlider()
     valueEditor->removeListener (this);
 }
 
+namespace
+{
+/** The slider's value editor. JUCE's caret blinks on a timer of its own for as long as it
+    exists, whether or not its editor can be seen or has the focus, and every slider owns an
+    editor: an idle window of knobs, open or hidden by its host, would run over a hundred caret
+    blinks a second that no one sees. So the caret exists only while the editor is open for
+    typing. */
+class ValueEditor : public juce::TextEditor
+{
+public:
+    ValueEditor()
+    {
+        setCaretVisible (false);
+    }
+
+    void visibilityChanged() override
+    {
+        juce::TextEditor::visibilityChanged();
+        setCaretVisible (isVisible());
+    }
+};
+} // namespace
+
 void VDQSlider::createValueEditor()
 {
-    valueEditor = std::make_unique<juce::TextEditor> (juce::String());
+    valueEditor = std::make_unique<ValueEditor>();
     addChildComponent (*valueEditor);
     valueEditor->addListener (this);
     valueEditor->setSelectAllWhenFocused (true);

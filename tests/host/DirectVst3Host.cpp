@@ -150,6 +150,8 @@ void HostRunLoop::serveFor (int milliseconds)
 
         if (poll (descriptors.data(), (nfds_t) descriptors.size(), (int) std::max<decltype (timeout)> (0, timeout)) > 0)
         {
+            ++wakeUps;
+
             // A handler may register and unregister handlers while it is called (the plug-in
             // registers all of its descriptors again whenever a view comes or goes).
             const auto served = registrations;
@@ -493,6 +495,19 @@ void OpenEditor::releaseView()
         XSync (session.get(), False);
         window = 0;
     }
+}
+
+void OpenEditor::setMapped (bool shouldBeMapped)
+{
+    if (window == 0)
+        return;
+
+    if (shouldBeMapped)
+        XMapWindow (session.get(), window);
+    else
+        XUnmapWindow (session.get(), window);
+
+    XSync (session.get(), False);
 }
 
 juce::Rectangle<int> OpenEditor::getScreenBounds() const

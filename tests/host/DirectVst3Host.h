@@ -48,6 +48,10 @@ public:
         catches a hang); true when the condition holds. */
     bool serveUntil (const std::function<bool()>& condition, int mostMilliseconds);
 
+    /** How often serving woke from its sleep because a descriptor became readable (each such
+        wake-up costs the host's UI thread a round of its loop, as a DAW's). */
+    int getWakeUps() const noexcept { return wakeUps; }
+
     // The host owns it for longer than any view: references are not counted.
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void**) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
@@ -72,6 +76,7 @@ private:
 
     std::vector<Registration> registrations;
     std::vector<Timer> timers;
+    int wakeUps = 0;
 };
 
 /** The component handler of one instance: records what the edit controller tells the host,
@@ -216,6 +221,10 @@ public:
     /** The view released after removeView, as a host does when it lets go of it at last; the
         window goes with it. */
     void releaseView();
+
+    /** Maps or unmaps the host's window around the view, as a host that hides a plug-in's
+        window without closing it (Ardour) does. */
+    void setMapped (bool shouldBeMapped);
 
     /** The view's place on the screen. */
     juce::Rectangle<int> getScreenBounds() const;

@@ -124,6 +124,45 @@ TEST_P (HiddenEditor, RunsNoTimerAndPaintsNothingUntilItsWindowIsMappedAgainAndT
     EXPECT_TRUE (recorder.areas.containsRectangle (editor.getLocalBounds())) << "the whole window is painted again";
 }
 
+TEST_P (HiddenEditor, RunsNoCaretAndNoProgressBarWhileNothingIsTypedOpenOrHidden)
+{
+    auto& editor = *current;
+    const auto widgetTimers = [&editor] { return brolk::test::findWidgetTimers (editor).joinIntoString ("\n"); };
+
+    EXPECT_EQ (widgetTimers(), "") << "the open editor";
+
+    map (false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isTimerRunning(); }, 2000));
+    EXPECT_EQ (widgetTimers(), "") << "the hidden editor";
+
+    map (true);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.isTimerRunning(); }, 2000));
+    EXPECT_EQ (widgetTimers(), "") << "the editor shown again";
+}
+
+TEST_P (HiddenEditor, TheCalibrationBarRunsOnlyWhileItsOverlayShowsInAWindowThatCanBeSeen)
+{
+    auto& editor = *current;
+    auto& overlay = editor.inputCalibration;
+    overlay.setBounds (editor.mainContainer.getLocalBounds());
+
+    // JUCE's bar animates exactly while its own visibility is set.
+    overlay.setVisible (true);
+    EXPECT_TRUE (overlay.progressBar.isVisible()) << "the overlay shows its bar";
+
+    map (false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isTimerRunning(); }, 2000));
+    EXPECT_FALSE (overlay.progressBar.isVisible()) << "animates in a window that cannot be seen";
+
+    map (true);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.isTimerRunning(); }, 2000));
+    EXPECT_TRUE (overlay.progressBar.isVisible()) << "the overlay is shown again with its bar";
+
+    overlay.buttonClicked (&overlay.cancelButton);
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (overlay.progressBar.isVisible()) << "the bar of an overlay that was cancelled";
+}
+
 INSTANTIATE_TEST_SUITE_P (Unmapped, HiddenEditor,
                           ::testing::Values (UnmappedWindow { "TheHostsWindow", true }, UnmappedWindow { "ItsOwnWindow", false }),
                           brolk::test::CaseName());

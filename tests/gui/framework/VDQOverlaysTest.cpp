@@ -219,6 +219,23 @@ TEST (InputCalibrationComponent, ShowsItsMessageAndCancelTellsTheListenerAndHide
     EXPECT_FALSE (overlay.isTimerRunning());
 }
 
+TEST (InputCalibrationComponent, ItsBarIsVisibleAndSoAnimatesOnlyWhileTheOverlayIsShown)
+{
+    // JUCE's progress bar runs its timer exactly while its own visibility is set.
+    InputCalibrationComponent overlay;
+    EXPECT_FALSE (overlay.progressBar.isVisible()) << "the overlay starts hidden";
+
+    overlay.setVisible (true);
+    EXPECT_TRUE (overlay.progressBar.isVisible());
+
+    overlay.buttonClicked (&overlay.cancelButton);
+    EXPECT_FALSE (overlay.progressBar.isVisible());
+
+    overlay.setVisible (true);
+    overlay.timerCallback();
+    EXPECT_FALSE (overlay.progressBar.isVisible()) << "hidden by its own timer";
+}
+
 //==============================================================================
 // The MIDI mappings overlay.
 TEST (VDQMidiMappingsComponent, At900x700TheViewportAndTheEmptyGridTakeTheirPlaces)

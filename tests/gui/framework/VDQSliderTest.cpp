@@ -861,6 +861,77 @@ TEST_F (DesktopSlider, WithoutAParentTheBubbleIsAWindowThatIgnoresTheMouseAndClo
     slider.showValuePopup(); // a slider that goes while its bubble is open takes the bubble along
 }
 
+// A value typed into the slider's editor from the keyboard: its caret exists (and blinks on a
+// timer of JUCE's) only while the editor is open.
+namespace
+{
+enum class EditEnd
+{
+    returnKey,
+    escapeKey,
+    focusElsewhere
+};
+
+struct TypingCase
+{
+    std::string name;
+    EditEnd end;
+    double valueAfter;
+};
+
+std::ostream& operator<< (std::ostream& out, const TypingCase& c) { return out << c.name; }
+
+class TypingIntoTheSlider : public DesktopSlider, public ::testing::WithParamInterface<TypingCase>
+{};
+} // namespace
+
+TEST_P (TypingIntoTheSlider, ShowsACaretOnlyWhileTheValueIsTypedAndEndsAsBefore)
+{
+    const auto& c = GetParam();
+    slider.setValue (0.25, juce::dontSendNotification);
+    EXPECT_EQ (brolk::test::findWidgetTimers (window).joinIntoString ("\n"), "") << "before anything is typed";
+
+    slider.mouseDoubleClick (brolk::test::mouseEvent (slider, centre, brolk::test::leftButton(), centre, 2));
+    auto& editor = slider.getValueEditor();
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.hasKeyboardFocus (true); }, 1000));
+    brolk::test::runMessageLoopFor (50); // keys come through the loop, after the text it opened with has settled
+    EXPECT_EQ (brolk::test::findWidgetTimers (window).size(), 1) << "one caret while a value is typed";
+
+    // The whole text is selected when the editor opens: typing replaces it.
+    for (const auto character : juce::String ("0.75"))
+        editor.keyPressed (juce::KeyPress (0, {}, character));
+
+    EXPECT_EQ (editor.getText(), "0.75");
+
+    switch (c.end)
+    {
+        case EditEnd::returnKey:
+            editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            break;
+        case EditEnd::escapeKey:
+            editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            break;
+        case EditEnd::focusElsewhere:
+            other.grabKeyboardFocus();
+            break;
+    }
+
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isVisible(); }, 1000));
+    EXPECT_DOUBLE_EQ (slider.getValue(), c.valueAfter);
+    EXPECT_EQ (brolk::test::findWidgetTimers (window).joinIntoString ("\n"), "") << "the caret outlives the edit";
+
+    // And it opens again as before.
+    slider.mouseDoubleClick (brolk::test::mouseEvent (slider, centre, brolk::test::leftButton(), centre, 2));
+    EXPECT_TRUE (editor.isVisible());
+    EXPECT_EQ (brolk::test::findWidgetTimers (window).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Ends, TypingIntoTheSlider,
+                          ::testing::Values (TypingCase { "ReturnSetsTheTypedValue", EditEnd::returnKey, 0.75 },
+                                             TypingCase { "EscapeKeepsTheValue", EditEnd::escapeKey, 0.25 },
+                                             TypingCase { "AFocusElsewhereKeepsTheValue", EditEnd::focusElsewhere, 0.25 }),
+                          brolk::test::CaseName());
+
 TEST_F (DesktopSlider, TheValueEditorKeepsItsOwnFocusAndClosesWhenTheFocusMovesOn)
 {
     slider.showValueEditor (brolk::test::mouseEvent (slider, centre, brolk::test::leftButton(), centre, 2));

@@ -1,6 +1,9 @@
 #include "GuiTestSupport.h"
 
 #include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
 
 #include <dlfcn.h>
 
@@ -148,6 +151,42 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+namespace
+{
+juce::String typeNameOf (const juce::Component* component)
+{
+    if (component == nullptr)
+        return "nothing";
+
+    int status = 0;
+    std::unique_ptr<char, decltype (&std::free)> name (abi::__cxa_demangle (typeid (*component).name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name != nullptr ? juce::String (name.get()) : juce::String (typeid (*component).name());
+}
+
+void collectWidgetTimers (juce::Component& component, juce::StringArray& found)
+{
+    if (dynamic_cast<juce::CaretComponent*> (&component) != nullptr)
+    {
+        auto* editor = component.findParentComponentOfClass<juce::TextEditor>();
+        found.add ("the caret of a text editor in " + typeNameOf (editor != nullptr ? editor->getParentComponent() : nullptr));
+    }
+    else if (dynamic_cast<juce::ProgressBar*> (&component) != nullptr && component.isVisible())
+    {
+        found.add ("a progress bar in " + typeNameOf (component.getParentComponent()));
+    }
+
+    for (auto* child : component.getChildren())
+        collectWidgetTimers (*child, found);
+}
+} // namespace
+
+juce::StringArray findWidgetTimers (juce::Component& root)
+{
+    juce::StringArray found;
+    collectWidgetTimers (root, found);
+    return found;
 }
 
 void keepImageIfAsked (const juce::Image& image, const juce::String& name)

@@ -87,6 +87,13 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 /** Runs the message loop for a while. */
 void runMessageLoopFor (int milliseconds);
 
+/** The widgets of JUCE's in a component tree that run a timer of their own, one line each:
+    a text editor's caret (a juce::CaretComponent blinks on its timer for as long as it exists,
+    whether its editor has the focus or can be seen or not), and a progress bar whose own
+    visibility is set (a juce::ProgressBar animates while it is, whether or not its parents or
+    its window show it). JUCE keeps both timers private, so they are found by what runs them. */
+juce::StringArray findWidgetTimers (juce::Component& root);
+
 /** With BROLK_GUI_TEST_IMAGES naming a folder, writes the image there as <name>.png, so that
     a failing pixel test can be looked at. */
 void keepImageIfAsked (const juce::Image& image, const juce::String& name);
