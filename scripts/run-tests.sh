@@ -79,9 +79,9 @@ run_host_leak_check() {
     configure_sanitizer_build "$build" address,undefined -DBROLK_UNINSTRUMENTED_JUCE_MODULES=ALL
     cmake --build "$build" -j "$jobs" --target brolk_host_tests
 
-    step "The editor opened and closed 200 times under AddressSanitizer's leak check"
+    step "The editor opened and closed 200 times, and closed with its windows open, under AddressSanitizer's leak check"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        with_virtual_display "$build" "$build/tests/brolk_host_tests" --gtest_filter='Vst3Editor.*'
+        with_virtual_display "$build" "$build/tests/brolk_host_tests" --gtest_filter='Vst3Editor.*:*Vst3EditorWindows.*'
 }
 
 # The tests that run the instrument from more than one thread: the state from several threads,

@@ -300,12 +300,13 @@ Vst3Module::~Vst3Module()
     if (factory != nullptr)
         factory->release();
 
-    if (hostContext != nullptr)
-        hostContext->release();
-
     if (entered)
         if (auto exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit")))
             exit();
+
+    // The SDK's host application counts no references (its release does nothing): the host
+    // that made it deletes it, once the module that may hold it has exited.
+    delete static_cast<Vst::HostApplication*> (hostContext);
 }
 
 //==============================================================================
