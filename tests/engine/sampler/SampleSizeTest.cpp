@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <limits>
+
+#include <unistd.h>
 
 using namespace brolk::test;
 
@@ -103,6 +109,132 @@ TEST (SampleSize, SamplesThatAreNotFiniteOrFarTooLoudAreMadeSafe)
         EXPECT_EQ (read->buffer.getSample (0, i), expectedLeft[i]) << i;
         EXPECT_EQ (read->buffer.getSample (1, i), expectedRight[i]) << i;
     }
+}
+
+//==============================================================================
+// A file's header says how many frames it holds; JUCE's FLAC and Ogg Vorbis readers believe it
+// and fill what the file does not deliver with silence. The memory a sample takes follows what
+// the file delivers: a small file that claims a long sample is as long as what it holds.
+
+namespace
+{
+/** Sets the frames that a FLAC file's STREAMINFO claims, as JUCE's writer lays the file out:
+    the block right after the "fLaC" marker and its 4-byte header, the total in the 36 bits
+    from the low half of its 14th byte. */
+bool claimFrames (const juce::File& flac, juce::uint64 frames)
+{
+    juce::MemoryBlock bytes;
+
+    if (! flac.loadFileAsData (bytes) || bytes.getSize() < 42 || std::memcmp (bytes.getData(), "fLaC", 4) != 0)
+        return false;
+
+    auto* streamInfo = static_cast<juce::uint8*> (bytes.getData()) + 8;
+    streamInfo[13] = (juce::uint8) ((streamInfo[13] & 0xf0) | ((frames >> 32) & 0x0f));
+
+    for (int i = 0; i < 4; ++i)
+        streamInfo[14 + i] = (juce::uint8) (frames >> (24 - 8 * i));
+
+    return flac.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+juce::int64 statusBytes (const char* field)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string name;
+    juce::int64 kibibytes = 0;
+
+    while (status >> name)
+        if (name == field && status >> kibibytes)
+            return kibibytes * 1024;
+
+    return -1;
+}
+
+/** How far the process's resident memory rose above where it stood while the work ran: the
+    kernel's high-water mark, which writing 5 to clear_refs sets back to the present. What a
+    buffer takes only counts once it is written, as a read writes it. */
+juce::int64 peakGrowth (const std::function<void()>& work)
+{
+    {
+        std::ofstream reset ("/proc/self/clear_refs");
+        reset << "5";
+    }
+
+    const auto before = statusBytes ("VmRSS:");
+    work();
+    return statusBytes ("VmHWM:") - before;
+}
+
+constexpr double fileRate = 48000.0;
+constexpr juce::int64 mebibyte = 1024 * 1024;
+
+// The decoder's own buffers and whatever else a load touches besides the sample's copies.
+constexpr juce::int64 besidesTheCopies = 16 * mebibyte;
+} // namespace
+
+TEST (SampleSize, AFlacThatClaimsFarMoreFramesThanItHoldsTakesTheMemoryOfWhatItHolds)
+{
+    // The 808 in a FLAC whose header claims 18,000,000 frames (6 minutes 15 s): believed, the
+    // copies of that would fit the bound at 48 kHz, some 480 MiB for a file of a few KB.
+    const auto the808 = brolk::test::the808 (fileRate);
+    juce::FlacAudioFormat flac;
+    const auto file = writeInFormat (flac, "claims-more.flac", the808, fileRate);
+    ASSERT_TRUE (claimFrames (file, 18000000));
+    ASSERT_TRUE (halvorand::tooLongRefusal (18000000, 1, fileRate, fileRate).isEmpty());
+
+    halvorand::SamplerSound::Ptr sound;
+    const auto peak = peakGrowth ([&] { sound = loadedSound (file, fileRate); });
+    ASSERT_TRUE (sound->isLoaded()) << sound->getLastRefusal();
+    RecordProperty ("peakGrowthKiB", (int) (peak / 1024));
+    EXPECT_LT (peak, halvorand::heldSampleBytes (the808.getNumSamples(), 1, fileRate, fileRate) + besidesTheCopies)
+        << "the load rose by " << peak / mebibyte << " MiB";
+
+    const auto full = sound->getFullBuffer();
+    ASSERT_EQ (full->getNumSamples(), the808.getNumSamples()) << "the sample is as long as what was decoded";
+    EXPECT_NEAR (rms (*full, 0), rms (the808, 0), 0.001f);
+    EXPECT_NEAR (rms (*full, 0, full->getNumSamples() - 4800), rms (the808, 0, the808.getNumSamples() - 4800), 0.001f) << "the 808's tail";
+}
+
+TEST (SampleSize, AFlacThatDeliversNoFrameIsRefusedWhateverItsHeaderClaims)
+{
+    // The 808's FLAC cut after its STREAMINFO block, as an interrupted copy leaves it: the
+    // header still claims the 808's frames, the file holds none.
+    juce::FlacAudioFormat flac;
+    const auto file = writeInFormat (flac, "header-only.flac", brolk::test::the808 (fileRate), fileRate);
+    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 4 + 4 + 34), 0);
+
+    juce::String refusal;
+    EXPECT_FALSE (halvorand::readSampleFile (file, fileRate, refusal).has_value()) << "not the claimed length of silence";
+    EXPECT_EQ (refusal, "The sample cannot be read as audio.");
+}
+
+TEST (SampleSize, ARealFlacOf390SecondsLoadsWholeWithinTheBound)
+{
+    // A long mono recording at 48 kHz, which fits the bound: a sweep over all of it, so that
+    // the end of the sample tells whether the whole was read.
+    constexpr int frames = 390 * (int) fileRate;
+    ASSERT_LE (halvorand::heldSampleBytes (frames, 1, fileRate, fileRate), halvorand::maximumHeldSampleBytes);
+
+    juce::FlacAudioFormat flac;
+    const auto file = [&] {
+        const auto content = sweep (1, frames, 30.0, 3000.0, fileRate);
+        return writeInFormat (flac, "long.flac", content, fileRate);
+    }();
+    ASSERT_NE (file, juce::File());
+
+    halvorand::SamplerSound::Ptr sound;
+    const auto peak = peakGrowth ([&] { sound = loadedSound (file, fileRate); });
+    ASSERT_TRUE (sound->isLoaded()) << sound->getLastRefusal();
+    RecordProperty ("peakGrowthKiB", (int) (peak / 1024));
+
+    const auto full = sound->getFullBuffer();
+    ASSERT_EQ (full->getNumSamples(), frames);
+    const auto sineRms = 0.5f / std::sqrt (2.0f);
+    EXPECT_NEAR (rms (*full, 0, 0, (int) fileRate), sineRms, 0.01f) << "the first second";
+    EXPECT_NEAR (rms (*full, 0, frames - (int) fileRate, (int) fileRate), sineRms, 0.01f) << "the last second";
+
+    EXPECT_LT (peak, halvorand::maximumHeldSampleBytes) << "the load rose by " << peak / mebibyte << " MiB";
 }
 
 //==============================================================================
