@@ -71,13 +71,46 @@ juce::int64 flacTotalPosition (juce::InputStream& flac)
 
     return -1;
 }
-} // namespace
 
-std::unique_ptr<juce::AudioFormatReader> readerOfTheDecodedFrames (juce::AudioFormatReader& reader)
+/** The reader's stream, noting when a read comes back empty: the reader asked for more where
+    the file had ended. */
+class EndWatch final : public juce::InputStream
 {
-    if (reader.getFormatName() != juce::FlacAudioFormat().getFormatName() || reader.input == nullptr)
-        return {};
+public:
+    explicit EndWatch (juce::InputStream& stream) noexcept : source (stream) {}
 
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    bool isExhausted() override { return source.isExhausted(); }
+    juce::int64 getPosition() override { return source.getPosition(); }
+    bool setPosition (juce::int64 newPosition) override { return source.setPosition (newPosition); }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        const auto got = source.read (destBuffer, maxBytesToRead);
+        askedPastTheEnd = askedPastTheEnd || (got <= 0 && maxBytesToRead > 0);
+        return got;
+    }
+
+    bool askedPastTheEnd = false;
+
+private:
+    juce::InputStream& source;
+};
+
+/** The frames up to the last that is not silent in any channel. */
+int soundingLength (const juce::AudioBuffer<float>& frames, int length)
+{
+    for (auto end = length; end > 0; --end)
+        for (int channel = 0; channel < frames.getNumChannels(); ++channel)
+            if (frames.getSample (channel, end - 1) != 0.0f)
+                return end;
+
+    return 0;
+}
+
+/** JUCE's FLAC reader counts the frames it decodes when the total is 0. */
+std::unique_ptr<juce::AudioFormatReader> flacReaderOfTheDecodedFrames (juce::AudioFormatReader& reader)
+{
     const auto totalPosition = flacTotalPosition (*reader.input);
 
     if (totalPosition < 0 || ! reader.input->setPosition (0))
@@ -90,6 +123,62 @@ std::unique_ptr<juce::AudioFormatReader> readerOfTheDecodedFrames (juce::AudioFo
         decoded->lengthInSamples = juce::jmin (decoded->lengthInSamples, reader.lengthInSamples);
 
     return decoded;
+}
+
+/** JUCE's Ogg Vorbis reader takes the granule position of the file's last page for the length,
+    and decodes into a reservoir of 4096 frames from where it is asked to read, filling what
+    the decoder no longer delivers with silence. Read piece by piece, in step with the
+    reservoir, the decoder asks the stream for more past the file's end in the piece where the
+    frames end, as it does in the last piece of an honest file; in an earlier piece the file
+    claimed more than it holds, and its sound ends there (a silent end within that piece is
+    taken for the fill, which is never longer than 4096 frames). */
+std::unique_ptr<juce::AudioFormatReader> oggReaderOfTheDecodedFrames (juce::AudioFormatReader& reader)
+{
+    if (! reader.input->setPosition (0))
+        return {};
+
+    auto* watch = new EndWatch (*reader.input);
+    std::unique_ptr<juce::AudioFormatReader> decoded (juce::OggVorbisAudioFormat().createReaderFor (watch, true));
+
+    if (decoded == nullptr)
+        return {};
+
+    constexpr int reservoir = 4096;
+    const auto claimed = juce::jmin (decoded->lengthInSamples, reader.lengthInSamples);
+    juce::AudioBuffer<float> piece ((int) juce::jmin (2u, decoded->numChannels), reservoir);
+
+    for (juce::int64 start = 0; start < claimed; start += reservoir)
+    {
+        const auto length = (int) juce::jmin ((juce::int64) reservoir, claimed - start);
+        watch->askedPastTheEnd = false;
+
+        if (! decoded->read (&piece, 0, length, start, true, true))
+            return {};
+
+        if (watch->askedPastTheEnd && start + reservoir < claimed)
+        {
+            decoded->lengthInSamples = start + soundingLength (piece, length);
+            return decoded;
+        }
+    }
+
+    decoded->lengthInSamples = claimed;
+    return decoded;
+}
+} // namespace
+
+std::unique_ptr<juce::AudioFormatReader> readerOfTheDecodedFrames (juce::AudioFormatReader& reader)
+{
+    if (reader.input == nullptr)
+        return {};
+
+    if (reader.getFormatName() == juce::FlacAudioFormat().getFormatName())
+        return flacReaderOfTheDecodedFrames (reader);
+
+    if (reader.getFormatName() == juce::OggVorbisAudioFormat().getFormatName())
+        return oggReaderOfTheDecodedFrames (reader);
+
+    return {};
 }
 
 } // namespace halvorand

@@ -137,6 +137,51 @@ bool claimFrames (const juce::File& flac, juce::uint64 frames)
     return flac.replaceWithData (bytes.getData(), bytes.getSize());
 }
 
+/** Sets the frames that an Ogg file claims, the granule position of its last page, and the
+    page's checksum to match (Ogg's CRC-32: polynomial 0x04c11db7, most significant bit first,
+    over the page with its checksum field zeroed). */
+bool claimOggFrames (const juce::File& ogg, juce::uint64 frames)
+{
+    juce::MemoryBlock bytes;
+
+    if (! ogg.loadFileAsData (bytes) || bytes.getSize() < 28)
+        return false;
+
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    auto page = (int) bytes.getSize() - 27;
+
+    while (page > 0 && std::memcmp (data + page, "OggS", 4) != 0)
+        --page;
+
+    const auto segments = (int) data[page + 26];
+    auto pageSize = 27 + segments;
+
+    for (int i = 0; i < segments; ++i)
+        pageSize += data[page + 27 + i];
+
+    if (page <= 0 || page + pageSize != (int) bytes.getSize())
+        return false;
+
+    for (int i = 0; i < 8; ++i)
+        data[page + 6 + i] = (juce::uint8) (frames >> (8 * i));
+
+    std::memset (data + page + 22, 0, 4);
+    juce::uint32 crc = 0;
+
+    for (int i = 0; i < pageSize; ++i)
+    {
+        crc ^= (juce::uint32) data[page + i] << 24;
+
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+
+    for (int i = 0; i < 4; ++i)
+        data[page + 22 + i] = (juce::uint8) (crc >> (8 * i));
+
+    return ogg.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
 juce::int64 statusBytes (const char* field)
 {
     std::ifstream status ("/proc/self/status");
@@ -172,27 +217,85 @@ constexpr juce::int64 mebibyte = 1024 * 1024;
 constexpr juce::int64 besidesTheCopies = 16 * mebibyte;
 } // namespace
 
-TEST (SampleSize, AFlacThatClaimsFarMoreFramesThanItHoldsTakesTheMemoryOfWhatItHolds)
+struct ClaimingFile
 {
-    // The 808 in a FLAC whose header claims 18,000,000 frames (6 minutes 15 s): believed, the
-    // copies of that would fit the bound at 48 kHz, some 480 MiB for a file of a few KB.
-    const auto the808 = brolk::test::the808 (fileRate);
-    juce::FlacAudioFormat flac;
-    const auto file = writeInFormat (flac, "claims-more.flac", the808, fileRate);
-    ASSERT_TRUE (claimFrames (file, 18000000));
+    const char* name;
+    const char* fileName;
+    std::function<std::unique_ptr<juce::AudioFormat>()> format;
+    std::function<bool (const juce::File&, juce::uint64)> claim;
+    int paddedFrames; // what the encoder adds to the last block, which the decoder delivers
+    float tolerance;  // of the level, for the lossy format
+};
+
+class ClaimingFiles : public ::testing::TestWithParam<ClaimingFile>
+{};
+
+TEST_P (ClaimingFiles, TakeTheMemoryOfWhatTheyHoldAndAreAsLongAsWhatIsDecoded)
+{
+    const auto& c = GetParam();
+
+    // Three seconds of the loop's left channel in a file whose header claims 18,000,000 frames
+    // (6 minutes 15 s): believed, the copies of that would fit the bound at 48 kHz, some 480 MiB
+    // for a file of a few dozen KB.
+    const auto loop = stereoLoop (fileRate, 3.0);
+    juce::AudioBuffer<float> material (1, loop.getNumSamples());
+    material.copyFrom (0, 0, loop, 0, 0, loop.getNumSamples());
+    const auto format = c.format();
+    const auto file = writeInFormat (*format, c.fileName, material, fileRate);
+    ASSERT_TRUE (c.claim (file, 18000000));
     ASSERT_TRUE (halvorand::tooLongRefusal (18000000, 1, fileRate, fileRate).isEmpty());
+
+    {
+        const std::unique_ptr<juce::AudioFormatReader> believer (format->createReaderFor (new juce::FileInputStream (file), true));
+        ASSERT_NE (believer, nullptr);
+        ASSERT_EQ (believer->lengthInSamples, 18000000) << "JUCE's reader believes the claim";
+    }
 
     halvorand::SamplerSound::Ptr sound;
     const auto peak = peakGrowth ([&] { sound = loadedSound (file, fileRate); });
     ASSERT_TRUE (sound->isLoaded()) << sound->getLastRefusal();
     RecordProperty ("peakGrowthKiB", (int) (peak / 1024));
-    EXPECT_LT (peak, halvorand::heldSampleBytes (the808.getNumSamples(), 1, fileRate, fileRate) + besidesTheCopies)
+    EXPECT_LT (peak, halvorand::heldSampleBytes (material.getNumSamples() + c.paddedFrames, 1, fileRate, fileRate) + besidesTheCopies)
         << "the load rose by " << peak / mebibyte << " MiB";
 
     const auto full = sound->getFullBuffer();
-    ASSERT_EQ (full->getNumSamples(), the808.getNumSamples()) << "the sample is as long as what was decoded";
-    EXPECT_NEAR (rms (*full, 0), rms (the808, 0), 0.001f);
-    EXPECT_NEAR (rms (*full, 0, full->getNumSamples() - 4800), rms (the808, 0, the808.getNumSamples() - 4800), 0.001f) << "the 808's tail";
+    ASSERT_GE (full->getNumSamples(), material.getNumSamples()) << "the sample is as long as what was decoded";
+    ASSERT_LE (full->getNumSamples(), material.getNumSamples() + c.paddedFrames) << "the sample is as long as what was decoded";
+    EXPECT_NEAR (rms (*full, 0, 0, material.getNumSamples()), rms (material, 0), c.tolerance);
+    EXPECT_NEAR (rms (*full, 0, material.getNumSamples() - 4800, 4800), rms (material, 0, material.getNumSamples() - 4800), c.tolerance)
+        << "the loop's last 0.1 s";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, ClaimingFiles, ::testing::Values (
+    ClaimingFile { "Flac",      "claims-more.flac", [] { return std::make_unique<juce::FlacAudioFormat>(); },      claimFrames,    0,    0.001f },
+    ClaimingFile { "OggVorbis", "claims-more.ogg",  [] { return std::make_unique<juce::OggVorbisAudioFormat>(); }, claimOggFrames, 4096, 0.01f }),
+    brolk::test::RowName());
+// clang-format on
+
+TEST_P (ClaimingFiles, ThatTellTheTruthKeepTheirLengthThoughTheyEndInSilence)
+{
+    const auto& c = GetParam();
+
+    // Two seconds of the loop's left channel, then two of digital silence, as a sample that
+    // rings out and is cut long.
+    const auto loop = stereoLoop (fileRate, 2.0);
+    juce::AudioBuffer<float> material (1, 2 * loop.getNumSamples());
+    material.clear();
+    material.copyFrom (0, 0, loop, 0, 0, loop.getNumSamples());
+    const auto format = c.format();
+    const auto file = writeInFormat (*format, c.fileName, material, fileRate);
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_GE (reader->lengthInSamples, material.getNumSamples());
+
+    juce::String refusal;
+    const auto read = halvorand::readSampleFile (file, fileRate, refusal);
+    ASSERT_TRUE (read.has_value()) << refusal;
+    EXPECT_EQ (read->buffer.getNumSamples(), reader->lengthInSamples) << "what the file claims and holds";
+    EXPECT_NEAR (rms (read->buffer, 0, 0, loop.getNumSamples()), rms (loop, 0), c.tolerance);
+    EXPECT_EQ (read->buffer.getMagnitude (0, loop.getNumSamples() + 4800, material.getNumSamples() - loop.getNumSamples() - 4800), 0.0f);
 }
 
 TEST (SampleSize, AFlacThatDeliversNoFrameIsRefusedWhateverItsHeaderClaims)
