@@ -210,7 +210,7 @@ juce::int64 peakGrowth (const std::function<void()>& work)
     return statusBytes ("VmHWM:") - before;
 }
 
-constexpr double fileRate = 48000.0;
+constexpr double recordedRate = 48000.0;
 constexpr juce::int64 mebibyte = 1024 * 1024;
 
 // The decoder's own buffers and whatever else a load touches besides the sample's copies.
@@ -237,13 +237,13 @@ TEST_P (ClaimingFiles, TakeTheMemoryOfWhatTheyHoldAndAreAsLongAsWhatIsDecoded)
     // Three seconds of the loop's left channel in a file whose header claims 18,000,000 frames
     // (6 minutes 15 s): believed, the copies of that would fit the bound at 48 kHz, some 480 MiB
     // for a file of a few dozen KB.
-    const auto loop = stereoLoop (fileRate, 3.0);
+    const auto loop = stereoLoop (recordedRate, 3.0);
     juce::AudioBuffer<float> material (1, loop.getNumSamples());
     material.copyFrom (0, 0, loop, 0, 0, loop.getNumSamples());
     const auto format = c.format();
-    const auto file = writeInFormat (*format, c.fileName, material, fileRate);
+    const auto file = writeInFormat (*format, c.fileName, material, recordedRate);
     ASSERT_TRUE (c.claim (file, 18000000));
-    ASSERT_TRUE (halvorand::tooLongRefusal (18000000, 1, fileRate, fileRate).isEmpty());
+    ASSERT_TRUE (halvorand::tooLongRefusal (18000000, 1, recordedRate, recordedRate).isEmpty());
 
     {
         const std::unique_ptr<juce::AudioFormatReader> believer (format->createReaderFor (new juce::FileInputStream (file), true));
@@ -252,10 +252,10 @@ TEST_P (ClaimingFiles, TakeTheMemoryOfWhatTheyHoldAndAreAsLongAsWhatIsDecoded)
     }
 
     halvorand::SamplerSound::Ptr sound;
-    const auto peak = peakGrowth ([&] { sound = loadedSound (file, fileRate); });
+    const auto peak = peakGrowth ([&] { sound = loadedSound (file, recordedRate); });
     ASSERT_TRUE (sound->isLoaded()) << sound->getLastRefusal();
     RecordProperty ("peakGrowthKiB", (int) (peak / 1024));
-    EXPECT_LT (peak, halvorand::heldSampleBytes (material.getNumSamples() + c.paddedFrames, 1, fileRate, fileRate) + besidesTheCopies)
+    EXPECT_LT (peak, halvorand::heldSampleBytes (material.getNumSamples() + c.paddedFrames, 1, recordedRate, recordedRate) + besidesTheCopies)
         << "the load rose by " << peak / mebibyte << " MiB";
 
     const auto full = sound->getFullBuffer();
@@ -279,19 +279,19 @@ TEST_P (ClaimingFiles, ThatTellTheTruthKeepTheirLengthThoughTheyEndInSilence)
 
     // Two seconds of the loop's left channel, then two of digital silence, as a sample that
     // rings out and is cut long.
-    const auto loop = stereoLoop (fileRate, 2.0);
+    const auto loop = stereoLoop (recordedRate, 2.0);
     juce::AudioBuffer<float> material (1, 2 * loop.getNumSamples());
     material.clear();
     material.copyFrom (0, 0, loop, 0, 0, loop.getNumSamples());
     const auto format = c.format();
-    const auto file = writeInFormat (*format, c.fileName, material, fileRate);
+    const auto file = writeInFormat (*format, c.fileName, material, recordedRate);
 
     const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (new juce::FileInputStream (file), true));
     ASSERT_NE (reader, nullptr);
     ASSERT_GE (reader->lengthInSamples, material.getNumSamples());
 
     juce::String refusal;
-    const auto read = halvorand::readSampleFile (file, fileRate, refusal);
+    const auto read = halvorand::readSampleFile (file, recordedRate, refusal);
     ASSERT_TRUE (read.has_value()) << refusal;
     EXPECT_EQ (read->buffer.getNumSamples(), reader->lengthInSamples) << "what the file claims and holds";
     EXPECT_NEAR (rms (read->buffer, 0, 0, loop.getNumSamples()), rms (loop, 0), c.tolerance);
@@ -303,12 +303,12 @@ TEST (SampleSize, AFlacThatDeliversNoFrameIsRefusedWhateverItsHeaderClaims)
     // The 808's FLAC cut after its STREAMINFO block, as an interrupted copy leaves it: the
     // header still claims the 808's frames, the file holds none.
     juce::FlacAudioFormat flac;
-    const auto file = writeInFormat (flac, "header-only.flac", brolk::test::the808 (fileRate), fileRate);
+    const auto file = writeInFormat (flac, "header-only.flac", brolk::test::the808 (recordedRate), recordedRate);
     ASSERT_TRUE (file.existsAsFile());
     ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 4 + 4 + 34), 0);
 
     juce::String refusal;
-    EXPECT_FALSE (halvorand::readSampleFile (file, fileRate, refusal).has_value()) << "not the claimed length of silence";
+    EXPECT_FALSE (halvorand::readSampleFile (file, recordedRate, refusal).has_value()) << "not the claimed length of silence";
     EXPECT_EQ (refusal, "The sample cannot be read as audio.");
 }
 
@@ -316,26 +316,26 @@ TEST (SampleSize, ARealFlacOf390SecondsLoadsWholeWithinTheBound)
 {
     // A long mono recording at 48 kHz, which fits the bound: a sweep over all of it, so that
     // the end of the sample tells whether the whole was read.
-    constexpr int frames = 390 * (int) fileRate;
-    ASSERT_LE (halvorand::heldSampleBytes (frames, 1, fileRate, fileRate), halvorand::maximumHeldSampleBytes);
+    constexpr int frames = 390 * (int) recordedRate;
+    ASSERT_LE (halvorand::heldSampleBytes (frames, 1, recordedRate, recordedRate), halvorand::maximumHeldSampleBytes);
 
     juce::FlacAudioFormat flac;
     const auto file = [&] {
-        const auto content = sweep (1, frames, 30.0, 3000.0, fileRate);
-        return writeInFormat (flac, "long.flac", content, fileRate);
+        const auto content = sweep (1, frames, 30.0, 3000.0, recordedRate);
+        return writeInFormat (flac, "long.flac", content, recordedRate);
     }();
     ASSERT_NE (file, juce::File());
 
     halvorand::SamplerSound::Ptr sound;
-    const auto peak = peakGrowth ([&] { sound = loadedSound (file, fileRate); });
+    const auto peak = peakGrowth ([&] { sound = loadedSound (file, recordedRate); });
     ASSERT_TRUE (sound->isLoaded()) << sound->getLastRefusal();
     RecordProperty ("peakGrowthKiB", (int) (peak / 1024));
 
     const auto full = sound->getFullBuffer();
     ASSERT_EQ (full->getNumSamples(), frames);
     const auto sineRms = 0.5f / std::sqrt (2.0f);
-    EXPECT_NEAR (rms (*full, 0, 0, (int) fileRate), sineRms, 0.01f) << "the first second";
-    EXPECT_NEAR (rms (*full, 0, frames - (int) fileRate, (int) fileRate), sineRms, 0.01f) << "the last second";
+    EXPECT_NEAR (rms (*full, 0, 0, (int) recordedRate), sineRms, 0.01f) << "the first second";
+    EXPECT_NEAR (rms (*full, 0, frames - (int) recordedRate, (int) recordedRate), sineRms, 0.01f) << "the last second";
 
     EXPECT_LT (peak, halvorand::maximumHeldSampleBytes) << "the load rose by " << peak / mebibyte << " MiB";
 }
