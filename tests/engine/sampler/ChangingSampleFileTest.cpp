@@ -50,12 +50,12 @@ TEST_P (CutSampleFiles, AReaderOfAFileCutAfterItWasMadeReturnsWhatTheFileStillHo
     const auto loop = stereoLoop (rate, seconds);
     const auto frames = loop.getNumSamples();
 
+    const auto format = c.format();
+    const auto file = writeInFormat (*format, c.fileName, loop, rate);
+    ASSERT_NE (file, juce::File());
+
     // What a reader made over the opened file reads after the file was cut to a quarter.
     const auto readTheCutFile = [&] {
-        const auto format = c.format();
-        const auto file = writeInFormat (*format, c.fileName, loop, rate);
-        EXPECT_NE (file, juce::File());
-
         const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (VDQ::openRegularFile (file).release(), true));
         EXPECT_NE (reader, nullptr);
         EXPECT_EQ (::truncate (file.getFullPathName().toRawUTF8(), file.getSize() / 4), 0);
@@ -169,9 +169,8 @@ TEST (CutSampleFiles, ARestoreWhoseFlacIsCutWhileItIsReadReturns)
     const auto loop = stereoLoop (48000.0, 60.0);
     const auto file = root.userSamples().getChildFile ("Rewritten.flac");
     const auto writeTheFile = [&] {
-        root.userSamples().createDirectory();
         const auto written = writeInFormat (flac, "rewritten.flac", loop, 48000.0);
-        return written != juce::File() && written.moveFileTo (file);
+        return root.userSamples().createDirectory() && written != juce::File() && written.moveFileTo (file);
     };
     const auto project = projectNaming (root, file);
     ASSERT_GT (project.getSize(), 0u);
@@ -182,10 +181,10 @@ TEST (CutSampleFiles, ARestoreWhoseFlacIsCutWhileItIsReadReturns)
         return cutter.hasCut();
     };
 
+    // The watchdog's run cuts a file of its own, in a data folder of its own.
     ASSERT_TRUE (writeTheFile());
     ASSERT_TRUE (finishesWithin (5 * oneSecond, [&] { restoreWhileTheFileIsCut(); })) << "the restore would hang this process too";
 
-    ASSERT_TRUE (writeTheFile());
     EXPECT_TRUE (restoreWhileTheFileIsCut()) << "the file was cut while the restore read it";
 
     // The instance goes on playing.
