@@ -1,4 +1,5 @@
 #include "SampleFile.h"
+#include "DecodedLength.h"
 #include "SampleFolders.h"
 #include "SamplePath.h"
 
@@ -162,11 +163,21 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     if (refusal.isNotEmpty())
         return std::nullopt;
 
+    // The file's claim fits; what it delivers may be less (see readerOfTheDecodedFrames).
+    const auto decoded = readerOfTheDecodedFrames (*reader);
+    auto& source = decoded != nullptr ? *decoded : *reader;
+
+    if (source.lengthInSamples <= 0)
+    {
+        refusal = unreadable;
+        return std::nullopt;
+    }
+
     SampleFile result;
     result.sampleRate = reader->sampleRate;
-    result.buffer.setSize (juce::jmin (2, channels), (int) frames);
+    result.buffer.setSize (juce::jmin (2, channels), (int) juce::jmin (frames, source.lengthInSamples));
 
-    if (! reader->read (&result.buffer, 0, result.buffer.getNumSamples(), 0, true, true))
+    if (! source.read (&result.buffer, 0, result.buffer.getNumSamples(), 0, true, true))
     {
         refusal = unreadable;
         return std::nullopt;

@@ -40,7 +40,10 @@ struct ScopedDescriptor
 
 /** The descriptor of a regular file, opened once without blocking (O_NONBLOCK: opening a FIFO
     for reading would otherwise wait for a writer), with its status; -1 for anything else. The
-    descriptor's own type decides, not that of whatever the name pointed at a moment ago. */
+    descriptor's own type decides, not that of whatever the name pointed at a moment ago. Once
+    it is known to be a regular file it reads blocking again: a file system that honours
+    O_NONBLOCK for regular files (a network one) may answer a read with EAGAIN, which a reader
+    would take for the end of the file and play the rest as silence. */
 int openRegular (const juce::File& file, int extraFlags, struct stat& status)
 {
     const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
@@ -48,7 +51,9 @@ int openRegular (const juce::File& file, int extraFlags, struct stat& status)
     if (descriptor < 0)
         return -1;
 
-    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
+    const auto flags = ::fstat (descriptor, &status) == 0 && S_ISREG (status.st_mode) ? ::fcntl (descriptor, F_GETFL) : -1;
+
+    if (flags < 0 || ::fcntl (descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
     {
         ::close (descriptor);
         return -1;
@@ -57,15 +62,27 @@ int openRegular (const juce::File& file, int extraFlags, struct stat& status)
     return descriptor;
 }
 
-/** Reads a regular file through the descriptor it was opened and checked with. */
+/** Reads a regular file through the descriptor it was opened and checked with. Its end is where
+    the file ends now, not where it ended at the open, as with JUCE's own FileInputStream: a
+    file that another program cuts while it is read (a sample editor rewriting it in place, a
+    sync tool, another user in a shared folder) returns nothing beyond its new end, and the
+    stream says it is exhausted, else a reader that asks for more until it is (JUCE's FLAC
+    reader) would ask for ever. A read that fails ends the stream the same way, until the next
+    setPosition. */
 class DescriptorInputStream final : public juce::InputStream
 {
 public:
     DescriptorInputStream (int openDescriptor, juce::int64 length) noexcept
-        : opened (openDescriptor), totalLength (length) {}
+        : opened (openDescriptor), lengthAtOpen (length) {}
 
-    juce::int64 getTotalLength() override { return totalLength; }
-    bool isExhausted() override { return position >= totalLength; }
+    juce::int64 getTotalLength() override
+    {
+        struct stat status
+        {};
+        return ::fstat (opened.descriptor, &status) == 0 ? (juce::int64) status.st_size : lengthAtOpen;
+    }
+
+    bool isExhausted() override { return metTheEnd || position >= getTotalLength(); }
     juce::int64 getPosition() override { return position; }
 
     int read (void* destBuffer, int maxBytesToRead) override
@@ -81,7 +98,10 @@ public:
                 continue;
 
             if (got <= 0)
+            {
+                metTheEnd = true;
                 break;
+            }
 
             filled += (int) got;
             position += got;
@@ -93,13 +113,15 @@ public:
     bool setPosition (juce::int64 newPosition) override
     {
         position = juce::jmax ((juce::int64) 0, newPosition);
+        metTheEnd = false;
         return true;
     }
 
 private:
     const ScopedDescriptor opened;
-    const juce::int64 totalLength;
+    const juce::int64 lengthAtOpen;
     juce::int64 position = 0;
+    bool metTheEnd = false;
 };
 
 std::unique_ptr<juce::InputStream> openRegularStream (const juce::File& file, int extraFlags)

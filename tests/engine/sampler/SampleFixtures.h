@@ -25,6 +25,24 @@ inline juce::File writeFixture (const juce::String& name, const juce::AudioBuffe
     return file;
 }
 
+/** The content written with the format given (its deepest bit depth) into a new file of that
+    name in the fixture folder. */
+inline juce::File writeInFormat (juce::AudioFormat& format, const juce::String& name, const juce::AudioBuffer<float>& content,
+                                 double sampleRate)
+{
+    const auto file = fixtureFolder().getChildFile (name);
+    file.deleteFile();
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), sampleRate,
+                                                                             (unsigned int) content.getNumChannels(),
+                                                                             format.getPossibleBitDepths().getLast(), {}, 0));
+
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (content, 0, content.getNumSamples()))
+        return {};
+
+    return file;
+}
+
 /** Loads a fixture into a new sound with the region set first; the sound renders once. */
 inline halvorand::SamplerSound::Ptr loadedSound (const juce::File& file, double engineRate, const halvorand::SampleRegion& region = {})
 {

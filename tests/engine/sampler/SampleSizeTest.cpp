@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <limits>
+
+#include <unistd.h>
 
 using namespace brolk::test;
 
@@ -103,6 +109,235 @@ TEST (SampleSize, SamplesThatAreNotFiniteOrFarTooLoudAreMadeSafe)
         EXPECT_EQ (read->buffer.getSample (0, i), expectedLeft[i]) << i;
         EXPECT_EQ (read->buffer.getSample (1, i), expectedRight[i]) << i;
     }
+}
+
+//==============================================================================
+// A file's header says how many frames it holds; JUCE's FLAC and Ogg Vorbis readers believe it
+// and fill what the file does not deliver with silence. The memory a sample takes follows what
+// the file delivers: a small file that claims a long sample is as long as what it holds.
+
+namespace
+{
+/** Sets the frames that a FLAC file's STREAMINFO claims, as JUCE's writer lays the file out:
+    the block right after the "fLaC" marker and its 4-byte header, the total in the 36 bits
+    from the low half of its 14th byte. */
+bool claimFrames (const juce::File& flac, juce::uint64 frames)
+{
+    juce::MemoryBlock bytes;
+
+    if (! flac.loadFileAsData (bytes) || bytes.getSize() < 42 || std::memcmp (bytes.getData(), "fLaC", 4) != 0)
+        return false;
+
+    auto* streamInfo = static_cast<juce::uint8*> (bytes.getData()) + 8;
+    streamInfo[13] = (juce::uint8) ((streamInfo[13] & 0xf0) | ((frames >> 32) & 0x0f));
+
+    for (int i = 0; i < 4; ++i)
+        streamInfo[14 + i] = (juce::uint8) (frames >> (24 - 8 * i));
+
+    return flac.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+/** Sets the frames that an Ogg file claims, the granule position of its last page, and the
+    page's checksum to match (Ogg's CRC-32: polynomial 0x04c11db7, most significant bit first,
+    over the page with its checksum field zeroed). */
+bool claimOggFrames (const juce::File& ogg, juce::uint64 frames)
+{
+    juce::MemoryBlock bytes;
+
+    if (! ogg.loadFileAsData (bytes) || bytes.getSize() < 28)
+        return false;
+
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    auto page = (int) bytes.getSize() - 27;
+
+    while (page > 0 && std::memcmp (data + page, "OggS", 4) != 0)
+        --page;
+
+    const auto segments = (int) data[page + 26];
+    auto pageSize = 27 + segments;
+
+    for (int i = 0; i < segments; ++i)
+        pageSize += data[page + 27 + i];
+
+    if (page <= 0 || page + pageSize != (int) bytes.getSize())
+        return false;
+
+    for (int i = 0; i < 8; ++i)
+        data[page + 6 + i] = (juce::uint8) (frames >> (8 * i));
+
+    std::memset (data + page + 22, 0, 4);
+    juce::uint32 crc = 0;
+
+    for (int i = 0; i < pageSize; ++i)
+    {
+        crc ^= (juce::uint32) data[page + i] << 24;
+
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+
+    for (int i = 0; i < 4; ++i)
+        data[page + 22 + i] = (juce::uint8) (crc >> (8 * i));
+
+    return ogg.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+juce::int64 statusBytes (const char* field)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string name;
+    juce::int64 kibibytes = 0;
+
+    while (status >> name)
+        if (name == field && status >> kibibytes)
+            return kibibytes * 1024;
+
+    return -1;
+}
+
+/** How far the process's resident memory rose above where it stood while the work ran: the
+    kernel's high-water mark, which writing 5 to clear_refs sets back to the present. What a
+    buffer takes only counts once it is written, as a read writes it. */
+juce::int64 peakGrowth (const std::function<void()>& work)
+{
+    {
+        std::ofstream reset ("/proc/self/clear_refs");
+        reset << "5";
+    }
+
+    const auto before = statusBytes ("VmRSS:");
+    work();
+    return statusBytes ("VmHWM:") - before;
+}
+
+constexpr double recordedRate = 48000.0;
+constexpr juce::int64 mebibyte = 1024 * 1024;
+
+// The decoder's own buffers and whatever else a load touches besides the sample's copies.
+constexpr juce::int64 besidesTheCopies = 16 * mebibyte;
+} // namespace
+
+struct ClaimingFile
+{
+    const char* name;
+    const char* fileName;
+    std::function<std::unique_ptr<juce::AudioFormat>()> format;
+    std::function<bool (const juce::File&, juce::uint64)> claim;
+    int paddedFrames; // what the encoder adds to the last block, which the decoder delivers
+    float tolerance;  // of the level, for the lossy format
+};
+
+class ClaimingFiles : public ::testing::TestWithParam<ClaimingFile>
+{};
+
+TEST_P (ClaimingFiles, TakeTheMemoryOfWhatTheyHoldAndAreAsLongAsWhatIsDecoded)
+{
+    const auto& c = GetParam();
+
+    // Three seconds of the loop's left channel in a file whose header claims 18,000,000 frames
+    // (6 minutes 15 s): believed, the copies of that would fit the bound at 48 kHz, some 480 MiB
+    // for a file of a few dozen KB.
+    const auto loop = stereoLoop (recordedRate, 3.0);
+    juce::AudioBuffer<float> material (1, loop.getNumSamples());
+    material.copyFrom (0, 0, loop, 0, 0, loop.getNumSamples());
+    const auto format = c.format();
+    const auto file = writeInFormat (*format, c.fileName, material, recordedRate);
+    ASSERT_TRUE (c.claim (file, 18000000));
+    ASSERT_TRUE (halvorand::tooLongRefusal (18000000, 1, recordedRate, recordedRate).isEmpty());
+
+    {
+        const std::unique_ptr<juce::AudioFormatReader> believer (format->createReaderFor (new juce::FileInputStream (file), true));
+        ASSERT_NE (believer, nullptr);
+        ASSERT_EQ (believer->lengthInSamples, 18000000) << "JUCE's reader believes the claim";
+    }
+
+    halvorand::SamplerSound::Ptr sound;
+    const auto peak = peakGrowth ([&] { sound = loadedSound (file, recordedRate); });
+    ASSERT_TRUE (sound->isLoaded()) << sound->getLastRefusal();
+    RecordProperty ("peakGrowthKiB", (int) (peak / 1024));
+    EXPECT_LT (peak, halvorand::heldSampleBytes (material.getNumSamples() + c.paddedFrames, 1, recordedRate, recordedRate) + besidesTheCopies)
+        << "the load rose by " << peak / mebibyte << " MiB";
+
+    const auto full = sound->getFullBuffer();
+    ASSERT_GE (full->getNumSamples(), material.getNumSamples()) << "the sample is as long as what was decoded";
+    ASSERT_LE (full->getNumSamples(), material.getNumSamples() + c.paddedFrames) << "the sample is as long as what was decoded";
+    EXPECT_NEAR (rms (*full, 0, 0, material.getNumSamples()), rms (material, 0), c.tolerance);
+    EXPECT_NEAR (rms (*full, 0, material.getNumSamples() - 4800, 4800), rms (material, 0, material.getNumSamples() - 4800), c.tolerance)
+        << "the loop's last 0.1 s";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, ClaimingFiles, ::testing::Values (
+    ClaimingFile { "Flac",      "claims-more.flac", [] { return std::make_unique<juce::FlacAudioFormat>(); },      claimFrames,    0,    0.001f },
+    ClaimingFile { "OggVorbis", "claims-more.ogg",  [] { return std::make_unique<juce::OggVorbisAudioFormat>(); }, claimOggFrames, 4096, 0.01f }),
+    brolk::test::RowName());
+// clang-format on
+
+TEST_P (ClaimingFiles, ThatTellTheTruthKeepTheirLengthThoughTheyEndInSilence)
+{
+    const auto& c = GetParam();
+
+    // Two seconds of the loop's left channel, then two of digital silence, as a sample that
+    // rings out and is cut long.
+    const auto loop = stereoLoop (recordedRate, 2.0);
+    juce::AudioBuffer<float> material (1, 2 * loop.getNumSamples());
+    material.clear();
+    material.copyFrom (0, 0, loop, 0, 0, loop.getNumSamples());
+    const auto format = c.format();
+    const auto file = writeInFormat (*format, c.fileName, material, recordedRate);
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_GE (reader->lengthInSamples, material.getNumSamples());
+
+    juce::String refusal;
+    const auto read = halvorand::readSampleFile (file, recordedRate, refusal);
+    ASSERT_TRUE (read.has_value()) << refusal;
+    EXPECT_EQ (read->buffer.getNumSamples(), reader->lengthInSamples) << "what the file claims and holds";
+    EXPECT_NEAR (rms (read->buffer, 0, 0, loop.getNumSamples()), rms (loop, 0), c.tolerance);
+    EXPECT_EQ (read->buffer.getMagnitude (0, loop.getNumSamples() + 4800, material.getNumSamples() - loop.getNumSamples() - 4800), 0.0f);
+}
+
+TEST (SampleSize, AFlacThatDeliversNoFrameIsRefusedWhateverItsHeaderClaims)
+{
+    // The 808's FLAC cut after its STREAMINFO block, as an interrupted copy leaves it: the
+    // header still claims the 808's frames, the file holds none.
+    juce::FlacAudioFormat flac;
+    const auto file = writeInFormat (flac, "header-only.flac", brolk::test::the808 (recordedRate), recordedRate);
+    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 4 + 4 + 34), 0);
+
+    juce::String refusal;
+    EXPECT_FALSE (halvorand::readSampleFile (file, recordedRate, refusal).has_value()) << "not the claimed length of silence";
+    EXPECT_EQ (refusal, "The sample cannot be read as audio.");
+}
+
+TEST (SampleSize, ARealFlacOf390SecondsLoadsWholeWithinTheBound)
+{
+    // A long mono recording at 48 kHz, which fits the bound: a sweep over all of it, so that
+    // the end of the sample tells whether the whole was read.
+    constexpr int frames = 390 * (int) recordedRate;
+    ASSERT_LE (halvorand::heldSampleBytes (frames, 1, recordedRate, recordedRate), halvorand::maximumHeldSampleBytes);
+
+    juce::FlacAudioFormat flac;
+    const auto file = [&] {
+        const auto content = sweep (1, frames, 30.0, 3000.0, recordedRate);
+        return writeInFormat (flac, "long.flac", content, recordedRate);
+    }();
+    ASSERT_NE (file, juce::File());
+
+    halvorand::SamplerSound::Ptr sound;
+    const auto peak = peakGrowth ([&] { sound = loadedSound (file, recordedRate); });
+    ASSERT_TRUE (sound->isLoaded()) << sound->getLastRefusal();
+    RecordProperty ("peakGrowthKiB", (int) (peak / 1024));
+
+    const auto full = sound->getFullBuffer();
+    ASSERT_EQ (full->getNumSamples(), frames);
+    const auto sineRms = 0.5f / std::sqrt (2.0f);
+    EXPECT_NEAR (rms (*full, 0, 0, (int) recordedRate), sineRms, 0.01f) << "the first second";
+    EXPECT_NEAR (rms (*full, 0, frames - (int) recordedRate, (int) recordedRate), sineRms, 0.01f) << "the last second";
+
+    EXPECT_LT (peak, halvorand::maximumHeldSampleBytes) << "the load rose by " << peak / mebibyte << " MiB";
 }
 
 //==============================================================================

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <future>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -187,6 +190,96 @@ INSTANTIATE_TEST_SUITE_P (Table, FileKinds,
         KindOfFile { "Missing", [] (const auto& f) { return f.getChildFile ("missing"); }, false }),
     [] (const ::testing::TestParamInfo<KindOfFile>& row) { return std::string (row.param.name); });
 // clang-format on
+
+namespace
+{
+/** The status flags of this process's descriptors that lead to the file, from /proc. */
+std::vector<int> openFlagsOf (const juce::File& file)
+{
+    std::vector<int> flags;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto descriptor = entry.getFile().getFileName();
+
+        if (entry.getFile().getLinkedTarget() != VDQ::resolvedFile (file))
+            continue;
+
+        // "flags:\t0100000" and so on: the status flags in octal.
+        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/fdinfo/" + descriptor).loadFileAsString()))
+            if (line.startsWith ("flags:"))
+                flags.push_back ((int) std::strtol (line.fromFirstOccurrenceOf (":", false, false).trim().toRawUTF8(), nullptr, 8));
+    }
+
+    return flags;
+}
+
+/** The two ways to open a regular file for a reader: anywhere, and confined to the folder. */
+std::vector<std::function<std::unique_ptr<juce::InputStream> (const juce::File&)>> openers (const juce::File& folder)
+{
+    return { [] (const juce::File& f) { return VDQ::openRegularFile (f); },
+             [folder] (const juce::File& f) { return VDQ::openRegularFileInside (f, folder); } };
+}
+} // namespace
+
+TEST (FileChecks, AStreamEndsWhereItsFileNowEndsWhenTheFileIsCutWhileItIsRead)
+{
+    ScopedDataRoot root;
+    const auto file = ScopedDataRoot::writeText (root.commonFolder().getChildFile ("cut.txt"), "0123456789abcdefghij");
+
+    for (const auto& open : openers (root.commonFolder()))
+    {
+        ScopedDataRoot::writeText (file, "0123456789abcdefghij");
+        const auto stream = open (file);
+        ASSERT_NE (stream, nullptr);
+        char buffer[32] {};
+        ASSERT_EQ (stream->read (buffer, 4), 4);
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 8), 0);
+
+        // What the file still holds, then nothing: the stream is at its end, as the file is.
+        EXPECT_EQ (stream->read (buffer, 10), 4);
+        EXPECT_EQ (juce::String (buffer, 4), "4567");
+        EXPECT_EQ (stream->getTotalLength(), 8);
+        EXPECT_TRUE (stream->isExhausted());
+        EXPECT_EQ (stream->read (buffer, 10), 0);
+        EXPECT_TRUE (stream->isExhausted());
+
+        // Cut behind the position: nothing more either.
+        ASSERT_TRUE (stream->setPosition (6));
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 3), 0);
+        EXPECT_TRUE (stream->isExhausted());
+        EXPECT_EQ (stream->read (buffer, 10), 0);
+
+        // Written again in place (the same file, not a new one under its name): the stream reads
+        // what is there now.
+        const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY);
+        ASSERT_GE (descriptor, 0);
+        EXPECT_EQ (::pwrite (descriptor, "0123456789abcdefghij", 20, 0), 20);
+        ::close (descriptor);
+        ASSERT_TRUE (stream->setPosition (16));
+        EXPECT_FALSE (stream->isExhausted());
+        EXPECT_EQ (stream->readEntireStreamAsString(), "ghij");
+        EXPECT_TRUE (stream->isExhausted());
+    }
+}
+
+TEST (FileChecks, AnOpenedRegularFileIsReadWithoutNonBlockingMode)
+{
+    ScopedDataRoot root;
+    const auto file = ScopedDataRoot::writeText (root.commonFolder().getChildFile ("opened.txt"), "content");
+
+    // O_NONBLOCK only keeps the open from waiting in a FIFO; once the descriptor is known to be a
+    // regular file, a file system that honours it would answer a read with EAGAIN.
+    for (const auto& open : openers (root.commonFolder()))
+    {
+        const auto stream = open (file);
+        ASSERT_NE (stream, nullptr);
+        const auto flags = openFlagsOf (file);
+        ASSERT_EQ (flags.size(), 1u) << "one descriptor leads to the file";
+        EXPECT_EQ (flags.front() & O_NONBLOCK, 0) << "flags " << flags.front();
+        EXPECT_EQ (stream->readEntireStreamAsString(), "content");
+    }
+}
 
 TEST (FileChecks, AFileLargerThanTheLimitIsNotRead)
 {
