@@ -401,8 +401,8 @@ TEST_P (EditorRefusedImports, LeaveNothingInTheUserFolderAndSayWhy)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, EditorRefusedImports, ::testing::Values (
-    RefusedImport { "BrokenWavChosen",   writeBrokenWav,    Route::chooser, "The sample cannot be read as audio." },
-    RefusedImport { "BrokenWavDropped",  writeBrokenWav,    Route::drop,    "The sample cannot be read as audio." },
+    RefusedImport { "BrokenWavChosen",   writeBrokenWav,    Route::chooser, "The sample file is cut short: it ends before its audio." },
+    RefusedImport { "BrokenWavDropped",  writeBrokenWav,    Route::drop,    "The sample file is cut short: it ends before its audio." },
     RefusedImport { "TenMinutesChosen",  writeTenMinuteWav, Route::chooser, "The sample is too long: at 48000 Hz" },
     RefusedImport { "TenMinutesDropped", writeTenMinuteWav, Route::drop,    "The sample is too long: at 48000 Hz" }),
     brolk::test::RowName());
