@@ -143,8 +143,8 @@ run_address_sanitizer_tests_and_fuzzers() {
         step "Fuzzing the $target target for $fuzz_seconds s"
         mkdir -p "$build/corpus/$target"
 
-        local dictionary=()
-        [ "$target" != sample ] && dictionary=(-dict="$BROLK_ROOT/tests/fuzz/xml.dict")
+        local dictionary=(-dict="$BROLK_ROOT/tests/fuzz/xml.dict")
+        [ "$target" = sample ] && dictionary=(-dict="$BROLK_ROOT/tests/fuzz/sample.dict")
 
         ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
         "$build/tests/fuzz/brolk_fuzz_$target" -max_total_time="$fuzz_seconds" -seed="$fuzz_seed" -timeout=20 -rss_limit_mb=2560 \

@@ -1,5 +1,6 @@
 #include "SampleFile.h"
 #include "DecodedLength.h"
+#include "SampleFileChunks.h"
 #include "SampleFolders.h"
 #include "SamplePath.h"
 
@@ -142,12 +143,23 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     if (stream == nullptr)
         return std::nullopt;
 
+    // The readers parse the file's chunks of metadata while they are made, believing the sizes
+    // written in them: they are shown those chunks as chunks they do not know, and a file cut
+    // short before the end of its audio is refused here (see SampleFileChunks.h).
+    auto chunks = examineSampleFileChunks (*stream);
+
+    if (chunks.refusal.isNotEmpty())
+    {
+        refusal = chunks.refusal;
+        return std::nullopt;
+    }
+
     const auto fileBytes = stream->getTotalLength();
 
     juce::AudioFormatManager formats;
     registerSampleFormats (formats);
 
-    const auto reader = createReader (formats, file, std::move (stream));
+    const auto reader = createReader (formats, file, hideChunks (std::move (stream), std::move (chunks.hiddenIds)));
     refusal = reader != nullptr ? shapeRefusal (*reader) : juce::String (unreadable);
 
     if (refusal.isEmpty() && ! holdsItsUncompressedData (*reader, fileBytes))

@@ -136,3 +136,54 @@ TEST_P (Vst3SampleChannels, ARestoredProjectPlaysItsSampleOrRefusesItWithinASeco
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, Vst3SampleChannels, ::testing::ValuesIn (brolk::test::channelCountCases()), brolk::test::RowName());
+
+//==============================================================================
+// A project that names a file whose chunks JUCE 7.0.5's readers parse while they are made,
+// before anything checks the file's shape: a list of cue labels that runs past the end of the
+// file was walked for good without advancing (the host hung, holding the state lock), an
+// instrument chunk that claims 4 GB was allocated at that size (where the host could not have
+// it, it died), an XML description with a self-referencing entity overflowed the stack. Each
+// restore returns within a second in an address space of 1 GiB more than the host took, and
+// the file plays, or is refused and the sample before it plays on.
+
+namespace
+{
+class Vst3SampleChunks : public ::testing::TestWithParam<brolk::test::ChunkCase>
+{};
+} // namespace
+
+TEST_P (Vst3SampleChunks, ARestoredProjectPlaysItsSampleOrRefusesItWithinASecondAndItsOwnSize)
+{
+    constexpr double c2 = 65.406391325149658;
+    constexpr long long oneGibibyte = 1LL << 30;
+    const auto& c = GetParam();
+    const auto plays = juce::String (c.refusal).isEmpty();
+
+    juce::String error;
+    auto instance = brolk::host::loadBundle (bundle, rate, blockSize, error);
+    ASSERT_NE (instance, nullptr) << error;
+    const auto the808 = samplePathIn (*instance);
+    ASSERT_TRUE (the808.endsWith (".wav")) << the808;
+
+    const auto file = brolk::test::writeChunkCaseFile (c, samplesFolder().getChildFile ("Factory").getChildFile (the808),
+                                                       samplesFolder().getChildFile ("User"));
+    ASSERT_TRUE (file.existsAsFile());
+
+    ProductState project (*instance);
+    ASSERT_NE (project.additionalData(), nullptr);
+    project.additionalData()->setAttribute ("SAMPLE_PATH_TAG", file.getFullPathName());
+    const auto state = project.toHostState();
+
+    ASSERT_TRUE (brolk::test::finishesWithin (oneSecond, [&] {
+        brolk::test::limitAddressSpace (oneGibibyte);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+    })) << "the restore would hang or end this process too";
+
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (samplePathIn (*instance), plays ? file.getFullPathName() : the808) << "the state names the sample that plays";
+    EXPECT_LT (std::abs (centsBetween (middleCHertz (*instance, plays), plays ? 2.0 * c2 : c2)), 1.0)
+        << (plays ? "the file plays, an octave above the 808" : "the 808 plays on");
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, Vst3SampleChunks, ::testing::ValuesIn (brolk::test::chunkCases()), brolk::test::RowName());

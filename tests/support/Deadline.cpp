@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace brolk::test
 {
@@ -57,6 +59,30 @@ bool finishesWithin (int milliseconds, const std::function<void()>& work)
 
     GTEST_FLAG_SET (death_test_style, style);
     return finished;
+}
+
+void limitAddressSpace (long long headroomBytes)
+{
+    // The pages mapped now: the first field of /proc/self/statm.
+    long long pages = 0;
+
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%lld", &pages) != 1)
+            pages = 0;
+
+        std::fclose (statm);
+    }
+
+    struct rlimit bound
+    {};
+    bound.rlim_cur = bound.rlim_max = (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE) + (rlim_t) headroomBytes;
+
+    if (pages <= 0 || ::setrlimit (RLIMIT_AS, &bound) != 0)
+    {
+        std::fprintf (stderr, "Cannot limit the address space.\n");
+        std::_Exit (1);
+    }
 }
 
 } // namespace brolk::test

@@ -19,4 +19,13 @@ namespace brolk::test
 */
 bool finishesWithin (int milliseconds, const std::function<void()>& work);
 
+/** For the work of finishesWithin, in its child: limits the process's address space to what it
+    has mapped now and the headroom given, as a machine with less memory would, so that an
+    allocation larger than the headroom fails. (On Linux an allocation of gigabytes otherwise
+    succeeds at once: its pages are only taken when they are touched.)
+
+        ASSERT_TRUE (finishesWithin (1000, [&] { limitAddressSpace (1 << 30); load(); }));
+*/
+void limitAddressSpace (long long headroomBytes);
+
 } // namespace brolk::test

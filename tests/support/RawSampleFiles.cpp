@@ -1,6 +1,8 @@
 #include "RawSampleFiles.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <tuple>
 #include <limits>
 
 namespace brolk::test
@@ -110,6 +112,198 @@ void writeFrames (juce::OutputStream& out, const SampleFileLayout& layout, const
         }
     }
 }
+
+//==============================================================================
+// Chunks as the files that carry them are laid out: an ID, a size (little-endian in RIFF,
+// big-endian in AIFF), the body and a pad byte when the size is odd.
+
+juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body, bool bigEndian, juce::int64 claimedSize = -1)
+{
+    juce::MemoryOutputStream out;
+    writeText (out, id);
+    const auto size = (int) (juce::uint32) (claimedSize >= 0 ? claimedSize : (juce::int64) body.getSize());
+    bigEndian ? out.writeIntBigEndian (size) : out.writeInt (size);
+    out << body;
+    out.writeRepeatedByte (0, body.getSize() & 1);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> parts)
+{
+    juce::MemoryBlock all;
+
+    for (const auto& part : parts)
+        all.append (part.getData(), part.getSize());
+
+    return all;
+}
+
+/** A RIFF or FORM file of the chunks given: its header's size covers them. */
+juce::MemoryBlock container (bool aiff, std::initializer_list<juce::MemoryBlock> chunks)
+{
+    return chunk (aiff ? "FORM" : "RIFF", joined ({ juce::MemoryBlock (aiff ? "AIFF" : "WAVE", 4), joined (chunks) }), aiff);
+}
+
+juce::MemoryBlock sixteenBitFrames (const juce::AudioBuffer<float>& content, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    writeFrames (out, { bigEndian ? SampleFileLayout::Container::aiff : SampleFileLayout::Container::wav, content.getNumChannels(), 16, false }, content);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock wavFormat (int channels, double sampleRate)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) sampleRate * channels * 2);
+    out.writeShort ((short) (channels * 2));
+    out.writeShort (16);
+    return chunk ("fmt ", out.getMemoryBlock(), false);
+}
+
+juce::MemoryBlock wavAudio (const juce::AudioBuffer<float>& content)
+{
+    return chunk ("data", sixteenBitFrames (content, false), false);
+}
+
+/** Two cue points, at the start and halfway, and their labels (the second label takes 18 bytes:
+    a file cut 20 bytes short ends inside the first). */
+juce::MemoryBlock cuePointsAndLabels (int frames)
+{
+    juce::MemoryOutputStream cues, labels;
+    cues.writeInt (2);
+    writeText (labels, "adtl");
+
+    for (const auto& [identifier, position, text] : { std::tuple (1, 0, "Attack"), std::tuple (2, frames / 2, "Tail") })
+    {
+        cues.writeInt (identifier);
+        cues.writeInt (position);
+        writeText (cues, "data");
+        cues.writeInt (0);
+        cues.writeInt (0);
+        cues.writeInt (position);
+
+        juce::MemoryOutputStream label;
+        label.writeInt (identifier);
+        label.write (text, std::strlen (text) + 1);
+        labels << chunk ("labl", label.getMemoryBlock(), false);
+    }
+
+    return joined ({ chunk ("cue ", cues.getMemoryBlock(), false), chunk ("LIST", labels.getMemoryBlock(), false) });
+}
+
+juce::MemoryBlock cutShort (juce::MemoryBlock bytes, size_t by)
+{
+    bytes.setSize (bytes.getSize() - by);
+    return bytes;
+}
+
+juce::MemoryBlock wavWithWholeCueLabels (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    return container (false, { wavFormat (content.getNumChannels(), sampleRate), wavAudio (content), cuePointsAndLabels (content.getNumSamples()) });
+}
+
+juce::MemoryBlock wavWithCueLabelsCutShort (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    return cutShort (wavWithWholeCueLabels (content, sampleRate), 20);
+}
+
+/** 64 bytes: the format, then a list of labels that claims 1000 bytes, the first label's header
+    and the start of its text. */
+juce::MemoryBlock wavOf64BytesWhoseLabelsClaim1000Bytes (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    juce::MemoryOutputStream label;
+    label.writeInt (1);
+    writeText (label, "Tail");
+    const auto labels = joined ({ juce::MemoryBlock ("adtl", 4), chunk ("labl", label.getMemoryBlock(), false, 22) });
+    return container (false, { wavFormat (content.getNumChannels(), sampleRate), chunk ("LIST", labels, false, 1000) });
+}
+
+/** An instrument chunk (unity note, detune, gain, key and velocity ranges: 7 bytes) whose size
+    says 4 GB. */
+juce::MemoryBlock instrumentClaiming4GB (bool aiff)
+{
+    const char body[] { 60, 0, 0, 0, 127, 1, 127 };
+    const auto bytes = aiff ? joined ({ juce::MemoryBlock (body, sizeof (body)), juce::MemoryBlock (13, true) }) : juce::MemoryBlock (body, sizeof (body));
+    return cutShort (chunk (aiff ? "INST" : "inst", bytes, aiff, 0xffffffff), bytes.getSize() & 1);
+}
+
+juce::MemoryBlock wavWhoseInstrumentChunkClaims4GB (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    return container (false, { wavFormat (content.getNumChannels(), sampleRate), wavAudio (content), instrumentClaiming4GB (false) });
+}
+
+/** 69 bytes: the format, the instrument chunk that claims 4 GB, then five frames of audio. */
+juce::MemoryBlock wavOf69BytesWhoseInstrumentChunkClaims4GB (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    juce::AudioBuffer<float> five (content.getNumChannels(), 5);
+
+    for (int c = 0; c < content.getNumChannels(); ++c)
+        five.copyFrom (c, 0, content, c, 0, 5);
+
+    return container (false, { wavFormat (content.getNumChannels(), sampleRate), instrumentClaiming4GB (false), wavAudio (five) });
+}
+
+juce::MemoryBlock wavWithASelfReferencingEntityInItsXml (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    const juce::String xml ("<?xml version=\"1.0\"?><!DOCTYPE BWFXML [<!ENTITY a \"x&a;\">]><BWFXML>&a;</BWFXML>");
+    return container (false, { wavFormat (content.getNumChannels(), sampleRate), wavAudio (content),
+                               chunk ("iXML", juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()), false) });
+}
+
+juce::MemoryBlock wavWhoseAudioIsCutShort (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    const auto whole = container (false, { wavFormat (content.getNumChannels(), sampleRate), wavAudio (content) });
+    return cutShort (whole, whole.getSize() / 2);
+}
+
+juce::MemoryBlock aiffCommonAndSound (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    juce::MemoryOutputStream common;
+    common.writeShortBigEndian ((short) content.getNumChannels());
+    common.writeIntBigEndian (content.getNumSamples());
+    common.writeShortBigEndian (16);
+    writeExtendedRate (common, sampleRate);
+
+    juce::MemoryOutputStream sound;
+    sound.writeIntBigEndian (0); // offset
+    sound.writeIntBigEndian (0); // block size
+    sound << sixteenBitFrames (content, true);
+
+    return joined ({ chunk ("COMM", common.getMemoryBlock(), true), chunk ("SSND", sound.getMemoryBlock(), true) });
+}
+
+juce::MemoryBlock aiffWhoseInstrumentChunkClaims4GB (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    return container (true, { aiffCommonAndSound (content, sampleRate), instrumentClaiming4GB (true) });
+}
+
+/** Two markers and two comments after the sound, the comments cut short. */
+juce::MemoryBlock aiffWithCommentsCutShort (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    juce::MemoryOutputStream markers, comments;
+    markers.writeShortBigEndian (2);
+    comments.writeShortBigEndian (2);
+
+    for (const auto& [identifier, position, text] : { std::tuple (1, 0, "Attack"), std::tuple (2, content.getNumSamples() / 2, "Tail of the drop") })
+    {
+        markers.writeShortBigEndian ((short) identifier);
+        markers.writeIntBigEndian (position);
+        markers.writeByte ((char) std::strlen (text));
+        markers.write (text, std::strlen (text) + ((std::strlen (text) + 1) & 1));
+
+        comments.writeIntBigEndian (0);
+        comments.writeShortBigEndian ((short) identifier);
+        comments.writeShortBigEndian ((short) std::strlen (text));
+        comments.write (text, std::strlen (text) + (std::strlen (text) & 1));
+    }
+
+    return cutShort (container (true, { aiffCommonAndSound (content, sampleRate), chunk ("MARK", markers.getMemoryBlock(), true),
+                                        chunk ("COMT", comments.getMemoryBlock(), true) }),
+                     12);
+}
 } // namespace
 
 juce::File writeSampleFile (const juce::File& file, const SampleFileLayout& layout, const juce::AudioBuffer<float>& content,
@@ -191,6 +385,40 @@ juce::File writeChannelCountFile (const ChannelCountCase& c, const juce::File& t
         content.setSize (content.getNumChannels(), 1, true);
 
     return writeSampleFile (folder.getChildFile (c.fileName), c.layout, content, sampleRate * 2.0);
+}
+
+std::vector<ChunkCase> chunkCases()
+{
+    constexpr auto cutShort = "The sample file is cut short: it ends before its audio.";
+
+    // clang-format off
+    return {
+        { "WavWithWholeCueLabels",                     "labelled.wav",         wavWithWholeCueLabels,                     "" },
+        { "WavWithCueLabelsCutShort",                  "labels cut.wav",       wavWithCueLabelsCutShort,                  "" },
+        { "WavOf64BytesWhoseLabelsClaim1000Bytes",     "64 bytes.wav",         wavOf64BytesWhoseLabelsClaim1000Bytes,     cutShort },
+        { "WavWhoseInstrumentChunkClaims4GB",          "instrument.wav",       wavWhoseInstrumentChunkClaims4GB,          "" },
+        { "WavOf69BytesWhoseInstrumentChunkClaims4GB", "69 bytes.wav",         wavOf69BytesWhoseInstrumentChunkClaims4GB, cutShort },
+        { "WavWithASelfReferencingEntityInItsXml",     "entity.wav",           wavWithASelfReferencingEntityInItsXml,     "" },
+        { "WavWhoseAudioIsCutShort",                   "half.wav",             wavWhoseAudioIsCutShort,                   "The sample file is cut short: its audio runs past the end of the file." },
+        { "AiffWhoseInstrumentChunkClaims4GB",         "instrument.aiff",      aiffWhoseInstrumentChunkClaims4GB,         "" },
+        { "AiffWithCommentsCutShort",                  "comments cut.aiff",    aiffWithCommentsCutShort,                  "" },
+    };
+    // clang-format on
+}
+
+juce::File writeChunkCaseFile (const ChunkCase& c, const juce::File& the808, const juce::File& folder)
+{
+    auto sampleRate = 0.0;
+    const auto content = readIntegerWav (the808, sampleRate);
+
+    if (content.getNumSamples() == 0)
+        return {};
+
+    const auto bytes = c.bytes (content, sampleRate * 2.0);
+    const auto file = folder.getChildFile (c.fileName);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
 }
 
 } // namespace brolk::test

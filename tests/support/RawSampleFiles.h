@@ -49,4 +49,24 @@ std::vector<ChannelCountCase> channelCountCases();
     is refused holds one frame of it, a few kilobytes. */
 juce::File writeChannelCountFile (const ChannelCountCase& c, const juce::File& the808, const juce::File& folder);
 
+/** A file that carries chunks besides its format and audio (cue points and their labels, an
+    instrument, an XML description), whole, or cut short as an interrupted copy or download
+    leaves it, or claiming more than it holds. */
+struct ChunkCase
+{
+    const char* name;
+    const char* fileName;
+    juce::MemoryBlock (*bytes) (const juce::AudioBuffer<float>& content, double sampleRate);
+    const char* refusal; // empty: the file plays
+};
+
+/** WAV and AIFF files whose chunks JUCE 7.0.5's readers parse while they are made: those that
+    the readers walked for good, allocated at a size that a chunk merely claims, or parsed to a
+    stack overflow, beside whole ones that play. */
+std::vector<ChunkCase> chunkCases();
+
+/** The case's file in the folder given, from the 808 (read from the file given) declared at
+    twice its rate, as writeChannelCountFile writes it: a file that plays plays it an octave up. */
+juce::File writeChunkCaseFile (const ChunkCase& c, const juce::File& the808, const juce::File& folder);
+
 } // namespace brolk::test

@@ -10,6 +10,8 @@
 #include "framework/core/VDQStateChunk.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 
@@ -117,13 +119,13 @@ juce::AudioBuffer<float> tone (int channels, int frames, double rate)
     return buffer;
 }
 
-void writeSample (const juce::File& corpus, const juce::String& name, juce::uint8 selector, juce::AudioFormat& format,
-                  const juce::AudioBuffer<float>& content, double rate, int bits)
+juce::MemoryBlock encoded (const juce::String& name, juce::AudioFormat& format, const juce::AudioBuffer<float>& content, double rate, int bits,
+                           const juce::StringPairArray& metadata = {})
 {
     juce::MemoryBlock block;
     {
         std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (block, false),
-                                                                                 rate, (unsigned int) content.getNumChannels(), bits, {}, 0));
+                                                                                 rate, (unsigned int) content.getNumChannels(), bits, metadata, 0));
         if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (content, 0, content.getNumSamples()))
         {
             std::cerr << "Cannot encode " << name << "\n";
@@ -131,10 +133,111 @@ void writeSample (const juce::File& corpus, const juce::String& name, juce::uint
         }
     }
 
+    return block;
+}
+
+void writeSampleSeed (const juce::File& corpus, const juce::String& name, juce::uint8 selector, const juce::MemoryBlock& file)
+{
     // The target's first byte picks the extension: wav, aif, aiff, flac, ogg.
     juce::MemoryBlock seed (&selector, 1);
-    seed.append (block.getData(), block.getSize());
+    seed.append (file.getData(), file.getSize());
     write (corpus.getChildFile ("sample").getChildFile (name), seed.getData(), seed.getSize());
+}
+
+void writeSample (const juce::File& corpus, const juce::String& name, juce::uint8 selector, juce::AudioFormat& format,
+                  const juce::AudioBuffer<float>& content, double rate, int bits, const juce::StringPairArray& metadata = {})
+{
+    writeSampleSeed (corpus, name, selector, encoded (name, format, content, rate, bits, metadata));
+}
+
+/** Cue points with labels and a note, a loop, an instrument, a broadcast description, Acid
+    loop information and text information: JUCE's WAV writer writes them as cue, LIST (adtl and
+    INFO), smpl, inst, bext and acid chunks, its AIFF writer as MARK, COMT and INST chunks. */
+juce::StringPairArray sampleMetadata()
+{
+    auto values = juce::WavAudioFormat::createBWAVMetadata ("A tone", "Vornalis", "seed-1", juce::Time (2026, 0, 1, 12, 0), 0, "A=PCM");
+
+    // clang-format off
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>> {
+             { "NumCuePoints", "2" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "0" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "100" },
+             { "NumCueLabels", "2" }, { "CueLabel0Identifier", "1" }, { "CueLabel0Text", "Attack" }, { "CueLabel1Identifier", "2" }, { "CueLabel1Text", "Tail" },
+             { "NumCueNotes", "1" }, { "CueNote0Identifier", "2" }, { "CueNote0Text", "Where it ends" },
+             { "NumSampleLoops", "1" }, { "Loop0Start", "10" }, { "Loop0End", "150" }, { "MidiUnityNote", "60" },
+             { "LowNote", "48" }, { "HighNote", "72" }, { juce::WavAudioFormat::acidRootSet, "1" }, { juce::WavAudioFormat::acidRootNote, "60" },
+             { juce::WavAudioFormat::riffInfoArtist, "Vornalis" } })
+        values.set (key, value);
+    // clang-format on
+
+    return values;
+}
+
+/** The file with chunks (IDs, sizes, bodies) appended and its container's size (RIFF
+    little-endian, FORM big-endian) grown to hold them. */
+juce::MemoryBlock appended (juce::MemoryBlock file, const juce::MemoryBlock& chunks)
+{
+    const auto bigEndian = std::memcmp (file.getData(), "FORM", 4) == 0;
+    file.append (chunks.getData(), chunks.getSize());
+    const auto containerSize = (juce::uint32) file.getSize() - 8;
+    const auto sizeBytes = bigEndian ? juce::ByteOrder::swapIfLittleEndian (containerSize) : juce::ByteOrder::swapIfBigEndian (containerSize);
+    file.copyFrom (&sizeBytes, 4, 4);
+    return file;
+}
+
+/** A chunk as a file of the container given holds it; its size says claimedSize when that is given. */
+juce::MemoryBlock chunk (const juce::MemoryBlock& file, const char* id, const juce::MemoryBlock& body, juce::int64 claimedSize = -1)
+{
+    const auto bigEndian = std::memcmp (file.getData(), "FORM", 4) == 0;
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+    const auto size = (int) (juce::uint32) (claimedSize >= 0 ? claimedSize : (juce::int64) body.getSize());
+    bigEndian ? out.writeIntBigEndian (size) : out.writeInt (size);
+    out << body;
+    out.writeRepeatedByte (0, body.getSize() & 1);
+    return out.getMemoryBlock();
+}
+
+/** The chunks with the IDs given, as a file that JUCE wrote holds them, in their order. */
+juce::MemoryBlock chunksOf (const juce::MemoryBlock& file, std::initializer_list<const char*> ids)
+{
+    const auto bigEndian = std::memcmp (file.getData(), "FORM", 4) == 0;
+    const auto* bytes = static_cast<const char*> (file.getData());
+    juce::MemoryBlock found;
+
+    for (size_t position = 12; position + 8 <= file.getSize();)
+    {
+        const auto size = bigEndian ? juce::ByteOrder::bigEndianInt (bytes + position + 4) : juce::ByteOrder::littleEndianInt (bytes + position + 4);
+        const auto next = juce::jmin (file.getSize(), position + 8 + size + (size & 1));
+
+        for (const auto* id : ids)
+            if (std::memcmp (bytes + position, id, 4) == 0)
+                found.append (bytes + position, next - position);
+
+        position = next;
+    }
+
+    return found;
+}
+
+juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> parts)
+{
+    juce::MemoryBlock all;
+
+    for (const auto& part : parts)
+        all.append (part.getData(), part.getSize());
+
+    return all;
+}
+
+juce::MemoryBlock cutShort (const juce::MemoryBlock& file, size_t by)
+{
+    return juce::MemoryBlock (file.getData(), file.getSize() - by);
+}
+
+/** The bytes of a string literal, zero bytes inside it included, without its terminator. */
+template <size_t size>
+juce::MemoryBlock literal (const char (&bytes)[size])
+{
+    return juce::MemoryBlock (bytes, size - 1);
 }
 
 void writeSampleSeeds (const juce::File& corpus)
@@ -170,6 +273,28 @@ void writeSampleSeeds (const juce::File& corpus)
     juce::MemoryBlock seed ("\0", 1);
     seed.append (block.getData(), block.getSize());
     write (corpus.getChildFile ("sample/header-promises-an-hour.wav"), seed.getData(), seed.getSize());
+
+    // Chunks of metadata, which the readers parse while they are made: whole, cut short as an
+    // interrupted copy leaves them, and claiming more than the file holds.
+    const auto metadata = sampleMetadata();
+    const auto labelled = encoded ("labelled", wav, tone (1, 200, 44100.0), 44100.0, 16, metadata);
+    const auto plainWav = encoded ("plain", wav, tone (1, 20, 44100.0), 44100.0, 16);
+    auto labelMetadata = metadata;
+    labelMetadata.remove (juce::WavAudioFormat::riffInfoArtist); // no LIST of text information after the labels
+    const auto labels = chunksOf (encoded ("labels", wav, tone (1, 20, 44100.0), 44100.0, 16, labelMetadata), { "cue ", "LIST" });
+    writeSampleSeed (corpus, "wav-with-metadata.wav", 0, labelled);
+    writeSampleSeed (corpus, "wav-labels-cut-short.wav", 0x40, cutShort (appended (plainWav, labels), 20));
+    writeSampleSeed (corpus, "wav-labels-before-the-audio-cut-short.wav", 0, cutShort (labelled, labelled.getSize() - 300));
+    writeSampleSeed (corpus, "wav-instrument-claims-4gb.wav", 0, appended (plainWav, chunk (plainWav, "inst", literal ("<\0\0\0\x7f\x01\x7f"), 0xffffffff)));
+    const auto xml = chunk (plainWav, "iXML", literal ("<BWFXML><IXML_VERSION>2.0</IXML_VERSION><ASWG><project>seed</project></ASWG></BWFXML>"));
+    writeSampleSeed (corpus, "wav-with-xml.wav", 0x80, appended (encoded ("plain", wav, tone (2, 20, 44100.0), 44100.0, 24), xml));
+
+    const auto marked = encoded ("marked", aiff, tone (2, 200, 48000.0), 48000.0, 16, metadata);
+    const auto plainAiff = encoded ("plain", aiff, tone (1, 20, 44100.0), 44100.0, 16);
+    const auto extras = joined ({ chunk (plainAiff, "APPL", literal ("stocA seed of an Apple chunk")), chunk (plainAiff, "cate", literal ("\0\0\0\x01Rock/Blues")) });
+    writeSampleSeed (corpus, "aiff-with-metadata.aiff", 2, appended (marked, extras));
+    writeSampleSeed (corpus, "aiff-metadata-cut-short.aif", 1, cutShort (appended (plainAiff, chunksOf (marked, { "MARK", "COMT", "INST" })), 12));
+    writeSampleSeed (corpus, "aiff-instrument-claims-4gb.aiff", 0x42, appended (plainAiff, chunk (plainAiff, "INST", juce::MemoryBlock (20, true), 0xffffffff)));
 }
 } // namespace
 

@@ -401,8 +401,8 @@ TEST_P (EditorRefusedImports, LeaveNothingInTheUserFolderAndSayWhy)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, EditorRefusedImports, ::testing::Values (
-    RefusedImport { "BrokenWavChosen",   writeBrokenWav,    Route::chooser, "The sample cannot be read as audio." },
-    RefusedImport { "BrokenWavDropped",  writeBrokenWav,    Route::drop,    "The sample cannot be read as audio." },
+    RefusedImport { "BrokenWavChosen",   writeBrokenWav,    Route::chooser, "The sample file is cut short: it ends before its audio." },
+    RefusedImport { "BrokenWavDropped",  writeBrokenWav,    Route::drop,    "The sample file is cut short: it ends before its audio." },
     RefusedImport { "TenMinutesChosen",  writeTenMinuteWav, Route::chooser, "The sample is too long: at 48000 Hz" },
     RefusedImport { "TenMinutesDropped", writeTenMinuteWav, Route::drop,    "The sample is too long: at 48000 Hz" }),
     brolk::test::RowName());
@@ -648,3 +648,91 @@ TEST_F (EditorFixture, ThePreviewNoteSoundsInTheNextBlock)
     EXPECT_GT (peak, 0.05f) << "the 808 plays";
     view.mouseUp (brolk::test::mouseEvent (view, { 50.0f, 50.0f }, {}, { 50.0f, 50.0f }));
 }
+
+//==============================================================================
+// Files whose chunks JUCE 7.0.5's readers parse while they are made, chosen in the editor or
+// stepped onto with the arrows: a list of cue labels that runs past the end of the file was
+// walked for good, an instrument chunk that claims 4 GB was allocated at that size (the host
+// died where it could not have it), an XML description with a self-referencing entity
+// overflowed the stack. Each load returns within a second, in an address space of 1 GiB more
+// than the editor's process took, and the file plays or is refused with its reason.
+
+namespace
+{
+struct ChunkRow
+{
+    std::string name;
+    brolk::test::ChunkCase file;
+    ChannelCountRoute route;
+};
+} // namespace
+
+class EditorSampleChunks : public EditorFixture,
+                           public ::testing::WithParamInterface<ChunkRow>
+{};
+
+TEST_P (EditorSampleChunks, PlayOrAreRefusedWithTheirReasonWithinASecondAndTheirOwnSize)
+{
+    constexpr long long oneGibibyte = 1LL << 30;
+    const auto& c = GetParam();
+    auto& editor = open();
+
+    // The 808 plays from the user folder, where the arrows step on from it.
+    const auto before = data.userSamples().getChildFile ("0 808.wav");
+    ASSERT_TRUE (data.the808().copyFileTo (before));
+    ASSERT_TRUE (processor->setSamplePath (before.getFullPathName()));
+    editor.editorTick();
+    const auto heard = processor->getRenderedSample();
+
+    const auto route = c.route;
+    const auto file = brolk::test::writeChunkCaseFile (c.file, data.the808(),
+                                                       route == ChannelCountRoute::arrowInTheUserFolder ? data.userSamples() : data.elsewhere());
+    ASSERT_TRUE (file.existsAsFile());
+
+    const auto choose = [&editor, &file, route] {
+        if (route == ChannelCountRoute::arrowInTheUserFolder)
+            editor.root.mainFace.sampleSelector.selectNextSample();
+        else
+            editor.loadChosenSample (file.getFullPathName());
+    };
+
+    ASSERT_TRUE (brolk::test::finishesWithin (1000, [&] {
+        brolk::test::limitAddressSpace (oneGibibyte);
+        choose();
+    })) << "the load would hang or end this process too";
+    choose();
+
+    const juce::File playing (processor->getEngine().getSamplerEngine().getSamplePath());
+
+    if (juce::String (c.file.refusal).isEmpty())
+    {
+        EXPECT_TRUE (dialogs.openAlerts.empty());
+        EXPECT_EQ (playing, data.userSamples().getChildFile (file.getFileName())) << "loaded from the user folder";
+        EXPECT_NEAR (processor->getRenderedSample().getNumSamples(), heard.getNumSamples() / 2, 1) << "the 808 an octave up, half as long";
+    }
+    else
+    {
+        ASSERT_EQ (dialogs.openAlerts.size(), 1u);
+        EXPECT_EQ (lastAlert (dialogs)->request.message, c.file.refusal);
+        EXPECT_EQ (playing, before);
+        EXPECT_TRUE (brolk::test::identical (processor->getRenderedSample(), heard)) << "the 808 plays on";
+    }
+}
+
+namespace
+{
+std::vector<ChunkRow> chunkRows()
+{
+    std::vector<ChunkRow> rows;
+
+    for (const auto& file : brolk::test::chunkCases())
+    {
+        rows.push_back ({ std::string (file.name) + "ChosenFromElsewhere", file, ChannelCountRoute::chosenFromElsewhere });
+        rows.push_back ({ std::string (file.name) + "ByTheArrowsInTheUserFolder", file, ChannelCountRoute::arrowInTheUserFolder });
+    }
+
+    return rows;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Table, EditorSampleChunks, ::testing::ValuesIn (chunkRows()), brolk::test::RowName());
