@@ -300,12 +300,21 @@ TEST_P (ClaimingFiles, ThatTellTheTruthKeepTheirLengthThoughTheyEndInSilence)
 
 TEST (SampleSize, AFlacThatDeliversNoFrameIsRefusedWhateverItsHeaderClaims)
 {
-    // The 808's FLAC cut after its STREAMINFO block, as an interrupted copy leaves it: the
-    // header still claims the 808's frames, the file holds none.
+    // The 808's FLAC cut after its STREAMINFO block, which is marked as the last block of
+    // metadata, so that the file is whole but for its frames: the header still claims the
+    // 808's frames, the file holds none. (Cut before the rest of its metadata, it is refused
+    // as cut short before it is decoded.)
     juce::FlacAudioFormat flac;
     const auto file = writeInFormat (flac, "header-only.flac", brolk::test::the808 (recordedRate), recordedRate);
     ASSERT_TRUE (file.existsAsFile());
     ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), 4 + 4 + 34), 0);
+
+    {
+        juce::FileOutputStream header (file);
+        ASSERT_TRUE (header.openedOk());
+        ASSERT_TRUE (header.setPosition (4));
+        header.writeByte ((char) 0x80); // STREAMINFO (type 0), the last block of metadata
+    }
 
     juce::String refusal;
     EXPECT_FALSE (halvorand::readSampleFile (file, recordedRate, refusal).has_value()) << "not the claimed length of silence";
