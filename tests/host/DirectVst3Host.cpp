@@ -417,6 +417,11 @@ tresult ModuleInstance::synchroniseController()
 }
 
 //==============================================================================
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
 XSession::XSession()
     : display (hostDisplay())
 {

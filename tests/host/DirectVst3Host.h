@@ -183,6 +183,10 @@ private:
     Steinberg::Vst::IConnectionPoint* controllerConnection = nullptr;
 };
 
+/** Whether an X server is there to open windows on (the host tests that need one skip
+    themselves without it: run them under xvfb-run -a). */
+bool hasDisplay();
+
 /** The X server as a user meets it: the host's own connection (open for as long as the
     process runs, with an error handler that ignores errors as a DAW's does), windows, what they
     show, and the pointer moved and pressed through the XTEST extension. */

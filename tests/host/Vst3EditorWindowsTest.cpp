@@ -27,11 +27,6 @@ namespace
 {
 using namespace brolk::test;
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
 /** The windows that the X server shows at the top level (mapped children of the root window),
     whoever made them: the module's JUCE puts each dialog, menu and alert into one. */
 std::set<Window> shownTopLevelWindows (Display* display)

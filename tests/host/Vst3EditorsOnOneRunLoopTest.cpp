@@ -20,11 +20,6 @@ using namespace brolk::test;
 const juce::Rectangle<int> speakerArea { 448, 112, 300, 300 };
 const juce::Point<int> heatKnob { 598, 462 };
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
 /** How many of the speaker's pixels differ, at most, between its picture now and its pictures
     while the host serves its run loop for a while. Several pictures, because the rings come back
     to the same place every ten ticks of the speaker's timer. */

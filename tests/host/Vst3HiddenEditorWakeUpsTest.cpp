@@ -21,11 +21,6 @@ namespace
 {
 using namespace brolk::test;
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
 /** JUCE's check for repaints of a window runs at most every this many milliseconds. */
 constexpr int repaintCheckPeriodMs = 10;
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -99,15 +100,19 @@ double centsBetween (double hertz, double reference)
     return hertz > 0.0 ? 1200.0 * std::log2 (hertz / reference) : 1200.0;
 }
 
-class Vst3SampleChannels : public ::testing::TestWithParam<brolk::test::ChannelCountCase>
-{};
-} // namespace
+/** Writes a case's file, the 808 (the file given) declared at twice its rate, in a folder. */
+using SampleFileWriter = std::function<juce::File (const juce::File& the808, const juce::File& folder)>;
 
-TEST_P (Vst3SampleChannels, ARestoredProjectPlaysItsSampleOrRefusesItWithinASecond)
+/** A project that names the file that write leaves in the User samples folder is restored
+    within a second, in an address space of 1 GiB more than the host took (a reader that
+    allocated what a chunk merely claims ends the process there): the file plays an octave
+    above the 808 and the state names it, or it is refused (refusal not empty) and the 808 plays
+    on, named by the state. */
+void expectARestoreToPlayOrRefuse (const SampleFileWriter& write, const char* refusal)
 {
     constexpr double c2 = 65.406391325149658;
-    const auto& c = GetParam();
-    const auto plays = juce::String (c.refusal).isEmpty();
+    constexpr long long oneGibibyte = 1LL << 30;
+    const auto plays = juce::String (refusal).isEmpty();
 
     juce::String error;
     auto instance = brolk::host::loadBundle (bundle, rate, blockSize, error);
@@ -115,8 +120,7 @@ TEST_P (Vst3SampleChannels, ARestoredProjectPlaysItsSampleOrRefusesItWithinASeco
     const auto the808 = samplePathIn (*instance);
     ASSERT_TRUE (the808.endsWith (".wav")) << the808;
 
-    const auto file = brolk::test::writeChannelCountFile (c, samplesFolder().getChildFile ("Factory").getChildFile (the808),
-                                                          samplesFolder().getChildFile ("User"));
+    const auto file = write (samplesFolder().getChildFile ("Factory").getChildFile (the808), samplesFolder().getChildFile ("User"));
     ASSERT_TRUE (file.existsAsFile());
 
     // A project saved where the file is named: the instance's state with the file's path.
@@ -125,14 +129,27 @@ TEST_P (Vst3SampleChannels, ARestoredProjectPlaysItsSampleOrRefusesItWithinASeco
     project.additionalData()->setAttribute ("SAMPLE_PATH_TAG", file.getFullPathName());
     const auto state = project.toHostState();
 
-    ASSERT_TRUE (brolk::test::finishesWithin (oneSecond, [&] { instance->setStateInformation (state.getData(), (int) state.getSize()); }))
-        << "the restore would hang this process too";
+    ASSERT_TRUE (brolk::test::finishesWithin (oneSecond, [&] {
+        brolk::test::limitAddressSpace (oneGibibyte);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+    })) << "the restore would hang or end this process too";
 
     instance->setStateInformation (state.getData(), (int) state.getSize());
 
     EXPECT_EQ (samplePathIn (*instance), plays ? file.getFullPathName() : the808) << "the state names the sample that plays";
     EXPECT_LT (std::abs (centsBetween (middleCHertz (*instance, plays), plays ? 2.0 * c2 : c2)), 1.0)
         << (plays ? "the file plays, an octave above the 808" : "the 808 plays on");
+}
+
+class Vst3SampleChannels : public ::testing::TestWithParam<brolk::test::ChannelCountCase>
+{};
+} // namespace
+
+TEST_P (Vst3SampleChannels, ARestoredProjectPlaysItsSampleOrRefusesItWithinASecond)
+{
+    const auto& c = GetParam();
+    expectARestoreToPlayOrRefuse ([&c] (const juce::File& the808, const juce::File& folder) { return brolk::test::writeChannelCountFile (c, the808, folder); },
+                                  c.refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, Vst3SampleChannels, ::testing::ValuesIn (brolk::test::channelCountCases()), brolk::test::RowName());
@@ -154,36 +171,9 @@ class Vst3SampleChunks : public ::testing::TestWithParam<brolk::test::ChunkCase>
 
 TEST_P (Vst3SampleChunks, ARestoredProjectPlaysItsSampleOrRefusesItWithinASecondAndItsOwnSize)
 {
-    constexpr double c2 = 65.406391325149658;
-    constexpr long long oneGibibyte = 1LL << 30;
     const auto& c = GetParam();
-    const auto plays = juce::String (c.refusal).isEmpty();
-
-    juce::String error;
-    auto instance = brolk::host::loadBundle (bundle, rate, blockSize, error);
-    ASSERT_NE (instance, nullptr) << error;
-    const auto the808 = samplePathIn (*instance);
-    ASSERT_TRUE (the808.endsWith (".wav")) << the808;
-
-    const auto file = brolk::test::writeChunkCaseFile (c, samplesFolder().getChildFile ("Factory").getChildFile (the808),
-                                                       samplesFolder().getChildFile ("User"));
-    ASSERT_TRUE (file.existsAsFile());
-
-    ProductState project (*instance);
-    ASSERT_NE (project.additionalData(), nullptr);
-    project.additionalData()->setAttribute ("SAMPLE_PATH_TAG", file.getFullPathName());
-    const auto state = project.toHostState();
-
-    ASSERT_TRUE (brolk::test::finishesWithin (oneSecond, [&] {
-        brolk::test::limitAddressSpace (oneGibibyte);
-        instance->setStateInformation (state.getData(), (int) state.getSize());
-    })) << "the restore would hang or end this process too";
-
-    instance->setStateInformation (state.getData(), (int) state.getSize());
-
-    EXPECT_EQ (samplePathIn (*instance), plays ? file.getFullPathName() : the808) << "the state names the sample that plays";
-    EXPECT_LT (std::abs (centsBetween (middleCHertz (*instance, plays), plays ? 2.0 * c2 : c2)), 1.0)
-        << (plays ? "the file plays, an octave above the 808" : "the 808 plays on");
+    expectARestoreToPlayOrRefuse ([&c] (const juce::File& the808, const juce::File& folder) { return brolk::test::writeChunkCaseFile (c, the808, folder); },
+                                  c.refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, Vst3SampleChunks, ::testing::ValuesIn (brolk::test::chunkCases()), brolk::test::RowName());

@@ -25,11 +25,6 @@ namespace
 using namespace brolk::test;
 namespace Vst = Steinberg::Vst;
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
 /** Two parameters away from their defaults in a preset, then elsewhere before it is loaded. */
 struct PresetLoad
 {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 using namespace brolk::test;
 
@@ -172,7 +173,8 @@ juce::MemoryBlock upToItsAudio (const juce::MemoryBlock& bytes)
 {
     const auto* begin = static_cast<const char*> (bytes.getData());
     const auto* end = begin + bytes.getSize();
-    return firstBytes (bytes, (size_t) (std::search (begin, end, "data", "data" + 4) - begin));
+    const std::string_view data ("data");
+    return firstBytes (bytes, (size_t) (std::search (begin, end, data.begin(), data.end()) - begin));
 }
 
 class SampleFileChunkCases : public ::testing::TestWithParam<ChunkCase>

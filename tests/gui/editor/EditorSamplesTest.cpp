@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -427,52 +428,71 @@ struct ChannelCountRow
     ChannelCountRoute route;
 };
 
-class EditorSampleChannels : public EditorFixture,
+/** Loads a file that the editor is given, chosen from elsewhere or stepped onto with the
+    arrows in the shared user folder, in a process whose address space has 1 GiB more than the
+    editor's took (a reader that allocated what a chunk merely claims ends the process there):
+    the load returns within a second, and the file plays an octave above the 808 from the user
+    folder, or it is refused (refusal not empty) with that reason and the 808 plays on. */
+class EditorHostileSampleLoads : public EditorFixture
+{
+protected:
+    using SampleFileWriter = std::function<juce::File (const juce::File& the808, const juce::File& folder)>;
+
+    void expectALoadToPlayOrRefuse (const SampleFileWriter& write, const char* refusal, ChannelCountRoute route)
+    {
+        constexpr long long oneGibibyte = 1LL << 30;
+        auto& editor = open();
+
+        // The 808 plays from the user folder, where the arrows step on from it.
+        const auto before = data.userSamples().getChildFile ("0 808.wav");
+        ASSERT_TRUE (data.the808().copyFileTo (before));
+        ASSERT_TRUE (processor->setSamplePath (before.getFullPathName()));
+        editor.editorTick();
+        const auto heard = processor->getRenderedSample();
+
+        const auto file = write (data.the808(), route == ChannelCountRoute::arrowInTheUserFolder ? data.userSamples() : data.elsewhere());
+        ASSERT_TRUE (file.existsAsFile());
+
+        const auto choose = [&editor, &file, route] {
+            if (route == ChannelCountRoute::arrowInTheUserFolder)
+                editor.root.mainFace.sampleSelector.selectNextSample();
+            else
+                editor.loadChosenSample (file.getFullPathName());
+        };
+
+        ASSERT_TRUE (brolk::test::finishesWithin (1000, [&] {
+            brolk::test::limitAddressSpace (oneGibibyte);
+            choose();
+        })) << "the load would hang or end this process too";
+        choose();
+
+        const juce::File playing (processor->getEngine().getSamplerEngine().getSamplePath());
+
+        if (juce::String (refusal).isEmpty())
+        {
+            EXPECT_TRUE (dialogs.openAlerts.empty());
+            EXPECT_EQ (playing, data.userSamples().getChildFile (file.getFileName())) << "loaded from the user folder";
+            EXPECT_NEAR (processor->getRenderedSample().getNumSamples(), heard.getNumSamples() / 2, 1) << "the 808 an octave up, half as long";
+        }
+        else
+        {
+            ASSERT_EQ (dialogs.openAlerts.size(), 1u);
+            EXPECT_EQ (lastAlert (dialogs)->request.message, refusal);
+            EXPECT_EQ (playing, before);
+            EXPECT_TRUE (brolk::test::identical (processor->getRenderedSample(), heard)) << "the 808 plays on";
+        }
+    }
+};
+
+class EditorSampleChannels : public EditorHostileSampleLoads,
                              public ::testing::WithParamInterface<ChannelCountRow>
 {};
 
 TEST_P (EditorSampleChannels, PlayOrAreRefusedWithTheirReasonWithinASecond)
 {
     const auto& c = GetParam();
-    auto& editor = open();
-
-    // The 808 plays from the user folder, where the arrows step on from it.
-    const auto before = data.userSamples().getChildFile ("0 808.wav");
-    ASSERT_TRUE (data.the808().copyFileTo (before));
-    ASSERT_TRUE (processor->setSamplePath (before.getFullPathName()));
-    editor.editorTick();
-    const auto heard = processor->getRenderedSample();
-
-    const auto route = c.route;
-    const auto file = brolk::test::writeChannelCountFile (c.file, data.the808(),
-                                                          route == ChannelCountRoute::arrowInTheUserFolder ? data.userSamples() : data.elsewhere());
-    ASSERT_TRUE (file.existsAsFile());
-
-    const auto choose = [&editor, &file, route] {
-        if (route == ChannelCountRoute::arrowInTheUserFolder)
-            editor.root.mainFace.sampleSelector.selectNextSample();
-        else
-            editor.loadChosenSample (file.getFullPathName());
-    };
-
-    ASSERT_TRUE (brolk::test::finishesWithin (1000, choose)) << "the load would hang this process too";
-    choose();
-
-    const juce::File playing (processor->getEngine().getSamplerEngine().getSamplePath());
-
-    if (juce::String (c.file.refusal).isEmpty())
-    {
-        EXPECT_TRUE (dialogs.openAlerts.empty());
-        EXPECT_EQ (playing, data.userSamples().getChildFile (file.getFileName())) << "loaded from the user folder";
-        EXPECT_NEAR (processor->getRenderedSample().getNumSamples(), heard.getNumSamples() / 2, 1) << "the 808 an octave up, half as long";
-    }
-    else
-    {
-        ASSERT_EQ (dialogs.openAlerts.size(), 1u);
-        EXPECT_EQ (lastAlert (dialogs)->request.message, c.file.refusal);
-        EXPECT_EQ (playing, before);
-        EXPECT_TRUE (brolk::test::identical (processor->getRenderedSample(), heard)) << "the 808 plays on";
-    }
+    expectALoadToPlayOrRefuse ([&c] (const juce::File& the808, const juce::File& folder) { return brolk::test::writeChannelCountFile (c.file, the808, folder); },
+                               c.file.refusal, c.route);
 }
 
 namespace
@@ -667,56 +687,15 @@ struct ChunkRow
 };
 } // namespace
 
-class EditorSampleChunks : public EditorFixture,
+class EditorSampleChunks : public EditorHostileSampleLoads,
                            public ::testing::WithParamInterface<ChunkRow>
 {};
 
 TEST_P (EditorSampleChunks, PlayOrAreRefusedWithTheirReasonWithinASecondAndTheirOwnSize)
 {
-    constexpr long long oneGibibyte = 1LL << 30;
     const auto& c = GetParam();
-    auto& editor = open();
-
-    // The 808 plays from the user folder, where the arrows step on from it.
-    const auto before = data.userSamples().getChildFile ("0 808.wav");
-    ASSERT_TRUE (data.the808().copyFileTo (before));
-    ASSERT_TRUE (processor->setSamplePath (before.getFullPathName()));
-    editor.editorTick();
-    const auto heard = processor->getRenderedSample();
-
-    const auto route = c.route;
-    const auto file = brolk::test::writeChunkCaseFile (c.file, data.the808(),
-                                                       route == ChannelCountRoute::arrowInTheUserFolder ? data.userSamples() : data.elsewhere());
-    ASSERT_TRUE (file.existsAsFile());
-
-    const auto choose = [&editor, &file, route] {
-        if (route == ChannelCountRoute::arrowInTheUserFolder)
-            editor.root.mainFace.sampleSelector.selectNextSample();
-        else
-            editor.loadChosenSample (file.getFullPathName());
-    };
-
-    ASSERT_TRUE (brolk::test::finishesWithin (1000, [&] {
-        brolk::test::limitAddressSpace (oneGibibyte);
-        choose();
-    })) << "the load would hang or end this process too";
-    choose();
-
-    const juce::File playing (processor->getEngine().getSamplerEngine().getSamplePath());
-
-    if (juce::String (c.file.refusal).isEmpty())
-    {
-        EXPECT_TRUE (dialogs.openAlerts.empty());
-        EXPECT_EQ (playing, data.userSamples().getChildFile (file.getFileName())) << "loaded from the user folder";
-        EXPECT_NEAR (processor->getRenderedSample().getNumSamples(), heard.getNumSamples() / 2, 1) << "the 808 an octave up, half as long";
-    }
-    else
-    {
-        ASSERT_EQ (dialogs.openAlerts.size(), 1u);
-        EXPECT_EQ (lastAlert (dialogs)->request.message, c.file.refusal);
-        EXPECT_EQ (playing, before);
-        EXPECT_TRUE (brolk::test::identical (processor->getRenderedSample(), heard)) << "the 808 plays on";
-    }
+    expectALoadToPlayOrRefuse ([&c] (const juce::File& the808, const juce::File& folder) { return brolk::test::writeChunkCaseFile (c.file, the808, folder); },
+                               c.file.refusal, c.route);
 }
 
 namespace
