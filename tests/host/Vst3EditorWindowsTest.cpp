@@ -3,9 +3,8 @@
 // plug-in's window: the window goes with the editor, unanswered, and the host then deletes the
 // instance and unloads the module (removing the plug-in, closing the project, quitting) without
 // a crash. It needs an X display with the XTEST extension (run under xvfb-run -a). Built as
-// run_host_leak_check builds the module (build-asan), it also finds faults and leaks; the leak
-// check then reports this test host's own HostApplication (DirectVst3Host), as for every test of
-// that host, and nothing of the module's.
+// run_host_leak_check builds the module (build-asan, BROLK_HOST_LEAK_CHECK=1), it also finds
+// faults and leaks.
 
 #include "DirectVst3Host.h"
 #include "support/TestNames.h"
