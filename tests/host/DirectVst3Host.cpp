@@ -444,6 +444,37 @@ void XSession::setButton (bool down)
     XFlush (display);
 }
 
+void XSession::setKey (const char* keySymbol, bool down)
+{
+    const auto code = XKeysymToKeycode (display, XStringToKeysym (keySymbol));
+    XTestFakeKeyEvent (display, code, down ? True : False, CurrentTime);
+    XFlush (display);
+}
+
+void XSession::type (const juce::String& text)
+{
+    for (const auto character : text)
+    {
+        const auto symbol = character == ' ' ? juce::String ("space") : juce::String::charToString (character);
+        setKey (symbol.toRawUTF8(), true);
+        setKey (symbol.toRawUTF8(), false);
+    }
+}
+
+unsigned long XSession::getInputFocus() const
+{
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus (display, &focus, &revertTo);
+    return focus;
+}
+
+void XSession::setInputFocus (unsigned long window)
+{
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+}
+
 //==============================================================================
 OpenEditor::OpenEditor (XSession& sessionToUse, ModuleInstance& instance, HostRunLoop& runLoopToGive, juce::Point<int> topLeft)
     : session (sessionToUse), runLoop (runLoopToGive), position (topLeft)
@@ -579,6 +610,127 @@ void drag (XSession& session, HostRunLoop& runLoop, juce::Point<int> from, juce:
 
     session.setButton (false);
     runLoop.serveFor (100);
+}
+
+std::set<unsigned long> shownTopLevelWindows (Display* display)
+{
+    std::set<unsigned long> shown;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return shown;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            shown.insert (children[i]);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return shown;
+}
+
+std::set<unsigned long> newWindows (Display* display, const std::set<unsigned long>& before)
+{
+    std::set<unsigned long> added;
+
+    for (auto window : shownTopLevelWindows (display))
+        if (before.count (window) == 0)
+            added.insert (window);
+
+    return added;
+}
+
+juce::Rectangle<int> screenBounds (Display* display, unsigned long window)
+{
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    return { attributes.x, attributes.y, attributes.width, attributes.height };
+}
+
+unsigned long topLevelWindowOf (Display* display, unsigned long window)
+{
+    if (window == None || window == PointerRoot)
+        return 0;
+
+    for (;;)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (window == root)
+            return 0;
+
+        if (parent == root)
+            return window;
+
+        window = parent;
+    }
+}
+
+std::optional<std::string> clickInTurn (XSession& session, HostRunLoop& runLoop, const OpenEditor& editor,
+                                        const std::vector<Click>& clicks, std::set<unsigned long>& shownBeforeLastClick)
+{
+    auto* display = session.get();
+    shownBeforeLastClick = shownTopLevelWindows (display);
+
+    for (const auto& click : clicks)
+    {
+        juce::Point<int> onScreen;
+
+        if (click.isInOpenedWindow())
+        {
+            const auto opened = newWindows (display, shownBeforeLastClick);
+
+            if (opened.size() != 1)
+                return "no one window to click into (" + std::to_string (opened.size()) + " opened)";
+
+            const auto area = screenBounds (display, *opened.begin());
+            onScreen = area.getPosition()
+                       + juce::Point<int> ((int) (click.inOpenedWindow.x * (float) area.getWidth()),
+                                           (int) (click.inOpenedWindow.y * (float) area.getHeight()));
+        }
+        else
+        {
+            onScreen = editor.getScreenBounds().getPosition() + click.inView;
+        }
+
+        shownBeforeLastClick = shownTopLevelWindows (display);
+
+        session.movePointer (onScreen - juce::Point<int> (0, 2));
+        runLoop.serveFor (150);
+        session.movePointer (onScreen);
+        runLoop.serveFor (300);
+        session.setButton (true);
+        runLoop.serveFor (150);
+
+        if (! click.dragBy.isOrigin())
+        {
+            constexpr int steps = 10;
+
+            for (int step = 1; step <= steps; ++step)
+            {
+                session.movePointer (onScreen + click.dragBy * step / steps);
+                runLoop.serveFor (20);
+            }
+        }
+
+        session.setButton (false);
+        runLoop.serveUntil ([&] { return ! newWindows (display, shownBeforeLastClick).empty(); }, 3000);
+    }
+
+    return std::nullopt;
 }
 
 size_t countChangedPixels (const std::vector<unsigned long>& before, const std::vector<unsigned long>& after)

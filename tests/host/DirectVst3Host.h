@@ -21,6 +21,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -202,6 +205,18 @@ public:
     void movePointer (juce::Point<int> onScreen);
     void setButton (bool down);
 
+    /** Presses or releases a key, named as Xlib names its symbols ("a", "space", "Return",
+        "Control_L"). */
+    void setKey (const char* keySymbol, bool down);
+
+    /** Types lower-case letters, digits and spaces as a user does, key by key. */
+    void type (const juce::String& text);
+
+    /** The window that has the X input focus (PointerRoot or None as Xlib gives them), and
+        how to give it to a window, as a host does to its own. */
+    unsigned long getInputFocus() const;
+    void setInputFocus (unsigned long window);
+
 private:
     _XDisplay* display = nullptr;
     bool hasTestExtension = false;
@@ -233,6 +248,9 @@ public:
     /** The view's place on the screen. */
     juce::Rectangle<int> getScreenBounds() const;
 
+    /** The host's window that holds the view. */
+    unsigned long getWindow() const noexcept { return window; }
+
     /** The pixels that the window shows in an area of the view. */
     std::vector<unsigned long> capture (juce::Rectangle<int> area) const;
 
@@ -254,6 +272,49 @@ private:
 
 /** A mouse drag as a user makes it, the run loop served between the steps. */
 void drag (XSession&, HostRunLoop&, juce::Point<int> fromOnScreen, juce::Point<int> toOnScreen);
+
+/** The windows that the X server shows at the top level (mapped children of the root window),
+    whoever made them: the module's JUCE puts each dialog, menu and alert into one. */
+std::set<unsigned long> shownTopLevelWindows (_XDisplay*);
+
+/** The shown top-level windows that are not among those given. */
+std::set<unsigned long> newWindows (_XDisplay*, const std::set<unsigned long>& before);
+
+/** A window's place on the screen (a top-level window's). */
+juce::Rectangle<int> screenBounds (_XDisplay*, unsigned long window);
+
+/** The top-level window that holds a window (itself when it is one); 0 for PointerRoot, None
+    or a window that is gone. */
+unsigned long topLevelWindowOf (_XDisplay*, unsigned long window);
+
+/** Where a user clicks: a point of the editor's view, or a place in the window that the click
+    before opened (as proportions of its size, so that a menu's items are met at any scale).
+    A click with a drag moves the pointer that far before it lets go. */
+struct Click
+{
+    juce::Point<int> inView;
+    juce::Point<float> inOpenedWindow { -1.0f, -1.0f };
+    juce::Point<int> dragBy;
+
+    bool isInOpenedWindow() const { return inOpenedWindow.x >= 0.0f; }
+};
+
+inline Click at (int x, int y) { return { { x, y }, { -1.0f, -1.0f }, {} }; }
+inline Click inOpenedWindow (float x, float y) { return { {}, { x, y }, {} }; }
+inline Click dragged (Click click, juce::Point<int> by)
+{
+    click.dragBy = by;
+    return click;
+}
+
+/** Clicks one after another as a user does, the host's run loop served between them: the
+    pointer rests over the place first (a menu highlights the item under the pointer on its own
+    timer before a click takes it), and after each click the loop is served until a window
+    opens or a moment has passed. shownBeforeLastClick ends as the windows shown before the
+    last click. Gives what went wrong (a click into an opened window with none open), or
+    nothing. */
+std::optional<std::string> clickInTurn (XSession&, HostRunLoop&, const OpenEditor&, const std::vector<Click>&,
+                                        std::set<unsigned long>& shownBeforeLastClick);
 
 /** How many pixels differ between two pictures of the same area. */
 size_t countChangedPixels (const std::vector<unsigned long>& before, const std::vector<unsigned long>& after);

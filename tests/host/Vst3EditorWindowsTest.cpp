@@ -7,6 +7,7 @@
 // faults and leaks.
 
 #include "DirectVst3Host.h"
+#include "EditorPlaces.h"
 #include "support/TestNames.h"
 
 #include <gtest/gtest.h>
@@ -25,51 +26,9 @@
 namespace
 {
 using namespace brolk::test;
+using namespace brolk::test::editorPlaces;
 
-/** The windows that the X server shows at the top level (mapped children of the root window),
-    whoever made them: the module's JUCE puts each dialog, menu and alert into one. */
-std::set<Window> shownTopLevelWindows (Display* display)
-{
-    std::set<Window> shown;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
-        return shown;
-
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes attributes {};
-
-        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-            shown.insert (children[i]);
-    }
-
-    if (children != nullptr)
-        XFree (children);
-
-    return shown;
-}
-
-std::set<Window> newWindows (Display* display, const std::set<Window>& before)
-{
-    std::set<Window> added;
-
-    for (auto window : shownTopLevelWindows (display))
-        if (before.count (window) == 0)
-            added.insert (window);
-
-    return added;
-}
-
-juce::Rectangle<int> screenBounds (Display* display, Window window)
-{
-    XWindowAttributes attributes {};
-    XGetWindowAttributes (display, window, &attributes);
-    return { attributes.x, attributes.y, attributes.width, attributes.height };
-}
-
-juce::String describe (Display* display, const std::set<Window>& windows)
+juce::String describe (Display* display, const std::set<unsigned long>& windows)
 {
     juce::StringArray described;
 
@@ -78,37 +37,6 @@ juce::String describe (Display* display, const std::set<Window>& windows)
 
     return described.joinIntoString ("; ");
 }
-
-/** Where a user clicks: a point of the editor's view, or a place in the window that the last
-    click opened (as proportions of its size, so that the menu's items are met at any scale). */
-struct Click
-{
-    juce::Point<int> inView;
-    juce::Point<float> inOpenedWindow { -1.0f, -1.0f };
-
-    bool isInOpenedWindow() const { return inOpenedWindow.x >= 0.0f; }
-};
-
-Click at (int x, int y)
-{
-    return { { x, y } };
-}
-
-Click inOpenedWindow (float x, float y)
-{
-    return { {}, { x, y } };
-}
-
-// At the size at which the editor first opens (expanded, "Medium", 960 x 802).
-const Click sampleName = at (598, 332);
-const Click infoButton = at (258, 18);
-const Click resizeButton = at (288, 18);
-const Click saveButton = at (442, 526);
-
-// The info menu: "Open manual", a separator, the version; the save menu of a factory preset:
-// "Save as new preset..." alone.
-const Click openManualItem = inOpenedWindow (0.5f, 0.2f);
-const Click onlyItem = inOpenedWindow (0.5f, 0.5f);
 
 /** What the module is given before its editor opens. */
 enum class Setting
@@ -221,37 +149,10 @@ TEST_P (Vst3EditorWindows, GoWithTheEditorAndTheInstanceAndTheModuleGoWithoutACr
     ASSERT_EQ (editor->getScreenBounds().getWidth(), 960) << "the editor opens at \"Medium\"";
 
     runLoop.serveFor (500); // the first paint
-    const auto withEditor = shownTopLevelWindows (display);
-    auto beforeLastClick = withEditor;
+    std::set<unsigned long> beforeLastClick;
 
-    for (const auto& click : GetParam().clicks)
-    {
-        juce::Point<int> onScreen;
-
-        if (click.isInOpenedWindow())
-        {
-            const auto opened = newWindows (display, beforeLastClick);
-            ASSERT_EQ (opened.size(), 1u) << "one window to click into";
-            const auto area = screenBounds (display, *opened.begin());
-            onScreen = area.getPosition() + juce::Point<int> ((int) (click.inOpenedWindow.x * (float) area.getWidth()), (int) (click.inOpenedWindow.y * (float) area.getHeight()));
-        }
-        else
-        {
-            onScreen = editor->getScreenBounds().getPosition() + click.inView;
-        }
-
-        beforeLastClick = shownTopLevelWindows (display);
-
-        // A menu highlights the item under the pointer on its own timer before a click takes it.
-        session.movePointer (onScreen - juce::Point<int> (0, 2));
-        runLoop.serveFor (150);
-        session.movePointer (onScreen);
-        runLoop.serveFor (300);
-        session.setButton (true);
-        runLoop.serveFor (150);
-        session.setButton (false);
-        runLoop.serveUntil ([&] { return ! newWindows (display, beforeLastClick).empty(); }, 3000);
-    }
+    const auto failed = clickInTurn (session, runLoop, *editor, GetParam().clicks, beforeLastClick);
+    ASSERT_FALSE (failed.has_value()) << *failed;
 
     // The window that the last click opens.
     ASSERT_TRUE (runLoop.serveUntil ([&] { return ! newWindows (display, beforeLastClick).empty(); }, 3000))

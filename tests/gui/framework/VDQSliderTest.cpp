@@ -2,6 +2,7 @@
 #include "framework/gui/VDQSlider.h"
 #include "support/GuiTestDoubles.h"
 #include "support/GuiTestSupport.h"
+#include "support/HostsXConnection.h"
 #include "support/PresetTestProcessor.h"
 
 #include <thread>
@@ -927,6 +928,94 @@ TEST_P (TypingIntoTheSlider, ShowsACaretOnlyWhileTheValueIsTypedAndEndsAsBefore)
 }
 
 INSTANTIATE_TEST_SUITE_P (Ends, TypingIntoTheSlider,
+                          ::testing::Values (TypingCase { "ReturnSetsTheTypedValue", EditEnd::returnKey, 0.75 },
+                                             TypingCase { "EscapeKeepsTheValue", EditEnd::escapeKey, 0.25 },
+                                             TypingCase { "AFocusElsewhereKeepsTheValue", EditEnd::focusElsewhere, 0.25 }),
+                          brolk::test::CaseName());
+
+// The same editor in a plug-in's window inside a window of the host's own, which has the X input
+// focus (the host's keyboard shortcuts work while it has). Opening the editor takes the focus,
+// so that the keys typed reach it, and however the edit ends the focus goes back to the host.
+namespace
+{
+class TypingIntoTheSliderInAHostsWindow : public ::testing::TestWithParam<TypingCase>
+{
+protected:
+    void SetUp() override
+    {
+        BROLK_REQUIRE_DISPLAY();
+        ASSERT_TRUE (host.isOpen());
+        hostsWindow = host.createWindow ({ 200, 200, 300, 200 });
+        host.setInputFocus (hostsWindow);
+
+        VDQSlider::setUp (slider, &window, &look, juce::Slider::RotaryVerticalDrag);
+        slider.setBounds (20, 20, 100, 100);
+        slider.setRange (0.0, 1.0);
+        other.setBounds (180, 20, 80, 30);
+        other.setWantsKeyboardFocus (true);
+        window.addAndMakeVisible (other);
+        window.setBounds (0, 0, 300, 200);
+        window.setVisible (true);
+        window.addToDesktop (0, (void*) (juce::pointer_sized_uint) hostsWindow);
+        ASSERT_TRUE (host.waitUntilMapped (window));
+    }
+
+    void TearDown() override
+    {
+        window.removeFromDesktop();
+        brolk::test::runMessageLoopFor (20);
+    }
+
+    bool focusIsOn (unsigned long expected)
+    {
+        return brolk::test::runMessageLoopUntil ([&] { return host.getInputFocus() == expected; }, 1000);
+    }
+
+    brolk::test::HostsXConnection host;
+    unsigned long hostsWindow = 0;
+    VDQLookAndFeel look { {}, 0 };
+    juce::Component window;
+    VDQSlider slider;
+    juce::TextButton other { "other" };
+};
+} // namespace
+
+TEST_P (TypingIntoTheSliderInAHostsWindow, TakesTheKeyboardWhileTheValueIsTypedAndGivesItBackWhenTheEditEnds)
+{
+    const auto& c = GetParam();
+    slider.setValue (0.25, juce::dontSendNotification);
+
+    slider.mouseDoubleClick (brolk::test::mouseEvent (slider, centre, brolk::test::leftButton(), centre, 2));
+    auto& editor = slider.getValueEditor();
+    ASSERT_TRUE (editor.isVisible());
+    ASSERT_TRUE (focusIsOn (brolk::test::HostsXConnection::windowOf (window))) << "the value editor has no keyboard";
+    brolk::test::runMessageLoopFor (50);
+
+    // Real keys, through the X server: the whole text is selected when the editor opens.
+    for (const auto* key : { "0", "period", "7", "5" })
+        ASSERT_TRUE (host.pressKey (key)) << "the X server offers no XTEST extension";
+
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return editor.getText() == "0.75"; }, 1000)) << editor.getText();
+
+    switch (c.end)
+    {
+        case EditEnd::returnKey:
+            host.pressKey ("Return");
+            break;
+        case EditEnd::escapeKey:
+            host.pressKey ("Escape");
+            break;
+        case EditEnd::focusElsewhere:
+            other.grabKeyboardFocus();
+            break;
+    }
+
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isVisible(); }, 1000));
+    EXPECT_DOUBLE_EQ (slider.getValue(), c.valueAfter);
+    EXPECT_TRUE (focusIsOn (hostsWindow)) << "the keyboard stayed with the plug-in's window";
+}
+
+INSTANTIATE_TEST_SUITE_P (Ends, TypingIntoTheSliderInAHostsWindow,
                           ::testing::Values (TypingCase { "ReturnSetsTheTypedValue", EditEnd::returnKey, 0.75 },
                                              TypingCase { "EscapeKeepsTheValue", EditEnd::escapeKey, 0.25 },
                                              TypingCase { "AFocusElsewhereKeepsTheValue", EditEnd::focusElsewhere, 0.25 }),

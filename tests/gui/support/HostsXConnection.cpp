@@ -3,21 +3,19 @@
 
 // Last: Xlib's macros (None, Bool, Status) would meet the names of the headers above.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace brolk::test
 {
 
-namespace
-{
-Window windowOf (juce::Component& component)
-{
-    return (Window) (juce::pointer_sized_uint) component.getPeer()->getNativeHandle();
-}
-} // namespace
-
 HostsXConnection::HostsXConnection()
     : display (XOpenDisplay (nullptr))
 {
+}
+
+unsigned long HostsXConnection::windowOf (juce::Component& component)
+{
+    return (Window) (juce::pointer_sized_uint) component.getPeer()->getNativeHandle();
 }
 
 HostsXConnection::~HostsXConnection()
@@ -53,6 +51,53 @@ bool HostsXConnection::waitUntilMapped (juce::Component& component)
             return XGetWindowAttributes (static_cast<Display*> (display), windowOf (component), &attributes) != 0 && attributes.map_state != IsUnmapped;
         },
         2000);
+}
+
+unsigned long HostsXConnection::createWindow (juce::Rectangle<int> onScreen)
+{
+    auto* x = static_cast<Display*> (display);
+    const auto screen = DefaultScreen (x);
+
+    // Placed exactly where asked, whatever window manager runs.
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel (x, screen);
+    const auto window = XCreateWindow (x, RootWindow (x, screen), onScreen.getX(), onScreen.getY(), (unsigned int) onScreen.getWidth(),
+                                       (unsigned int) onScreen.getHeight(), 0, DefaultDepth (x, screen), InputOutput,
+                                       DefaultVisual (x, screen), CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow (x, window);
+    XSync (x, False);
+    return window;
+}
+
+unsigned long HostsXConnection::getInputFocus() const
+{
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus (static_cast<Display*> (display), &focus, &revertTo);
+    return focus;
+}
+
+void HostsXConnection::setInputFocus (unsigned long window)
+{
+    auto* x = static_cast<Display*> (display);
+    XSetInputFocus (x, window, RevertToParent, CurrentTime);
+    XSync (x, False);
+}
+
+bool HostsXConnection::pressKey (const char* keySymbol)
+{
+    auto* x = static_cast<Display*> (display);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (! XTestQueryExtension (x, &eventBase, &errorBase, &major, &minor))
+        return false;
+
+    const auto code = XKeysymToKeycode (x, XStringToKeysym (keySymbol));
+    XTestFakeKeyEvent (x, code, True, CurrentTime);
+    XTestFakeKeyEvent (x, code, False, CurrentTime);
+    XSync (x, False);
+    return true;
 }
 
 } // namespace brolk::test

@@ -28,6 +28,22 @@ public:
         leave with its next turn of the loop); false after two seconds. */
     bool waitUntilMapped (juce::Component&);
 
+    /** A window of the host's own at a place on the screen, shown, as a host makes the window
+        it holds a plug-in's editor in (destroyed with the connection). */
+    unsigned long createWindow (juce::Rectangle<int> onScreen);
+
+    /** The window that has the X input focus (Xlib's PointerRoot or None as they are), and
+        how a host gives it to a window of its own. */
+    unsigned long getInputFocus() const;
+    void setInputFocus (unsigned long window);
+
+    /** The component's native window. */
+    static unsigned long windowOf (juce::Component&);
+
+    /** A key pressed and released as a user does, through the X server's XTEST extension
+        (named as Xlib names its symbols: "a", "period", "Return"); false without it. */
+    bool pressKey (const char* keySymbol);
+
 private:
     void* display = nullptr;
 
