@@ -222,6 +222,9 @@ namespace
 {
 constexpr const char* copyRefusal = "The sample cannot be copied into the user samples folder.";
 
+/** The name of each import's private folder in the user folder starts so. */
+constexpr const char* importFolderPrefix = ".import-";
+
 /** The path that an import loads without copying anything: a relative one (a factory
     sample), a file in the sample folders, or the copy that the user folder holds already of
     the same file under its name. Empty when the source is to be copied. */
@@ -262,7 +265,7 @@ juce::String pathUsedWhereItIs (const juce::String& path)
 struct StagedCopy
 {
     StagedCopy (const juce::File& source, const juce::File& userFolder)
-        : folder (VDQ::createPrivateFolder (userFolder, ".import-"))
+        : folder (VDQ::createPrivateFolder (userFolder, importFolderPrefix))
     {
         if (folder != juce::File() && VDQ::copyToNewFile (source, folder.getChildFile (source.getFileName())))
             file = folder.getChildFile (source.getFileName());
@@ -283,7 +286,8 @@ struct StagedCopy
 /** Moves a staged copy into the user folder under its name, or under a numbered one when a
     different file has it; never over anything. A file identical to it that is there already
     (another import of the same file, published first) is named instead, and the staged copy
-    stays to be removed. File() when no name can be had. */
+    stays to be removed. File() when no name can be had, and when the move fails with the name
+    free (a full disk): another name would fare no better. */
 juce::File publish (const juce::File& staged, const juce::File& userFolder)
 {
     auto target = userFolder.getChildFile (staged.getFileName());
@@ -296,11 +300,38 @@ juce::File publish (const juce::File& staged, const juce::File& userFolder)
         if (VDQ::isRegularFileNotALink (target) && target.hasIdenticalContentTo (staged))
             return target;
 
+        if (! VDQ::existsOrIsALink (target))
+            return {};
+
         target = userFolder.getChildFile (staged.getFileNameWithoutExtension() + " (" + juce::String (number) + ")"
                                           + staged.getFileExtension());
     }
 
     return {};
+}
+
+/**
+    Removes what imports cut short (a crash, a kill) left in the user folder: each private
+    folder holds a whole copy of a sample, and nothing else would ever remove it. Done at the
+    first import into that folder in this process (the data folders may move, as in tests), not
+    when the folder is only read: building or restoring an instance creates and removes
+    nothing. A live import writes into its folder while it copies, and then stands still only
+    while its copy loads (seconds, even for the longest sample the loader takes), so a folder in
+    which nothing changed for ten minutes has no import behind it; one that may (another
+    instance's or another process's import now) stays, and an old one left a while longer costs
+    only disk space.
+*/
+void removeLeftoversOfCutShortImports (const juce::File& userFolder)
+{
+    static juce::CriticalSection lock;
+    static juce::StringArray cleared;
+    const juce::ScopedLock sl (lock);
+
+    if (cleared.contains (userFolder.getFullPathName()))
+        return;
+
+    cleared.add (userFolder.getFullPathName());
+    VDQ::removeStalePrivateFolders (userFolder, importFolderPrefix, juce::RelativeTime::minutes (10));
 }
 
 /** The user folder, made if need be, when a copy of source can go there; File() otherwise. */
@@ -309,7 +340,11 @@ juce::File userFolderToCopy (const juce::File& source)
     const auto userFolder = halvorand::SampleFolders::getUser (VornalisHalvorandAudioProcessor::getSampleRootFolder());
 
     // Only a regular file is copied: reading a FIFO or a device would block or never end.
-    return VDQ::isRegularFile (source) && userFolder.createDirectory() ? userFolder : juce::File();
+    if (! VDQ::isRegularFile (source) || ! userFolder.createDirectory())
+        return {};
+
+    removeLeftoversOfCutShortImports (userFolder);
+    return userFolder;
 }
 } // namespace
 

@@ -60,14 +60,14 @@ struct Candidate
 };
 
 /**
-    The files that a path may name, in the order they are tried: the path as written (absolute,
-    or below the factory folder), then re-rooted into this machine's samples folder after its
-    "Factory/" or "User/" part, for a path saved on another machine or in another layout. The
-    samples folder's own sub-folders come first: a user account or a pack folder that happens to
-    be called "User" or "Factory" further up the path must not win. A re-rooting that climbs out
-    of its folder ("User/../..") names nothing.
+    The files that one reading of a path may name, in the order they are tried: the path as
+    written (absolute, or below the factory folder), then re-rooted into this machine's samples
+    folder after its "Factory/" or "User/" part, for a path saved on another machine or in
+    another layout. The samples folder's own sub-folders come first: a user account or a pack
+    folder that happens to be called "User" or "Factory" further up the path must not win. A
+    re-rooting that climbs out of its folder ("User/../..") names nothing.
 */
-std::vector<Candidate> candidatesFor (const juce::String& path, const juce::File& sampleRoot)
+std::vector<Candidate> candidatesOfReading (const juce::String& path, const juce::File& sampleRoot)
 {
     using Folders = halvorand::SampleFolders;
     const auto factory = Folders::getFactory (sampleRoot);
@@ -106,9 +106,46 @@ std::vector<Candidate> candidatesFor (const juce::String& path, const juce::File
     return candidates;
 }
 
-juce::String normalised (const juce::String& path)
+/** A path written on Windows: one that starts with a drive letter ("C:\\...", "D:/...") or a UNC
+    prefix ("\\\\server\\..."), or one without any slash ("Pack\\Kick.wav"). */
+bool isWindowsPath (const juce::String& path)
 {
-    return path.replaceCharacter ('\\', '/').trim();
+    const auto driveLetter = path.length() >= 3 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':'
+                             && (path[2] == '\\' || path[2] == '/');
+    return driveLetter || path.startsWith ("\\\\") || ! path.containsChar ('/');
+}
+
+/**
+    The ways a path is read, in the order they are tried. A backslash separates names only in a
+    path written on Windows; on Linux it is a character of a name ("AC\\DC.wav", names from
+    archives made on Windows), so any other path is read as written first, and with its
+    backslashes as separators only after that.
+*/
+juce::StringArray readingsOf (const juce::String& rawPath)
+{
+    const auto path = rawPath.trim();
+    const auto withSlashes = path.replaceCharacter ('\\', '/');
+
+    if (withSlashes == path || isWindowsPath (path))
+        return { withSlashes };
+
+    return { path, withSlashes };
+}
+
+/** The files that a path may name, every reading's in turn (see readingsOf); the first is the
+    file that the path names before any re-rooting. None for an empty path. */
+std::vector<Candidate> candidatesFor (const juce::String& rawPath, const juce::File& sampleRoot)
+{
+    std::vector<Candidate> candidates;
+
+    if (rawPath.trim().isEmpty())
+        return candidates;
+
+    for (const auto& reading : readingsOf (rawPath))
+        for (auto& candidate : candidatesOfReading (reading, sampleRoot))
+            candidates.push_back (std::move (candidate));
+
+    return candidates;
 }
 
 /** Why a candidate may not be opened; empty when it may, and when nothing is at its name yet. */
@@ -134,13 +171,8 @@ juce::String refusalOf (const Candidate& candidate, const juce::File& sampleRoot
 }
 } // namespace
 
-juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sampleRoot)
+juce::File resolveSamplePath (const juce::String& path, const juce::File& sampleRoot)
 {
-    const auto path = normalised (rawPath);
-
-    if (path.isEmpty())
-        return {};
-
     for (const auto& candidate : candidatesFor (path, sampleRoot))
         if (candidate.keepsInside (sampleRoot) && isOpenableAudioFile (candidate.file))
             return candidate.file;
@@ -148,14 +180,13 @@ juce::File resolveSamplePath (const juce::String& rawPath, const juce::File& sam
     return {};
 }
 
-juce::File namedSampleFile (const juce::String& rawPath, const juce::File& sampleRoot)
+juce::File namedSampleFile (const juce::String& path, const juce::File& sampleRoot)
 {
-    const auto path = normalised (rawPath);
+    const auto candidates = candidatesFor (path, sampleRoot);
 
-    if (path.isEmpty())
+    if (candidates.empty())
         return {};
 
-    const auto candidates = candidatesFor (path, sampleRoot);
     const auto& named = candidates.front();
 
     if (! named.file.hasFileExtension (halvorand::getSampleFileExtensions()) || ! named.keepsInside (sampleRoot))
@@ -171,11 +202,9 @@ juce::File namedSampleFile (const juce::String& rawPath, const juce::File& sampl
     return named.file;
 }
 
-juce::String getSamplePathRefusal (const juce::String& rawPath, const juce::File& sampleRoot)
+juce::String getSamplePathRefusal (const juce::String& path, const juce::File& sampleRoot)
 {
-    const auto path = normalised (rawPath);
-
-    if (! juce::File::createFileWithoutCheckingPath (path).hasFileExtension (halvorand::getSampleFileExtensions()))
+    if (! juce::File::createFileWithoutCheckingPath (readingsOf (path)[0]).hasFileExtension (halvorand::getSampleFileExtensions()))
         return "The sample cannot be read as audio.";
 
     for (const auto& candidate : candidatesFor (path, sampleRoot))

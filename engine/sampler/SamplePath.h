@@ -8,10 +8,13 @@
     The file that a sample path from a preset, the host state or the editor names, or an empty
     juce::File() when the path must not be opened.
 
-    Absolute paths stand as they are; relative ones lie below <sampleRoot>/Factory. Backslashes
-    count as separators, so a path saved on Windows reads the same here. A path that names no
-    usable file here (saved on another machine or in another layout) is re-rooted into this
-    machine's samples folder after its "Factory/" or "User/" part.
+    Absolute paths stand as they are; relative ones lie below <sampleRoot>/Factory. A backslash
+    separates names only in a path written on Windows (a drive letter, a UNC prefix, or no '/'
+    at all), which thus reads the same here; in any other path it is a character of a name, as
+    Linux allows ("AC\DC.wav"), and the path is tried as written before it is tried with its
+    backslashes as separators. A path that names no usable file here (saved on another machine
+    or in another layout) is re-rooted into this machine's samples folder after its "Factory/"
+    or "User/" part.
 
     Only a regular, readable file with one of the sample loader's extensions
     (halvorand::getSampleFileExtensions) is returned, and a relative or re-rooted path must
@@ -25,7 +28,8 @@ juce::File resolveSamplePath (const juce::String& path, const juce::File& sample
 
 /**
     The file that a path names before any re-rooting, whether or not it exists: absolute paths
-    as they are, relative ones below <sampleRoot>/Factory. Empty when the path has none of the
+    as they are, relative ones below <sampleRoot>/Factory, backslashes read as resolveSamplePath
+    reads them first. Empty when the path has none of the
     loader's extensions, when it breaks resolveSamplePath's rules for where a file may lie (links
     resolved, dangling ones too), and when it names nothing as written while its re-rooted form
     names something here that may not be opened: such a path is refused, not missing.

@@ -4,11 +4,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -425,7 +429,119 @@ juce::File createPrivateFolder (const juce::File& parent, const juce::String& pr
 #endif
 }
 
-bool moveToNewName (const juce::File& file, const juce::File& target)
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+namespace
+{
+/** The names in the folder open at folder, "." and ".." aside. */
+std::vector<std::string> entryNames (int folder)
+{
+    std::vector<std::string> names;
+
+    // closedir closes the descriptor that fdopendir was given: it gets a copy.
+    const auto copy = ::dup (folder);
+    auto* listing = copy >= 0 ? ::fdopendir (copy) : nullptr;
+
+    if (listing == nullptr)
+    {
+        if (copy >= 0)
+            ::close (copy);
+
+        return names;
+    }
+
+    while (const auto* entry = ::readdir (listing))
+        if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+            names.emplace_back (entry->d_name);
+
+    ::closedir (listing);
+    return names;
+}
+
+/** Removes the folder of that name in the folder open at parent, with what it holds, when it is
+    a folder of this user's in which nothing changed before changedBefore. Every step goes
+    through descriptors and names in the folder, and none follows a link. */
+void removeIfStale (int parent, const std::string& name, std::time_t changedBefore)
+{
+    const ScopedDescriptor folder { ::openat (parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) };
+    struct stat status
+    {};
+
+    if (folder.descriptor < 0 || ::fstat (folder.descriptor, &status) != 0 || status.st_uid != ::geteuid() || status.st_mtime >= changedBefore)
+        return;
+
+    const auto entries = entryNames (folder.descriptor);
+
+    // An import makes one file in its folder; a folder in there is none of its doing.
+    for (const auto& entry : entries)
+        if (::fstatat (folder.descriptor, entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR (status.st_mode)
+            || status.st_mtime >= changedBefore)
+            return;
+
+    for (const auto& entry : entries)
+        ::unlinkat (folder.descriptor, entry.c_str(), 0);
+
+    ::unlinkat (parent, name.c_str(), AT_REMOVEDIR);
+}
+} // namespace
+#endif
+
+void removeStalePrivateFolders (const juce::File& parent, const juce::String& prefix, juce::RelativeTime maximumAge)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const ScopedDescriptor folder { ::open (parent.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
+
+    if (folder.descriptor < 0)
+        return;
+
+    const auto changedBefore = std::time (nullptr) - (std::time_t) maximumAge.inSeconds();
+    const auto start = prefix.toStdString();
+
+    for (const auto& name : entryNames (folder.descriptor))
+        if (name.compare (0, start.size(), start) == 0)
+            removeIfStale (folder.descriptor, name, changedBefore);
+#else
+    const auto changedBefore = juce::Time::getCurrentTime() - maximumAge;
+
+    for (const auto& folder : parent.findChildFiles (juce::File::findDirectories, false, prefix + "*", juce::File::FollowSymlinks::no))
+    {
+        auto stale = ! folder.isSymbolicLink() && folder.getLastModificationTime() < changedBefore;
+
+        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            stale = stale && ! entry.isDirectory() && entry.getLastModificationTime() < changedBefore;
+
+        if (stale)
+            folder.deleteRecursively();
+    }
+#endif
+}
+
+const NamingCalls& systemNamingCalls()
+{
+    static const NamingCalls calls {
+        [] (const char* from, const char* to) {
+#if JUCE_LINUX
+            return ::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+            juce::ignoreUnused (from, to);
+            errno = ENOSYS;
+            return -1;
+#endif
+        },
+        [] (const char* from, const char* to) {
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+            return ::link (from, to);
+#else
+            juce::ignoreUnused (from, to);
+            errno = ENOSYS;
+            return -1;
+#endif
+        }
+    };
+
+    return calls;
+}
+
+bool moveToNewName (const juce::File& file, const juce::File& target, const NamingCalls& calls)
 {
     if (file == juce::File() || target == juce::File())
         return false;
@@ -433,18 +549,16 @@ bool moveToNewName (const juce::File& file, const juce::File& target)
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     const auto from = file.getFullPathName().toStdString(), to = target.getFullPathName().toStdString();
 
-#if JUCE_LINUX
     // One step that fails on any existing name; a file system that cannot do it says EINVAL.
-    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (calls.renameWithoutReplacing (from.c_str(), to.c_str()) == 0)
         return true;
 
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return false;
-#endif
 
     // A hard link fails on any existing name as well; the old name goes once the new one holds
     // the file.
-    if (::link (from.c_str(), to.c_str()) == 0)
+    if (calls.hardLink (from.c_str(), to.c_str()) == 0)
     {
         ::unlink (from.c_str());
         return true;
@@ -453,10 +567,17 @@ bool moveToNewName (const juce::File& file, const juce::File& target)
     if (errno == EEXIST)
         return false;
 
-    // A file system without hard links either (some network and FUSE ones): a rename where the
-    // name is free a moment before.
-    return ! existsOrIsALink (target) && ::rename (from.c_str(), to.c_str()) == 0;
+    // A file system without hard links either (some network and FUSE ones) has no call that
+    // names a file only where nothing is: a name free a moment ago may hold another import's
+    // file by now, and a rename would replace it. The file is copied to a name created
+    // exclusively instead, and its old name goes once the copy is whole.
+    if (! copyToNewFile (file, target))
+        return false;
+
+    ::unlink (from.c_str());
+    return true;
 #else
+    juce::ignoreUnused (calls);
     return ! existsOrIsALink (target) && file.moveFileTo (target);
 #endif
 }

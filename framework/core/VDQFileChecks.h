@@ -69,9 +69,33 @@ bool resolvesInsideInstalled (const juce::File& file, const juce::File& folder, 
     made. */
 juce::File createPrivateFolder (const juce::File& parent, const juce::String& prefix);
 
+/** Removes the private folders (see createPrivateFolder) that work cut short by a crash or a
+    kill left in parent: folders under prefix, owned by this user, in which nothing has changed
+    for longer than maximumAge (the folder itself, and every entry in it), with what they hold.
+    Another user's folders, folders that anything changed more recently (work that runs now, in
+    another instance or process, changes its folder as it writes), anything but a folder, and
+    folders that hold folders are left alone; no link is followed, neither to a folder nor from
+    inside one. */
+void removeStalePrivateFolders (const juce::File& parent, const juce::String& prefix, juce::RelativeTime maximumAge);
+
+/** The system calls by which moveToNewName gives a file a new name without replacing
+    anything, each as the system's: 0, or -1 with errno set. Some network and FUSE file systems
+    have neither (renameat2 with RENAME_NOREPLACE answers EINVAL, link EPERM); a test stands in
+    for one with calls that fail so. */
+struct NamingCalls
+{
+    int (*renameWithoutReplacing) (const char* from, const char* to);
+    int (*hardLink) (const char* from, const char* to);
+};
+
+/** The system's own calls. */
+const NamingCalls& systemNamingCalls();
+
 /** Gives a file a new name on the same file system without ever replacing anything: false,
     with the file left where it was, when anything is at the target's name (a dangling link
-    too) or the move fails. The file appears at its new name whole and at once. */
-bool moveToNewName (const juce::File& file, const juce::File& target);
+    too) or the move fails. The file appears at its new name whole and at once; on a file
+    system without either of the calls (see NamingCalls) it is copied to the new name, created
+    exclusively (see copyToNewFile), and appears there as it is copied. */
+bool moveToNewName (const juce::File& file, const juce::File& target, const NamingCalls& calls = systemNamingCalls());
 
 } // namespace VDQ

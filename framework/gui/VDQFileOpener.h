@@ -48,17 +48,20 @@ public:
 };
 
 /**
-    Opens files with xdg-open (found on the PATH), run as a child process whose exit code a
-    thread of the opener's waits for: JUCE's File::startAsProcess reports success as soon as it
-    has forked a shell, whether or not xdg-open exists or finds a program. xdg-open may wait
-    for the program it starts until the user closes it, so a launcher still running after
-    launchWatchMs is taken to have opened the file, and is no longer watched. Shows files with
+    Opens files with xdg-open (found on the PATH), and learns its exit code on a thread of the
+    opener's: JUCE's File::startAsProcess reports success as soon as it has forked a shell,
+    whether or not xdg-open exists or finds a program. xdg-open may wait for the program it
+    starts until the user closes it, so a launcher still running after launchWatchMs is taken
+    to have opened the file, and is no longer watched. It runs in a shell that leaves at once,
+    so that it is no child of the host's process: the system reaps it whenever it ends, and no
+    thread waits for it (the module may be unloaded meanwhile). Shows files with
     juce::File::revealToUser.
 */
 class SystemFileOpener : public FileOpener
 {
 public:
-    SystemFileOpener();
+    /** watchMs: how long a launcher is watched (tests shorten it). */
+    explicit SystemFileOpener (int watchMs = launchWatchMs);
     ~SystemFileOpener() override;
 
     void open (const juce::File& file, std::function<void (bool opened)> onOutcome) override;
@@ -69,6 +72,7 @@ public:
 private:
     class Launch;
 
+    const int watchMs;
     std::vector<std::unique_ptr<Launch>> launches;
 
     JUCE_DECLARE_NON_COPYABLE (SystemFileOpener)

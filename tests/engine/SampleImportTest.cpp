@@ -12,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
+#include <optional>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using brolk::test::FactoryDataRoot;
 
@@ -157,3 +162,47 @@ INSTANTIATE_TEST_SUITE_P (Table, TwoInstancesImportingOneFile, ::testing::Values
     TwoImports { "TooLongForOneRateOnlyTheOther", Source::longAtLowRate, 192000.0, 22050.0, false, true }),
     brolk::test::RowName());
 // clang-format on
+
+//==============================================================================
+// An import cut short by a crash or a kill leaves its private folder in the User folder, with a
+// whole copy of the sample in it. The first import into that folder removes such leftovers of
+// this user's; a folder that another import may be using now stays.
+
+namespace
+{
+/** A private folder as an import leaves it, holding its copy, in which nothing has changed for
+    that many minutes. */
+juce::File leftImportFolder (const juce::File& user, const juce::String& name, int minutes)
+{
+    const auto folder = user.getChildFile (name);
+    EXPECT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0700), 0);
+    const auto copy = writeSource (Source::sweep, folder.getChildFile ("Kick.wav"));
+
+    struct timespec times[2] {};
+    times[0].tv_sec = times[1].tv_sec = ::time (nullptr) - minutes * 60;
+
+    for (const auto& file : { copy, folder })
+        EXPECT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+
+    return folder;
+}
+} // namespace
+
+TEST (SampleImport, TheFirstImportRemovesWhatImportsCutShortLeftAndNothingThatMayBeInUse)
+{
+    FactoryDataRoot root;
+    const auto user = root.userSamples();
+    ASSERT_TRUE (user.createDirectory());
+
+    const auto crashed = leftImportFolder (user, ".import-Crashd", 60);
+    const auto running = leftImportFolder (user, ".import-Runnin", 0);
+
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    const auto source = writeSource (Source::sweep, root.elsewhere().getChildFile ("Snare.wav"));
+    EXPECT_EQ (processor.importSample (source.getFullPathName()), std::nullopt);
+
+    EXPECT_FALSE (crashed.exists()) << "left behind for good";
+    EXPECT_TRUE (running.getChildFile ("Kick.wav").existsAsFile()) << "another import's copy was removed while it may be in use";
+    EXPECT_TRUE (user.getChildFile ("Snare.wav").hasIdenticalContentTo (source));
+}

@@ -631,6 +631,71 @@ INSTANTIATE_TEST_SUITE_P (Table, LateSampleForms,
 // clang-format on
 
 //==============================================================================
+// A sample whose name holds a backslash, as Linux allows ("AC\DC.wav", names from archives
+// made on Windows), in every form a path to it may take: it plays, and the state names it as
+// written. Only a path written on Windows reads a backslash as a separator.
+
+namespace
+{
+juce::File whereTheBackslashNameLies (const FactoryDataRoot& root, LandsIn landsIn)
+{
+    // clang-format off
+    switch (landsIn)
+    {
+        case LandsIn::userFolder:  return root.userSamples().getChildFile ("AC\\DC.wav");
+        case LandsIn::factoryPack: return root.factorySamples().getChildFile ("Pack/AC\\DC.wav");
+        case LandsIn::elsewhere:   return root.elsewhere().getChildFile ("AC\\DC.wav");
+    }
+    // clang-format on
+
+    return {};
+}
+
+// clang-format off
+const LateForm backslashForms[] {
+    { "AbsoluteInTheUserFolder",      LandsIn::userFolder,  [] (const FactoryDataRoot& r) { return whereTheBackslashNameLies (r, LandsIn::userFolder).getFullPathName(); } },
+    { "AbsoluteInAFactoryPack",       LandsIn::factoryPack, [] (const FactoryDataRoot& r) { return whereTheBackslashNameLies (r, LandsIn::factoryPack).getFullPathName(); } },
+    { "AbsoluteOutsideTheFolders",    LandsIn::elsewhere,   [] (const FactoryDataRoot& r) { return whereTheBackslashNameLies (r, LandsIn::elsewhere).getFullPathName(); } },
+    { "RelativeToTheFactoryFolder",   LandsIn::factoryPack, written ("Pack/AC\\DC.wav") },
+    { "ReRootedUser",                 LandsIn::userFolder,  written ("User/AC\\DC.wav") },
+    { "ReRootedFactory",              LandsIn::factoryPack, written ("Factory/Pack/AC\\DC.wav") },
+    { "AnotherMachinesUserFolder",    LandsIn::userFolder,  written ("/home/someone/.local/share/Vornalis/Vornalis Brolk/Samples/User/AC\\DC.wav") },
+};
+// clang-format on
+} // namespace
+
+class BackslashSampleNames : public ::testing::TestWithParam<std::tuple<LateForm, Route>>
+{};
+
+TEST_P (BackslashSampleNames, PlayAndTheStateNamesThePathAsWritten)
+{
+    const auto& [c, route] = GetParam();
+    FactoryDataRoot root;
+    const auto path = c.path (root);
+    const auto sweep = brolk::test::sweep (2, 66150, 80.0, 2000.0, 44100.0);
+    ASSERT_TRUE (brolk::test::writeWav (whereTheBackslashNameLies (root, c.landsIn), sweep, 44100.0));
+
+    auto processor = preparedWith (48000.0, {});
+    applySamplePath (*processor, root, route, path);
+
+    // The same sound under a plain name.
+    const auto plain = root.elsewhere().getChildFile ("plain.wav");
+    ASSERT_TRUE (brolk::test::writeWav (plain, sweep, 44100.0));
+    auto reference = preparedWith (48000.0, plain.getFullPathName());
+
+    EXPECT_TRUE (processor->getEngine().getSamplerEngine().getNamedSample().playing) << "not taken for a missing file";
+    EXPECT_TRUE (brolk::test::identical (playMiddleC (*processor), playMiddleC (*reference))) << "the file plays, not the 808";
+    EXPECT_EQ (sampleTagOf (*processor), path) << "the state names the path as written";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, BackslashSampleNames,
+    ::testing::Combine (::testing::ValuesIn (backslashForms), ::testing::Values (Route::setSamplePath, Route::hostState, Route::preset)),
+    [] (const ::testing::TestParamInfo<std::tuple<LateForm, Route>>& row) {
+        return std::string (std::get<0> (row.param).name) + "Through" + routeName (std::get<1> (row.param)); });
+// clang-format on
+
+//==============================================================================
 TEST (SampleState, RenamingAPresetNeitherReloadsNorDecodesItsSample)
 {
     FactoryDataRoot root;

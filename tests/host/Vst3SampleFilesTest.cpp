@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -270,5 +271,73 @@ INSTANTIATE_TEST_SUITE_P (Table, Vst3LateSample, ::testing::Values (
     LateSample { "ReRootedUser",              "User/ReRootedUser.wav" },
     LateSample { "AnotherMachinesUserFolder", "/home/someone/.local/share/Vornalis/Vornalis Brolk/Samples/User/AnotherMachinesUserFolder.wav" },
     LateSample { "WindowsUserFolder",         "C:\\ProgramData\\Vornalis\\Vornalis Brolk\\Samples\\User\\WindowsUserFolder.wav" }),
+    brolk::test::RowName());
+// clang-format on
+
+//==============================================================================
+// A project whose sample's name holds a backslash, as Linux allows ("AC\DC.wav", names from
+// archives made on Windows), restored through the module in each form a project may write it:
+// the sample plays. Only a path written on Windows reads its backslashes as separators.
+
+namespace
+{
+struct BackslashName
+{
+    const char* name;
+
+    /** The sample's name in the User folder. */
+    const char* fileName;
+
+    std::function<juce::String (const juce::File& sample)> path; // as the project writes it
+};
+
+void PrintTo (const BackslashName& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class Vst3BackslashSampleName : public ::testing::TestWithParam<BackslashName>
+{};
+
+const auto writtenAs = [] (const char* path) { return [path] (const juce::File&) { return juce::String (path); }; };
+} // namespace
+
+TEST_P (Vst3BackslashSampleName, PlaysWhenAProjectIsRestored)
+{
+    const auto& c = GetParam();
+    constexpr double rate = 48000.0;
+
+    juce::String error;
+    const auto instance = brolk::host::loadBundle (bundle, rate, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    // The 808 an octave up, under the name the project gives it.
+    const auto sample = samplesFolder().getChildFile ("User").getChildFile (c.fileName);
+    const auto pack = samplesFolder().getSiblingFile ("Pack of " + juce::String (c.name));
+    ASSERT_TRUE (pack.createDirectory());
+    ASSERT_TRUE (sample.getParentDirectory().createDirectory());
+    const auto written = brolk::test::writeChannelCountFile (brolk::test::channelCountCases().front(),
+                                                             samplesFolder().getChildFile ("Factory/808s - Long/Vornalis - 808 Halves (C).wav"), pack);
+    ASSERT_TRUE (written.moveFileTo (sample));
+
+    const auto path = c.path (sample);
+    const auto state = stateNamingSample (*instance, path);
+    ASSERT_GT (state.getSize(), 0u);
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_LT (std::abs (middleCCentsFrom (*instance, rate, true)), 1.0) << "the file plays, an octave above the 808";
+    EXPECT_EQ (sampleTagIn (*instance), path) << "the state names the path as written";
+
+    sample.deleteFile();
+    pack.deleteRecursively();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, Vst3BackslashSampleName, ::testing::Values (
+    BackslashName { "AbsoluteInTheUserFolder",   "AC\\DC.wav",       [] (const juce::File& sample) { return sample.getFullPathName(); } },
+    BackslashName { "ReRootedUser",              "AC\\DC.wav",       writtenAs ("User/AC\\DC.wav") },
+    BackslashName { "AnotherMachinesUserFolder", "AC\\DC.wav",       writtenAs ("/home/someone/.local/share/Vornalis/Vornalis Brolk/Samples/User/AC\\DC.wav") },
+    BackslashName { "WindowsUserFolder",         "Windows Take.wav", writtenAs ("C:\\ProgramData\\Vornalis\\Vornalis Brolk\\Samples\\User\\Windows Take.wav") },
+    BackslashName { "WindowsUncPrefix",          "Windows Take.wav", writtenAs ("\\\\studio\\share\\Vornalis Brolk\\Samples\\User\\Windows Take.wav") }),
     brolk::test::RowName());
 // clang-format on

@@ -9,7 +9,9 @@
 // its own thread, and reads the loaded values. Ardour reads every value itself once the load's
 // setComponentState has returned kResultOk, so there the controller makes no such call at all,
 // whatever the editor does; outside a load (Ardour brings a new instance's controller to the
-// component's state) it still tells Ardour, which holds no lock then.
+// component's state) it still tells Ardour, which holds no lock then. The same holds for the
+// hosts built from Ardour's code under other names (Mixbus, Mixbus32C): each names itself
+// through its host context as its build's program name. Any other name is told as before.
 
 #include "DirectVst3Host.h"
 
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <tuple>
 
 namespace
 {
@@ -167,11 +171,35 @@ void PrintTo (const EditorCase& row, std::ostream* os) { *os << row.name; }
 class Vst3StateLoadWithTheEditor : public ::testing::TestWithParam<EditorCase>
 {};
 
-class Vst3StateLoadInArdour : public ::testing::TestWithParam<EditorCase>
+/** A host's name, as its IHostApplication::getName gives it. */
+struct HostName
+{
+    const char* name;
+};
+
+void PrintTo (const HostName& host, std::ostream* os) { *os << host.name; }
+
+/** A host's name and the editor's state. */
+using NamedHostCase = std::tuple<HostName, EditorCase>;
+
+class Vst3StateLoadInArdour : public ::testing::TestWithParam<NamedHostCase>
+{};
+
+class Vst3StateLoadInOtherHosts : public ::testing::TestWithParam<const char*>
 {};
 
 // Ardour 7.3 names itself so (its IHostApplication::getName gives its program name).
 constexpr const char* ardour = "Ardour";
+
+// The program names of the builds of Ardour's code when Ardour 7.3 was made, which share its
+// VST3 host: Ardour's own and Harrison's Mixbus and Mixbus32C (Ardour's build scripts,
+// tools/linux_packaging/build --mixbus and --mixbus32c).
+constexpr HostName hostsOnArdoursCode[] { { ardour }, { "Mixbus" }, { "Mixbus32C" } };
+
+std::string namedHostCaseName (const ::testing::TestParamInfo<NamedHostCase>& row)
+{
+    return spelledOut (std::get<0> (row.param).name) + std::get<1> (row.param).name;
+}
 } // namespace
 
 TEST (Vst3StateLoad, WithTheEditorOpenTheHostIsToldOfTheLoadedValuesAfterSetComponentStateReturns)
@@ -253,10 +281,12 @@ INSTANTIATE_TEST_SUITE_P (Editor, Vst3StateLoadWithTheEditor,
 
 TEST_P (Vst3StateLoadInArdour, NoCallFromInsideTheLoadAndArdourReadsTheValuesItself)
 {
-    if (opensAnEditor (GetParam().editor) && ! hasDisplay())
+    const auto& [hostName, editorCase] = GetParam();
+
+    if (opensAnEditor (editorCase.editor) && ! hasDisplay())
         GTEST_SKIP() << "needs an X display: run the host tests under xvfb-run -a";
 
-    LoadWithEditor host (ardour, GetParam().editor);
+    LoadWithEditor host (hostName.name, editorCase.editor);
     ASSERT_TRUE (host.instance.isReady());
     ASSERT_TRUE (host.load.hasParameters());
 
@@ -272,11 +302,31 @@ TEST_P (Vst3StateLoadInArdour, NoCallFromInsideTheLoadAndArdourReadsTheValuesIts
     EXPECT_EQ (host.load.toldOnAnotherThread(), 0) << "Ardour was called on a thread of the plug-in's own";
 }
 
-INSTANTIATE_TEST_SUITE_P (Editor, Vst3StateLoadInArdour,
-                          ::testing::Values (EditorCase { "NeverOpened", Editor::neverOpened, false },
-                                             EditorCase { "OpenedAndClosed", Editor::released, false },
-                                             EditorCase { "Open", Editor::open, false }),
-                          RowName {});
+INSTANTIATE_TEST_SUITE_P (Host, Vst3StateLoadInArdour,
+                          ::testing::Combine (::testing::ValuesIn (hostsOnArdoursCode),
+                                              ::testing::Values (EditorCase { "NeverOpened", Editor::neverOpened, false },
+                                                                 EditorCase { "OpenedAndClosed", Editor::released, false },
+                                                                 EditorCase { "Open", Editor::open, false })),
+                          namedHostCaseName);
+
+TEST_P (Vst3StateLoadInOtherHosts, TheHostIsToldFromInsideTheLoadAsJuceTellsIt)
+{
+    // Without an editor the plug-in has no later moment on the host's thread: the host is told
+    // from inside setComponentState, as JUCE tells every host.
+    LoadWithEditor host (GetParam(), Editor::neverOpened);
+    ASSERT_TRUE (host.instance.isReady());
+    ASSERT_TRUE (host.load.hasParameters());
+
+    host.loadPreset();
+
+    host.load.expectTheLoadedValues();
+    EXPECT_EQ (host.load.toldOfTheValues(), 1) << "the host is told once of the loaded values, on its own thread";
+    EXPECT_EQ (host.load.toldInsideTheLoad(), 1) << "the host is told at once, as JUCE tells it";
+}
+
+// LiveTrax is built from Ardour's code of a later year, whose VST3 host takes no lock that a
+// call from inside a load needs; Carla is a plug-in host that may itself run inside Ardour.
+INSTANTIATE_TEST_SUITE_P (Host, Vst3StateLoadInOtherHosts, ::testing::Values ("LiveTrax", "Carla"), TextName {});
 
 TEST (Vst3StateLoad, InArdourANewInstanceStillTellsTheHostOfItsValuesOutsideALoad)
 {

@@ -1,6 +1,10 @@
 #include "engine/sampler/SamplePath.h"
 
+#include "support/TestNames.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,4 +127,83 @@ TEST_F (SamplePath, LinksBelowTheUserFolderDoNotLeadOutOfIt)
     ASSERT_EQ (symlink (root.getFullPathName().toRawUTF8(), linkedRoot.getFullPathName().toRawUTF8()), 0);
     EXPECT_EQ (resolveSamplePath ("808s - Long/x.wav", linkedRoot), linkedRoot.getChildFile ("Factory/808s - Long/x.wav"));
     EXPECT_EQ (resolveSamplePath ("../User/Pack/outside.wav", linkedRoot), juce::File());
+}
+
+//==============================================================================
+// On Linux a backslash is a character of a file's name (archives made on Windows keep them,
+// and a band may be called "AC\DC"); only a path written on Windows (a drive letter, a UNC
+// prefix, or backslashes and no slash at all) uses it as a separator.
+
+namespace
+{
+struct BackslashPath
+{
+    const char* name;
+    std::function<juce::String (const juce::File& base)> path; // as a project or the editor writes it
+
+    /** Below base; empty for nothing. */
+    const char* expected;
+};
+
+void PrintTo (const BackslashPath& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class SamplePathBackslashes : public SamplePath,
+                              public ::testing::WithParamInterface<BackslashPath>
+{
+protected:
+    void SetUp() override
+    {
+        SamplePath::SetUp();
+
+        for (const auto* name : { "Samples/User/AC\\DC.wav", "Samples/Factory/Pack/AC\\DC.wav", "elsewhere/AC\\DC.wav", "Samples/Factory/Pack/x.wav" })
+            ASSERT_TRUE (write (base.getChildFile (name)));
+    }
+};
+
+const auto under = [] (const char* path) { return [path] (const juce::File& base) { return base.getChildFile (path).getFullPathName(); }; };
+const auto as = [] (const char* path) { return [path] (const juce::File&) { return juce::String (path); }; };
+} // namespace
+
+TEST_P (SamplePathBackslashes, NameTheFileThatTheirFormNames)
+{
+    const auto& c = GetParam();
+    const auto expected = juce::String (c.expected).isEmpty() ? juce::File() : base.getChildFile (c.expected);
+
+    EXPECT_EQ (resolve (c.path (base)).getFullPathName(), expected.getFullPathName()) << c.path (base);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, SamplePathBackslashes, ::testing::Values (
+    BackslashPath { "AbsoluteInTheUserFolder",      under ("Samples/User/AC\\DC.wav"),                                                 "Samples/User/AC\\DC.wav" },
+    BackslashPath { "AbsoluteInAFactoryPack",       under ("Samples/Factory/Pack/AC\\DC.wav"),                                         "Samples/Factory/Pack/AC\\DC.wav" },
+    BackslashPath { "AbsoluteOutsideTheFolders",    under ("elsewhere/AC\\DC.wav"),                                                    "elsewhere/AC\\DC.wav" },
+    BackslashPath { "RelativeToTheFactoryFolder",   as ("Pack/AC\\DC.wav"),                                                            "Samples/Factory/Pack/AC\\DC.wav" },
+    BackslashPath { "RelativeClimbingIntoUser",     as ("../User/AC\\DC.wav"),                                                         "Samples/User/AC\\DC.wav" },
+    BackslashPath { "ReRootedUser",                 as ("User/AC\\DC.wav"),                                                            "Samples/User/AC\\DC.wav" },
+    BackslashPath { "ReRootedFactory",              as ("Factory/Pack/AC\\DC.wav"),                                                    "Samples/Factory/Pack/AC\\DC.wav" },
+    BackslashPath { "ReRootedSamplesUser",          as ("Samples/User/AC\\DC.wav"),                                                    "Samples/User/AC\\DC.wav" },
+    BackslashPath { "AnotherMachinesUserFolder",    as ("/home/someone/.local/share/Vornalis/Vornalis Brolk/Samples/User/AC\\DC.wav"), "Samples/User/AC\\DC.wav" },
+    BackslashPath { "AnotherMachinesFactoryFolder", as ("/Library/Audio/Vornalis/Vornalis Brolk/Samples/Factory/Pack/AC\\DC.wav"),     "Samples/Factory/Pack/AC\\DC.wav" },
+    // Written on Windows: every backslash separates.
+    BackslashPath { "WindowsDriveLetter",           as ("C:\\ProgramData\\Vornalis\\Vornalis Brolk\\Samples\\User\\mine.wav"),         "Samples/User/mine.wav" },
+    BackslashPath { "WindowsDriveLetterAndSlashes", as ("D:/Old Layout/Samples/Factory/Pack\\x.wav"),                                  "Samples/Factory/Pack/x.wav" },
+    BackslashPath { "WindowsUncPrefix",             as ("\\\\studio\\share\\Samples\\Factory\\Pack\\x.wav"),                           "Samples/Factory/Pack/x.wav" },
+    BackslashPath { "WindowsBackslashesOnly",       as ("Pack\\x.wav"),                                                                "Samples/Factory/Pack/x.wav" },
+    BackslashPath { "WindowsNameOfNoFileHere",      as ("C:\\Samples\\User\\AC\\DC.wav"),                                              "" },
+    // Slashes and backslashes together, naming no file as written: read with both as separators.
+    BackslashPath { "MixedSeparators",              as ("/elsewhere/Samples/Factory/Pack\\x.wav"),                                     "Samples/Factory/Pack/x.wav" }),
+    brolk::test::RowName());
+// clang-format on
+
+TEST_F (SamplePath, AMissingFileWhoseNameHoldsABackslashIsNamedAsWritten)
+{
+    // Kept as the sample asked for until its file appears, and shown by its own name.
+    const auto missing = root.getChildFile ("User/AC\\DC Live.wav");
+    EXPECT_EQ (namedSampleFile (missing.getFullPathName(), root).getFullPathName(), missing.getFullPathName());
+    EXPECT_EQ (namedSampleFile ("AC\\DC Live.wav", root).getFullPathName(), root.getChildFile ("Factory/AC/DC Live.wav").getFullPathName())
+        << "no slash at all: a Windows path";
+    EXPECT_EQ (getSamplePathRefusal (missing.getFullPathName(), root), "The sample file does not exist.");
 }

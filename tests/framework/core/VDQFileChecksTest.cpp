@@ -3,12 +3,18 @@
 #include "framework/core/VDQXmlReading.h"
 #include "support/PresetTestProcessor.h"
 #include "support/ScopedDataRoot.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -406,6 +412,78 @@ TEST (FileChecks, AMoveGoesOnlyToAFreeNameAndNeverReplacesAnything)
     EXPECT_FALSE (file.exists()) << "gone from its old name";
 }
 
+//==============================================================================
+// Some network and FUSE file systems have neither a rename that refuses to replace nor hard
+// links. There a move still never replaces a file, also when two imports publish under one
+// name at the same moment: each file ends either at the name or where it was.
+
+namespace
+{
+/** Both movers reach the fallback before either goes on, as two imports at the same moment
+    would; whatever a mover does after it races the other's. */
+std::atomic<int> moversAtTheFallback { 0 };
+
+const VDQ::NamingCalls withoutRenameNoReplaceAndHardLinks {
+    [] (const char*, const char*) {
+        errno = EINVAL;
+        return -1;
+    },
+    [] (const char*, const char*) {
+        moversAtTheFallback.fetch_add (1);
+
+        // A watchdog, not a measure: a mover that never comes lets the other go on.
+        for (int spins = 0; moversAtTheFallback.load() % 2 != 0 && spins < 100000000; ++spins)
+            std::this_thread::yield();
+
+        errno = EPERM;
+        return -1;
+    }
+};
+} // namespace
+
+TEST (FileChecks, WithoutRenameNoReplaceAndHardLinksAMoveStillNeverReplacesAFile)
+{
+    ScopedDataRoot root;
+    const auto user = root.commonFolder().getChildFile ("User");
+    const auto taken = ScopedDataRoot::writeText (user.getChildFile ("taken.wav"), "someone else's");
+    const auto file = ScopedDataRoot::writeText (user.getChildFile (".staged/sample.wav"), "sample bytes");
+    const auto withoutTheCalls = [] (const juce::File& from, const juce::File& to) {
+        moversAtTheFallback = 1; // alone: no other mover to wait for
+        return VDQ::moveToNewName (from, to, withoutRenameNoReplaceAndHardLinks);
+    };
+
+    EXPECT_FALSE (withoutTheCalls (file, taken));
+    EXPECT_EQ (taken.loadFileAsString(), "someone else's");
+    EXPECT_EQ (file.loadFileAsString(), "sample bytes") << "left where it was";
+
+    const auto fresh = user.getChildFile ("fresh.wav");
+    EXPECT_TRUE (withoutTheCalls (file, fresh));
+    EXPECT_EQ (fresh.loadFileAsString(), "sample bytes");
+    EXPECT_FALSE (file.exists()) << "gone from its old name";
+
+    // Two imports publish different files under one name at once, round after round.
+    for (int round = 0; round < 50; ++round)
+    {
+        const auto name = user.getChildFile ("round " + juce::String (round) + ".wav");
+        const auto first = ScopedDataRoot::writeText (user.getChildFile (".first/sample.wav"), "first import " + juce::String (round));
+        const auto second = ScopedDataRoot::writeText (user.getChildFile (".second/sample.wav"), "second import " + juce::String (round));
+        moversAtTheFallback = 0;
+
+        auto other = std::async (std::launch::async, [&] { return VDQ::moveToNewName (second, name, withoutRenameNoReplaceAndHardLinks); });
+        const auto firstMoved = VDQ::moveToNewName (first, name, withoutRenameNoReplaceAndHardLinks);
+        const auto secondMoved = other.get();
+
+        EXPECT_NE (firstMoved, secondMoved) << "round " << round << ": one of them has the name, the other is told";
+
+        // Each import's file is at the name or where it was: none is lost.
+        for (const auto& [moved, staged, content] : { std::tuple { firstMoved, first, "first import " }, std::tuple { secondMoved, second, "second import " } })
+            EXPECT_EQ ((moved ? name : staged).loadFileAsString(), content + juce::String (round)) << "round " << round;
+
+        first.deleteFile();
+        second.deleteFile();
+    }
+}
+
 TEST (FileChecks, APrivateFolderIsNewEachTimeAndOnlyItsOwnersToEnter)
 {
     ScopedDataRoot root;
@@ -429,3 +507,126 @@ TEST (FileChecks, APrivateFolderIsNewEachTimeAndOnlyItsOwnersToEnter)
     // Nothing can be made where there is no folder to make it in.
     EXPECT_EQ (VDQ::createPrivateFolder (shared.getChildFile ("missing"), ".import-"), juce::File());
 }
+
+//==============================================================================
+// An import cut short by a crash or a kill leaves its private folder, with a whole copy of a
+// sample, in the shared User folder. This user's folders in which nothing has changed for
+// long go; a folder that an import running now may still use stays, and so does whatever is
+// another user's or lies behind a link.
+
+namespace
+{
+/** Sets a file's, folder's or link's own modification time back by that many minutes. */
+void ageBy (const juce::File& file, int minutes)
+{
+    struct timespec times[2] {};
+    times[0].tv_sec = times[1].tv_sec = ::time (nullptr) - minutes * 60;
+    EXPECT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, AT_SYMLINK_NOFOLLOW), 0) << file.getFullPathName();
+}
+
+/** What lies in the User folder for a row; the paths that must be gone, and those that must
+    stay, once the stale folders are removed. */
+struct Leftovers
+{
+    juce::StringArray gone, kept;
+};
+
+struct LeftImport
+{
+    const char* name;
+    std::function<Leftovers (const juce::File& user, const juce::File& elsewhere)> plant;
+    bool needsRoot = false; // to give a folder to another user
+};
+
+void PrintTo (const LeftImport& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+/** A private folder as an import makes it, holding its copy, aged as the row says. */
+juce::File importFolder (const juce::File& user, const char* name, int folderAge, int copyAge)
+{
+    const auto folder = user.getChildFile (name);
+    EXPECT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0700), 0);
+    ageBy (ScopedDataRoot::writeText (folder.getChildFile ("Kick.wav"), "a whole copy"), copyAge);
+    ageBy (folder, folderAge);
+    return folder;
+}
+
+constexpr int stale = 60, fresh = 0; // minutes since anything changed
+
+// clang-format off
+const LeftImport leftImports[] {
+    { "AStaleImportsFolderGoes", [] (const juce::File& user, const juce::File&) {
+          return Leftovers { { importFolder (user, ".import-aaaaaa", stale, stale).getFullPathName() }, {} }; } },
+    { "AFreshImportsFolderStays", [] (const juce::File& user, const juce::File&) {
+          return Leftovers { {}, { importFolder (user, ".import-bbbbbb", fresh, fresh).getChildFile ("Kick.wav").getFullPathName() } }; } },
+    { "AnOldFolderWhoseCopyIsBeingWrittenStays", [] (const juce::File& user, const juce::File&) {
+          return Leftovers { {}, { importFolder (user, ".import-cccccc", stale, fresh).getChildFile ("Kick.wav").getFullPathName() } }; } },
+    { "AnEmptyStaleFolderGoes", [] (const juce::File& user, const juce::File&) {
+          const auto folder = user.getChildFile (".import-dddddd");
+          EXPECT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0700), 0);
+          ageBy (folder, stale);
+          return Leftovers { { folder.getFullPathName() }, {} }; } },
+    { "AStaleFolderOfAnotherNameStays", [] (const juce::File& user, const juce::File&) {
+          return Leftovers { {}, { importFolder (user, ".export-eeeeee", stale, stale).getChildFile ("Kick.wav").getFullPathName() } }; } },
+    { "ALinkToAStaleFolderIsNotFollowed", [] (const juce::File& user, const juce::File& elsewhere) {
+          const auto target = importFolder (elsewhere, ".import-ffffff", stale, stale);
+          const auto link = makeLink (user.getChildFile (".import-gggggg"), target);
+          ageBy (link, stale);
+          return Leftovers { {}, { link.getFullPathName(), target.getChildFile ("Kick.wav").getFullPathName() } }; } },
+    { "ALinkInsideAStaleFolderGoesAndItsTargetStays", [] (const juce::File& user, const juce::File& elsewhere) {
+          const auto victim = ScopedDataRoot::writeText (elsewhere.getChildFile ("precious.wav"), "precious");
+          const auto folder = user.getChildFile (".import-hhhhhh");
+          EXPECT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0700), 0);
+          ageBy (makeLink (folder.getChildFile ("Kick.wav"), victim), stale);
+          ageBy (victim, stale);
+          ageBy (folder, stale);
+          return Leftovers { { folder.getFullPathName() }, { victim.getFullPathName() } }; } },
+    { "AStaleFolderHoldingAFolderStays", [] (const juce::File& user, const juce::File&) {
+          const auto folder = importFolder (user, ".import-iiiiii", stale, stale);
+          const auto inner = folder.getChildFile ("inner");
+          EXPECT_TRUE (inner.createDirectory());
+          ageBy (inner, stale);
+          ageBy (folder, stale);
+          return Leftovers { {}, { inner.getFullPathName() } }; } },
+    { "AnotherUsersStaleFolderStays", [] (const juce::File& user, const juce::File&) {
+          const auto folder = importFolder (user, ".import-jjjjjj", stale, stale);
+          EXPECT_EQ (::chown (folder.getChildFile ("Kick.wav").getFullPathName().toRawUTF8(), 65534, 65534), 0);
+          EXPECT_EQ (::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+          ageBy (folder, stale);
+          return Leftovers { {}, { folder.getChildFile ("Kick.wav").getFullPathName() } }; },
+      true },
+};
+// clang-format on
+
+class LeftImports : public ::testing::TestWithParam<LeftImport>
+{};
+} // namespace
+
+TEST_P (LeftImports, OnlyThisUsersStaleImportFoldersAreRemoved)
+{
+    if (GetParam().needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+
+    ScopedDataRoot root;
+    const auto user = root.commonFolder().getChildFile ("User");
+    const auto elsewhere = root.commonFolder().getChildFile ("elsewhere");
+    ASSERT_TRUE (user.createDirectory());
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto neighbour = ScopedDataRoot::writeText (user.getChildFile ("Kick.wav"), "a published sample");
+
+    const auto left = GetParam().plant (user, elsewhere);
+
+    VDQ::removeStalePrivateFolders (user, ".import-", juce::RelativeTime::minutes (10));
+
+    for (const auto& path : left.gone)
+        EXPECT_FALSE (VDQ::existsOrIsALink (juce::File (path))) << path << " is left behind";
+
+    for (const auto& path : left.kept)
+        EXPECT_TRUE (VDQ::existsOrIsALink (juce::File (path))) << path << " was removed";
+
+    EXPECT_EQ (neighbour.loadFileAsString(), "a published sample");
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, LeftImports, ::testing::ValuesIn (leftImports), brolk::test::RowName());

@@ -94,18 +94,20 @@ void PrintTo (const Launcher& c, std::ostream* out)
 }
 
 /** The PATH, for its lifetime, a folder of its own: empty, or holding an xdg-open that writes
-    down what it was given and exits with a code. */
+    down what it was given, runs the lines given (as xdg-open waits for some viewers until they
+    close) and exits with a code. */
 class ScopedLauncher
 {
 public:
-    explicit ScopedLauncher (const juce::String& exitCode)
+    explicit ScopedLauncher (const juce::String& exitCode, const juce::String& thenRuns = {})
     {
         folder.getFile().createDirectory();
 
         if (exitCode.isNotEmpty())
         {
             const auto script = folder.getFile().getChildFile ("xdg-open");
-            script.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + asked().getFullPathName() + "'\nexit " + exitCode + "\n", false, false, "\n");
+            script.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + asked().getFullPathName() + "'\n" + thenRuns + "exit " + exitCode + "\n", false,
+                                    false, "\n");
             script.setExecutePermission (true);
         }
 
@@ -182,3 +184,49 @@ INSTANTIATE_TEST_SUITE_P (Table, EditorManualLauncher,
                           ::testing::Values (Launcher { "NoXdgOpenOnThePath", {}, false }, Launcher { "XdgOpenFindsNoProgramForPdf", "3", false },
                                              Launcher { "XdgOpenOpensIt", "0", true }),
                           brolk::test::RowName());
+
+//==============================================================================
+// xdg-open waits for some viewers until the user closes them. A launcher still running after
+// the watch is counted as having opened the manual; when it ends at last, nothing of it stays
+// behind in the host's process (a zombie per "Open manual", until the host quits).
+
+namespace
+{
+/** Whether a process of that id still exists, a zombie included. */
+bool processExists (int pid)
+{
+    return juce::File ("/proc/" + juce::String (pid)).isDirectory();
+}
+} // namespace
+
+TEST_F (EditorFixture, ALauncherThatWaitsForItsViewerLeavesNothingBehindOnceItEnds)
+{
+    const auto applications = applicationsFolder();
+    ASSERT_EQ (installManual (applications), juce::String());
+
+    // Runs on, as for a viewer that stays open, well past the watch, then ends (the PATH holds
+    // the launcher alone).
+    juce::TemporaryFile launcherId;
+    ScopedLauncher launcher ("0", "echo $$ > '" + launcherId.getFile().getFullPathName() + "'\n/bin/sleep 1\n");
+    constexpr int watchMs = 100;
+    VDQ::SystemFileOpener system (watchMs);
+    const VDQ::FileOpener::ScopedDefault useSystem (system);
+
+    auto& editor = open();
+    editor.root.mainFace.infoButton.triggerClick();
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return ! dialogs.openMenus.empty(); }, 2000));
+    ASSERT_TRUE (dialogs.answerMenu (brolk::test::RecordingDialogService::findItemId (dialogs.openMenus.front().menu, "Open manual")));
+
+    // Watchdogs, not measures.
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return launcherId.getFile().loadFileAsString().trim().getIntValue() > 0; }, 10000))
+        << "xdg-open was not run";
+    const auto pid = launcherId.getFile().loadFileAsString().trim().getIntValue();
+    ASSERT_TRUE (processExists (pid)) << "xdg-open runs on";
+    brolk::test::runMessageLoopFor (3 * watchMs);
+    EXPECT_TRUE (dialogs.messages.empty()) << "a launcher that runs on has opened the manual";
+
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&] { return ! processExists (pid); }, 10000))
+        << "xdg-open ended but stays in the process table, a zombie of the host's process";
+
+    launcher.asked().deleteFile();
+}

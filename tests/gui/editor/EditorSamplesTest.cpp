@@ -257,6 +257,81 @@ INSTANTIATE_TEST_SUITE_P (Table, EditorSampleRefusalRoutes, ::testing::Values (
 // clang-format on
 
 //==============================================================================
+// A file whose name holds a backslash, as Linux allows ("AC\\DC.wav", names from archives made
+// on Windows), is a sample like any other, however it is chosen: a file from elsewhere is
+// copied into the user folder under its own name; it plays, the state names it, and both
+// selectors show its name.
+
+namespace
+{
+struct BackslashRoute
+{
+    const char* name;
+    Route route;
+    bool fromElsewhere; // else the file lies in the user folder already
+};
+
+void PrintTo (const BackslashRoute& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class EditorBackslashSampleNames : public EditorFixture,
+                                   public ::testing::WithParamInterface<BackslashRoute>
+{};
+} // namespace
+
+TEST_P (EditorBackslashSampleNames, AreLoadedPlayedAndShownByTheirOwnName)
+{
+    const auto& c = GetParam();
+    auto& editor = open();
+    const auto a = brolk::test::writeSineWav (data.userSamples().getChildFile ("a.wav"), 3000);
+    ASSERT_TRUE (processor->setSamplePath (a.getFullPathName()));
+    editor.editorTick();
+
+    const auto inTheUserFolder = data.userSamples().getChildFile ("AC\\DC.wav");
+    const auto chosen = brolk::test::writeSineWav ((c.fromElsewhere ? data.elsewhere() : data.userSamples()).getChildFile ("AC\\DC.wav"), 5000);
+    auto& selector = editor.root.mainFace.sampleSelector;
+
+    switch (c.route)
+    {
+        case Route::arrow:
+            selector.selectNextSample(); // a.wav, then AC\DC.wav
+            break;
+        case Route::drop:
+            editor.root.mainFace.outputView.filesDropped ({ chosen.getFullPathName() }, 10, 10);
+            break;
+        case Route::chooser:
+            selector.openChooser();
+            ASSERT_TRUE (dialogs.answerChooser ({ chosen }));
+            break;
+    }
+
+    const auto& engine = processor->getEngine().getSamplerEngine();
+    EXPECT_TRUE (dialogs.openAlerts.empty()) << dialogs.openAlerts.front().request.message;
+    EXPECT_TRUE (inTheUserFolder.hasIdenticalContentTo (chosen));
+    EXPECT_EQ (engine.getSamplePath(), inTheUserFolder.getFullPathName());
+    EXPECT_TRUE (engine.getNamedSample().playing) << "not taken for a missing file";
+    EXPECT_EQ (processor->getAdditionalProperty ("SAMPLE_PATH_TAG").toString(), inTheUserFolder.getFullPathName());
+
+    ASSERT_TRUE (processor->getEngine().getSamplerEngine().waitForPendingRender());
+    EXPECT_EQ (processor->getRenderedSample().getNumSamples(), 5000) << "the chosen file's sound";
+
+    editor.editorTick();
+    EXPECT_EQ (selector.nameLabel.getText(), juce::String ("AC\\DC"));
+    EXPECT_EQ (editor.root.editPanel.samplePage.sampleSelector.nameLabel.getText(), juce::String ("AC\\DC"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, EditorBackslashSampleNames, ::testing::Values (
+    BackslashRoute { "ChosenFromElsewhere",       Route::chooser, true },
+    BackslashRoute { "DroppedFromElsewhere",      Route::drop,    true },
+    BackslashRoute { "ChosenInTheUserFolder",     Route::chooser, false },
+    BackslashRoute { "TheArrowsStepOntoIt",       Route::arrow,   false }),
+    brolk::test::RowName());
+// clang-format on
+
+//==============================================================================
 // The reason shown is the one for this file, never an older one.
 
 struct SampleRefusal
