@@ -18,6 +18,7 @@ bool isUncompressed (const juce::AudioFormatReader& reader)
 }
 
 constexpr const char* unreadable = "The sample cannot be read as audio.";
+constexpr const char* oggVorbisInWav = "The sample file is Ogg Vorbis in a WAV file, which cannot be read.";
 
 bool hasPlayableShape (const juce::AudioFormatReader& reader)
 {
@@ -47,6 +48,7 @@ juce::String shapeRefusal (const juce::AudioFormatReader& reader)
 }
 
 // JUCE's WAV and AIFF readers fill a truncated data chunk with silence; such a file is damaged.
+// The bytes are those that the reader reads (of the canonical file, as long as its walk found it).
 bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
 {
     if (! isUncompressed (reader))
@@ -62,6 +64,27 @@ bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, juce::int6
 void registerSampleFormats (juce::AudioFormatManager& formats)
 {
     formats.registerBasicFormats();
+}
+
+/** JUCE's WAV and AIFF readers, which read the canonical file that a walk wrote of the file
+    (SampleFileChunks.h) and never the file itself. */
+bool readsTheCanonicalFile (const juce::File& file)
+{
+    return juce::WavAudioFormat().canHandleFile (file) || juce::AiffAudioFormat().canHandleFile (file);
+}
+
+/** What the file's reader reads: JUCE's WAV and AIFF readers the canonical file that the walk
+    wrote (nothing when it wrote none: the file is no WAV or AIFF), the other readers the file. */
+std::unique_ptr<juce::InputStream> readersInput (const juce::File& file, std::unique_ptr<juce::InputStream> opened,
+                                                 std::optional<CanonicalSampleFile> canonical)
+{
+    if (! readsTheCanonicalFile (file))
+        return opened;
+
+    if (! canonical.has_value())
+        return {};
+
+    return std::make_unique<SampleFileView> (std::move (opened), std::move (*canonical));
 }
 
 /** A reader over the opened file from the formats that claim its extension, tried in turn as
@@ -143,10 +166,14 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     if (stream == nullptr)
         return std::nullopt;
 
-    // The readers parse the file's chunks of metadata while they are made, believing the sizes
-    // written in them: they are shown those chunks as chunks they do not know, and a file cut
-    // short before the end of its audio is refused here (see SampleFileChunks.h).
+    // The WAV and AIFF readers parse the file's chunks of metadata while they are made,
+    // believing the sizes written in them: they read a canonical file written from one walk of
+    // its chunks instead, and a file cut short before the end of its audio is refused here (see
+    // SampleFileChunks.h).
     auto chunks = examineSampleFileChunks (*stream);
+
+    if (chunks.refusal.isEmpty() && chunks.isOggVorbisInWav)
+        chunks.refusal = oggVorbisInWav;
 
     if (chunks.refusal.isNotEmpty())
     {
@@ -154,12 +181,13 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
         return std::nullopt;
     }
 
-    const auto fileBytes = stream->getTotalLength();
-
     juce::AudioFormatManager formats;
     registerSampleFormats (formats);
 
-    const auto reader = createReader (formats, file, hideChunks (std::move (stream), std::move (chunks.hiddenIds)));
+    auto input = readersInput (file, std::move (stream), std::move (chunks.canonical));
+    const auto* view = dynamic_cast<const SampleFileView*> (input.get());
+    const auto fileBytes = input != nullptr ? input->getTotalLength() : 0;
+    const auto reader = input != nullptr ? createReader (formats, file, std::move (input)) : nullptr;
     refusal = reader != nullptr ? shapeRefusal (*reader) : juce::String (unreadable);
 
     if (refusal.isEmpty() && ! holdsItsUncompressedData (*reader, fileBytes))
@@ -192,6 +220,13 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     if (! source.read (&result.buffer, 0, result.buffer.getNumSamples(), 0, true, true))
     {
         refusal = unreadable;
+        return std::nullopt;
+    }
+
+    // The file was cut after its walk: what was read ends in silence that the file never held.
+    if (view != nullptr && view->audioCameBackShort())
+    {
+        refusal = cutWhileItWasRead;
         return std::nullopt;
     }
 

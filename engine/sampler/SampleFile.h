@@ -49,10 +49,12 @@ constexpr float largestSampleMagnitude = 16.0f;
     shared samples folders only when no link leads it out of them). Anything that cannot be
     played is refused with an empty result and a short reason: not a regular file once opened
     (a FIFO or a device would block or never end), a link out of the shared samples folders, a
-    file cut short before the end of its audio (the readers see none of its chunks of metadata:
-    see SampleFileChunks.h), no reader, no channels or more than maximumSampleChannels, WAV or
-    AIFF samples of fewer than 8 or more than 32 bits, no frames, no valid rate, more frames than a buffer can index, copies
-    that would pass maximumHeldSampleBytes at the engine rate (0: at the file's own rate), or
+    WAV or AIFF whose chunks do not hold its audio whole, claim more than it holds or are more
+    than any sample has (the readers read a canonical file written from one walk of its chunks:
+    see SampleFileChunks.h), one cut short while it was read, a WAV of Ogg Vorbis, no reader,
+    no channels or more than maximumSampleChannels, WAV or AIFF samples of fewer than 8 or more
+    than 32 bits, no frames, no valid rate, more frames than a buffer can index, copies that
+    would pass maximumHeldSampleBytes at the engine rate (0: at the file's own rate), or
     uncompressed data that the file is too short to hold. Only the first two channels are kept;
     samples that are not finite become 0 and larger ones are clamped to largestSampleMagnitude.
 */

@@ -11,8 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace
 {
@@ -177,3 +185,103 @@ TEST_P (Vst3SampleChunks, ARestoredProjectPlaysItsSampleOrRefusesItWithinASecond
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, Vst3SampleChunks, ::testing::ValuesIn (brolk::test::chunkCases()), brolk::test::RowName());
+
+//==============================================================================
+// A project restored while another program appends the start of a list of cue labels to its
+// sample, as a sync tool resuming an interrupted copy in place does (or another local user's
+// script in the shared User folder, told by inotify that the file is read). The sample's copy had
+// stopped right after its audio and some padding, so it plays with the list or without; but the
+// restore walked its chunks without the list, and JUCE 7.0.5's WAV reader then met the list and
+// walked it for good, on the host's thread and holding the state lock. The reader reads only
+// what the walk saw: the restore returns, and the sample plays.
+
+namespace
+{
+/** Appends the bytes given to the file as soon as anything reads it (the kernel's inotify
+    tells of the first read). It waits a few seconds at most. */
+class AppendOnFirstRead
+{
+public:
+    AppendOnFirstRead (const juce::File& file, juce::MemoryBlock bytes)
+        : path (file.getFullPathName()), tail (std::move (bytes)), notifications (::inotify_init1 (IN_CLOEXEC))
+    {
+        if (notifications >= 0 && ::inotify_add_watch (notifications, path.toRawUTF8(), IN_ACCESS) >= 0)
+            thread = std::thread ([this] { appendOnceRead(); });
+    }
+
+    ~AppendOnFirstRead()
+    {
+        if (thread.joinable())
+            thread.join();
+
+        if (notifications >= 0)
+            ::close (notifications);
+    }
+
+    /** Waits for the append, or for the watcher to give up; whether the bytes were appended. */
+    bool hasAppended()
+    {
+        if (thread.joinable())
+            thread.join();
+
+        return appended;
+    }
+
+private:
+    void appendOnceRead()
+    {
+        pollfd watched { notifications, POLLIN, 0 };
+
+        if (::poll (&watched, 1, 5000) != 1)
+            return;
+
+        if (const auto descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_APPEND | O_CLOEXEC); descriptor >= 0)
+        {
+            appended = ::write (descriptor, tail.getData(), tail.getSize()) == (ssize_t) tail.getSize();
+            ::close (descriptor);
+        }
+    }
+
+    const juce::String path;
+    const juce::MemoryBlock tail;
+    const int notifications;
+    std::atomic<bool> appended { false };
+    std::thread thread;
+};
+} // namespace
+
+TEST (Vst3SampleChunks, ARestoreWhoseSampleGrowsALabelListWhileItIsWalkedReturnsAndPlaysIt)
+{
+    constexpr double c2 = 65.406391325149658;
+
+    juce::String error;
+    auto instance = brolk::host::loadBundle (bundle, rate, blockSize, error);
+    ASSERT_NE (instance, nullptr) << error;
+    const auto the808 = samplesFolder().getChildFile ("Factory").getChildFile (samplePathIn (*instance));
+
+    const auto tails = brolk::test::appendedTails();
+    const auto labels = std::find_if (tails.begin(), tails.end(), [] (const auto& t) { return juce::String (t.name) == "WavWithPaddingThenALabelList"; });
+    ASSERT_NE (labels, tails.end());
+    const auto file = brolk::test::writeAppendedTailFile (*labels, the808, samplesFolder().getChildFile ("User"));
+    ASSERT_TRUE (file.existsAsFile());
+
+    ProductState project (*instance);
+    ASSERT_NE (project.additionalData(), nullptr);
+    project.additionalData()->setAttribute ("SAMPLE_PATH_TAG", file.getFullPathName());
+    const auto state = project.toHostState();
+
+    const auto restoreWhileTheListIsAppended = [&] {
+        brolk::test::writeAppendedTailFile (*labels, the808, samplesFolder().getChildFile ("User"));
+        AppendOnFirstRead appender (file, labels->tail());
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        return appender.hasAppended();
+    };
+
+    ASSERT_TRUE (brolk::test::finishesWithin (5 * oneSecond, [&] { restoreWhileTheListIsAppended(); })) << "the restore would hang this process too";
+    EXPECT_TRUE (restoreWhileTheListIsAppended()) << "the list was appended while the file was read";
+
+    EXPECT_EQ (samplePathIn (*instance), file.getFullPathName()) << "the state names the sample";
+    EXPECT_LT (std::abs (centsBetween (middleCHertz (*instance, true), 2.0 * c2)), 1.0) << "the sample plays, an octave above the 808";
+
+    file.deleteFile();
+}

@@ -1,5 +1,6 @@
 #include "RawSampleFiles.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
@@ -81,11 +82,18 @@ juce::AudioBuffer<float> readIntegerWav (const juce::File& file, double& sampleR
     return {};
 }
 
+bool isBigEndian (const SampleFileLayout& layout)
+{
+    return layout.container != SampleFileLayout::Container::wav && ! layout.littleEndian;
+}
+
 void writeFrames (juce::OutputStream& out, const SampleFileLayout& layout, const juce::AudioBuffer<float>& content)
 {
-    const auto bigEndian = layout.container == SampleFileLayout::Container::aiff;
-    const auto frameBytes = (size_t) layout.channels * (size_t) layout.bitsPerSample / 8;
-    const auto carriesValues = layout.bitsPerSample == 16 || (layout.floatingPoint && layout.bitsPerSample == 32);
+    const auto bits = layout.bitsPerSample;
+    const auto bigEndian = isBigEndian (layout);
+    const auto frameBytes = (size_t) layout.channels * (size_t) bits / 8;
+    const auto carriesValues = layout.floatingPoint ? bits == 32 : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const auto largest = (double) ((1LL << (bits - 1)) - 1);
 
     for (int i = 0; i < content.getNumSamples(); ++i)
     {
@@ -99,16 +107,21 @@ void writeFrames (juce::OutputStream& out, const SampleFileLayout& layout, const
         {
             const auto value = content.getSample (juce::jmin (c, content.getNumChannels() - 1), i);
 
-            const auto sample = (short) juce::jlimit (-32768, 32767, juce::roundToInt (value * 32767.0f));
+            if (layout.floatingPoint)
+            {
+                bigEndian ? out.writeFloatBigEndian (value) : out.writeFloat (value);
+                continue;
+            }
 
-            if (layout.floatingPoint && bigEndian)
-                out.writeFloatBigEndian (value);
-            else if (layout.floatingPoint)
-                out.writeFloat (value);
-            else if (bigEndian)
-                out.writeShortBigEndian (sample);
-            else
-                out.writeShort (sample);
+            // 16 bits as the 808 is made (in float); a WAV's 8 bits are unsigned.
+            const auto scaled = bits == 16 ? (double) juce::roundToInt (value * 32767.0f) : std::round ((double) value * largest);
+            auto sample = (juce::int64) juce::jlimit (-largest - 1.0, largest, scaled);
+
+            if (bits == 8 && layout.container == SampleFileLayout::Container::wav)
+                sample += 128;
+
+            for (int b = 0; b < bits / 8; ++b)
+                out.writeByte ((char) (sample >> (8 * (bigEndian ? bits / 8 - 1 - b : b))));
         }
     }
 }
@@ -259,16 +272,18 @@ juce::MemoryBlock wavWhoseAudioIsCutShort (const juce::AudioBuffer<float>& conte
     return cutShort (whole, whole.getSize() / 2);
 }
 
-juce::MemoryBlock aiffCommonAndSound (const juce::AudioBuffer<float>& content, double sampleRate)
+/** A common chunk that claims the frames given (those of the content unless given) and a sound
+    chunk of the content whose samples begin the offset given after its fields. */
+juce::MemoryBlock aiffCommonAndSound (const juce::AudioBuffer<float>& content, double sampleRate, int claimedFrames = -1, int offset = 0)
 {
     juce::MemoryOutputStream common;
     common.writeShortBigEndian ((short) content.getNumChannels());
-    common.writeIntBigEndian (content.getNumSamples());
+    common.writeIntBigEndian (claimedFrames >= 0 ? claimedFrames : content.getNumSamples());
     common.writeShortBigEndian (16);
     writeExtendedRate (common, sampleRate);
 
     juce::MemoryOutputStream sound;
-    sound.writeIntBigEndian (0); // offset
+    sound.writeIntBigEndian (offset);
     sound.writeIntBigEndian (0); // block size
     sound << sixteenBitFrames (content, true);
 
@@ -304,6 +319,66 @@ juce::MemoryBlock aiffWithCommentsCutShort (const juce::AudioBuffer<float>& cont
                                         chunk ("COMT", comments.getMemoryBlock(), true) }),
                      12);
 }
+juce::MemoryBlock aiffWhoseCommonChunkClaimsTwiceTheFramesItsSoundHolds (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    return container (true, { aiffCommonAndSound (content, sampleRate, 2 * content.getNumSamples()) });
+}
+
+/** The sound chunk's offset puts its samples 256 MB past its end, and past the end of the file. */
+juce::MemoryBlock aiffWhoseAudioStartsPastTheEndOfTheFile (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    return container (true, { aiffCommonAndSound (content, sampleRate, -1, 256 << 20) });
+}
+
+//==============================================================================
+/** The file with its RIFF or FORM size grown by that many bytes: it counts chunks after the
+    audio that the file does not hold. */
+juce::MemoryBlock counting (juce::MemoryBlock file, int moreBytes)
+{
+    auto* size = static_cast<char*> (file.getData()) + 4;
+    const auto aiff = std::memcmp (file.getData(), "FORM", 4) == 0;
+    const auto grown = (int) ((aiff ? juce::ByteOrder::bigEndianInt (size) : juce::ByteOrder::littleEndianInt (size)) + (juce::uint32) moreBytes);
+    juce::MemoryOutputStream out (size, 4);
+    aiff ? out.writeIntBigEndian (grown) : out.writeInt (grown);
+    return file;
+}
+
+/** Room for a list of labels of 1000 bytes after the audio. */
+constexpr int chunksStillToCome = 8 + 1000;
+
+juce::MemoryBlock wavThatEndsAfterItsAudio (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    return counting (container (false, { wavFormat (content.getNumChannels(), sampleRate), wavAudio (content) }), chunksStillToCome);
+}
+
+/** The WAV with 2000 chunks of padding of two bytes after its audio: a walk over them takes
+    a few thousand reads. */
+juce::MemoryBlock wavWithPaddingThatEndsAfterIt (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    juce::MemoryOutputStream padding;
+
+    for (int i = 0; i < 2000; ++i)
+        padding << chunk ("PAD ", juce::MemoryBlock (2, true), false);
+
+    return counting (container (false, { wavFormat (content.getNumChannels(), sampleRate), wavAudio (content), padding.getMemoryBlock() }),
+                     chunksStillToCome);
+}
+
+juce::MemoryBlock aiffThatEndsAfterItsAudio (const juce::AudioBuffer<float>& content, double sampleRate)
+{
+    return counting (container (true, { aiffCommonAndSound (content, sampleRate) }), chunksStillToCome);
+}
+
+/** "LIST", a size of 1000, "adtl" and "labl": the first 16 bytes of a list of cue labels. */
+juce::MemoryBlock theStartOfALabelList()
+{
+    juce::MemoryOutputStream out;
+    writeText (out, "LIST");
+    out.writeInt (1000);
+    writeText (out, "adtl");
+    writeText (out, "labl");
+    return out.getMemoryBlock();
+}
 } // namespace
 
 juce::File writeSampleFile (const juce::File& file, const SampleFileLayout& layout, const juce::AudioBuffer<float>& content,
@@ -333,15 +408,36 @@ juce::File writeSampleFile (const juce::File& file, const SampleFileLayout& layo
     }
     else
     {
+        // An AIFC's version, and its compression type with an empty name (a byte of length and a
+        // pad byte).
+        const auto aifc = layout.container == SampleFileLayout::Container::aifc;
+        const auto commonBytes = aifc ? 18 + 4 + 2 : 18;
+
         writeText (out, "FORM");
-        out.writeIntBigEndian ((int) (4 + 8 + 18 + 8 + 8 + dataBytes + pad));
-        writeText (out, "AIFF");
+        out.writeIntBigEndian ((int) (4 + (aifc ? 12 : 0) + 8 + commonBytes + 8 + 8 + dataBytes + pad));
+        writeText (out, aifc ? "AIFC" : "AIFF");
+
+        if (aifc)
+        {
+            writeText (out, "FVER");
+            out.writeIntBigEndian (4);
+            out.writeIntBigEndian ((int) 0xa2805140);
+        }
+
         writeText (out, "COMM");
-        out.writeIntBigEndian (18);
+        out.writeIntBigEndian (commonBytes);
         out.writeShortBigEndian ((short) layout.channels);
         out.writeIntBigEndian (content.getNumSamples());
         out.writeShortBigEndian ((short) layout.bitsPerSample);
         writeExtendedRate (out, sampleRate);
+
+        if (aifc)
+        {
+            const auto* compression = layout.littleEndian ? "sowt" : "NONE";
+            writeText (out, layout.floatingPoint ? "fl32" : compression);
+            out.writeShort (0);
+        }
+
         writeText (out, "SSND");
         out.writeIntBigEndian ((int) (8 + dataBytes));
         out.writeIntBigEndian (0); // offset
@@ -402,6 +498,10 @@ std::vector<ChunkCase> chunkCases()
         { "WavWhoseAudioIsCutShort",                   "half.wav",             wavWhoseAudioIsCutShort,                   "The sample file is cut short: its audio runs past the end of the file." },
         { "AiffWhoseInstrumentChunkClaims4GB",         "instrument.aiff",      aiffWhoseInstrumentChunkClaims4GB,         "" },
         { "AiffWithCommentsCutShort",                  "comments cut.aiff",    aiffWithCommentsCutShort,                  "" },
+        { "AiffWhoseCommonChunkClaimsTwiceTheFramesItsSoundHolds", "claims twice.aiff", aiffWhoseCommonChunkClaimsTwiceTheFramesItsSoundHolds, "The sample file is damaged: it claims more audio than its audio chunk holds." },
+        { "AiffWhoseAudioStartsPastTheEndOfTheFile",   "offset past.aiff",     aiffWhoseAudioStartsPastTheEndOfTheFile,   "The sample file is damaged: its audio starts past the end of its audio chunk." },
+        { "WavThatEndsAfterItsAudio",                  "ends after audio.wav", wavThatEndsAfterItsAudio,                  "" },
+        { "AiffThatEndsAfterItsAudio",                 "ends after audio.aiff", aiffThatEndsAfterItsAudio,                "" },
     };
     // clang-format on
 }
@@ -419,6 +519,23 @@ juce::File writeChunkCaseFile (const ChunkCase& c, const juce::File& the808, con
     file.getParentDirectory().createDirectory();
     file.replaceWithData (bytes.getData(), bytes.getSize());
     return file;
+}
+
+std::vector<AppendedTail> appendedTails()
+{
+    // clang-format off
+    return {
+        { "WavThenALabelListThatClaims1000Bytes", "labels appended.wav",     wavThatEndsAfterItsAudio,  theStartOfALabelList },
+        { "WavWithPaddingThenALabelList",         "padding then labels.wav", wavWithPaddingThatEndsAfterIt, theStartOfALabelList },
+        { "WavThenAnInstrumentChunkThatClaims4GB", "instrument appended.wav", wavThatEndsAfterItsAudio,  [] { return instrumentClaiming4GB (false); } },
+        { "AiffThenAnInstrumentChunkThatClaims4GB", "instrument appended.aiff", aiffThatEndsAfterItsAudio, [] { return instrumentClaiming4GB (true); } },
+    };
+    // clang-format on
+}
+
+juce::File writeAppendedTailFile (const AppendedTail& c, const juce::File& the808, const juce::File& folder)
+{
+    return writeChunkCaseFile ({ c.name, c.fileName, c.bytes, "" }, the808, folder);
 }
 
 } // namespace brolk::test

@@ -7,6 +7,7 @@
 
 #include "SampleFixtures.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
+#include "engine/sampler/SampleFile.h"
 #include "framework/core/VDQFileChecks.h"
 #include "framework/core/VDQStateChunk.h"
 #include "support/Deadline.h"
@@ -194,3 +195,46 @@ TEST (CutSampleFiles, ARestoreWhoseFlacIsCutWhileItIsReadReturns)
     processor.processBlock (block, midi);
     EXPECT_TRUE (allFinite (block));
 }
+
+//==============================================================================
+// A WAV or AIFF cut while it is read, after its chunks were walked: JUCE's readers fill what the
+// file no longer holds with silence, and the sample played with a silent tail that the file never
+// had. It is refused with its reason.
+
+namespace
+{
+struct CutUncompressedFile
+{
+    const char* name;
+    const char* fileName;
+    std::function<std::unique_ptr<juce::AudioFormat>()> format;
+};
+
+class UncompressedSampleFilesCutWhileTheyAreRead : public ::testing::TestWithParam<CutUncompressedFile>
+{};
+} // namespace
+
+TEST_P (UncompressedSampleFilesCutWhileTheyAreRead, AreRefusedNotPlayedWithASilentTail)
+{
+    const auto& c = GetParam();
+
+    // A minute of the loop, long enough that the load is still reading when the file is cut.
+    const auto format = c.format();
+    const auto file = writeInFormat (*format, c.fileName, stereoLoop (48000.0, 60.0), 48000.0);
+    ASSERT_NE (file, juce::File());
+
+    CutOnFirstRead cutter (file);
+    juce::String refusal;
+    const auto read = halvorand::readSampleFile (file, 48000.0, refusal);
+    ASSERT_TRUE (cutter.hasCut()) << "the file was cut while it was read";
+
+    EXPECT_FALSE (read.has_value());
+    EXPECT_EQ (refusal, "The sample file was cut short while it was read.");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, UncompressedSampleFilesCutWhileTheyAreRead, ::testing::Values (
+    CutUncompressedFile { "Wav",  "cut while read.wav",  [] { return std::make_unique<juce::WavAudioFormat>(); } },
+    CutUncompressedFile { "Aiff", "cut while read.aiff", [] { return std::make_unique<juce::AiffAudioFormat>(); } }),
+    RowName());
+// clang-format on
