@@ -220,7 +220,8 @@ struct FrameHeader
     a frame number that is not UTF-8 as libFLAC reads it, the end of the bytes). */
 std::optional<FrameHeader> readFrameHeader (const std::uint8_t* bytes, std::size_t size, std::size_t start, const StreamInfo& info)
 {
-    if (size - start < 4 || bytes[start + 2] == 0xff || bytes[start + 3] == 0xff)
+    // The shortest header: sync code, two bytes of codes, a one-byte number, the CRC-8.
+    if (size - start < 6 || bytes[start + 2] == 0xff || bytes[start + 3] == 0xff)
         return std::nullopt;
 
     const auto* at = bytes + start;

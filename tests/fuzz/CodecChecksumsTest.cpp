@@ -472,6 +472,7 @@ INSTANTIATE_TEST_SUITE_P (CodecChecksums, RepairOfArbitraryBytes, ::testing::Val
     ArbitraryBytes { "FlacTagCutInItsHeader",              [] { return literal ("ID3\x04\0\0\x7f"); },                                                    0, 0, {} },
     ArbitraryBytes { "FlacTagWithAFooter",                 [] { return joined ({ literal ("ID3\x04\0\x10\0\0\0\0"), literal ("3DI\x04\0\x10\0\0\0\0"), flacStart(), literal ("\xff\xf8\x19\x08\0\0\0\0\0\0\0") }); }, 0, 0, {} },
     ArbitraryBytes { "FlacSyncCodeInTheLastTwoBytes",      [] { return joined ({ flacStart(), literal ("\xff\xf8") }); },                                 0, 0, {} },
+    ArbitraryBytes { "FlacHeaderCutBeforeItsFrameNumber",  [] { return joined ({ flacStart(), literal ("\xff\xf8\xc9\x18") }); },                         0, 0, {} },
     ArbitraryBytes { "FlacHeaderCutInItsFrameNumber",      [] { return joined ({ flacStart(), literal ("\xff\xf8\xc9\x18\xc2") }); },                     0, 0, {} },
     ArbitraryBytes { "FlacHeaderCutBeforeItsChecksum",     [] { return joined ({ flacStart(), literal ("\xff\xf8\x69\x18\x00\x10") }); },                 0, 0, {} },
     ArbitraryBytes { "FlacSubframesRunPastTheEnd",         [] { return joined ({ flacStart(), literal ("\xff\xf8\xc9\x18\x00\x00\x02\x12\x34") }); },     0, 0, { 47 } },
