@@ -5,10 +5,11 @@
 
 // The checksums that Ogg pages and FLAC frames carry, set again after the sample fuzzer has
 // changed a file, so that libogg and libFLAC accept what was changed and hand it on to the
-// decoders instead of dropping it at their checks. They work in place on any bytes and read and
-// write nothing outside them. They change no byte but a checksum, but for a FLAC frame's padding
-// bits (which libFLAC holds to zero as strictly) and a FLAC frame that a longer one before it
-// overran (see repairFlacFrameChecksums).
+// decoders instead of dropping it at their checks. They work on any bytes, in place (a FLAC
+// repair may lengthen them within the room it is given), and read and write nothing outside
+// them. They change no byte but a checksum, but for a FLAC frame's padding bits (which libFLAC
+// holds to zero as strictly) and a FLAC frame that a longer one before it overran (see
+// repairFlacFrameChecksums).
 namespace brolk::fuzz
 {
 

@@ -8,7 +8,9 @@
 // dropped looks the same as one that a decoder took. So after each mutation the checksums of an
 // Ogg or FLAC file (as its extension names it) are set again, and the change reaches the decoder.
 // One mutation in eight is left as it is, so that the checks' refusals and the decoders' recovery
-// from them are still tried.
+// from them are still tried. libFuzzer's cross-over of two inputs is one of its own mutations, so
+// its splices are repaired too; whole pages or frames spliced from two files would add little,
+// as libvorbisfile skips the pages of a serial number it does not follow.
 //
 // Every choice here comes from the seed that libFuzzer passes (and LLVMFuzzerMutate draws from
 // libFuzzer's own generator), so a run with the same -seed makes the same mutations.
