@@ -6,8 +6,11 @@
 // files, WAV, AIFF, FLAC and Ogg Vorbis samples) and the crafted inputs that once crashed or
 // hung the instrument. Run it again when the state layout changes, and commit the result.
 
+#include "CodecFiles.h"
+
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "framework/core/VDQStateChunk.h"
+#include "tests/fuzz/SampleFileInput.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -136,9 +139,79 @@ juce::MemoryBlock encoded (const juce::String& name, juce::AudioFormat& format, 
     return block;
 }
 
+/** The first samples of the factory 808 (mono, 44.1 kHz). */
+juce::AudioBuffer<float> factory808 (int samples)
+{
+    const auto file = juce::File (BROLK_RESOURCES_DIR).getChildFile ("factory/Samples/Factory/808s - Long/Vornalis - 808 Halves (C).wav");
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr || reader->lengthInSamples < samples)
+    {
+        std::cerr << "Cannot read the 808 in " << file.getFullPathName() << "\n";
+        std::exit (1);
+    }
+
+    juce::AudioBuffer<float> buffer (1, samples);
+    reader->read (&buffer, 0, samples, 0, true, false);
+    return buffer;
+}
+
+/** A logarithmic sine sweep from 40 Hz to 0.4 times the rate, a little quieter on each channel. */
+juce::AudioBuffer<float> sweep (int channels, int samples, double rate)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    const auto seconds = samples / rate;
+    const auto k = std::log (0.4 * rate / 40.0);
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const auto t = i / rate;
+        const auto phase = juce::MathConstants<double>::twoPi * 40.0 * seconds / k * (std::exp (t / seconds * k) - 1.0);
+
+        for (int channel = 0; channel < channels; ++channel)
+            buffer.setSample (channel, i, (float) (0.7 * std::pow (0.8, channel) * std::sin (phase)));
+    }
+
+    return buffer;
+}
+
+/** The channels of the buffers given, one after the other, over the shortest's length. */
+juce::AudioBuffer<float> channelsOf (std::initializer_list<juce::AudioBuffer<float>> parts)
+{
+    int channels = 0, samples = std::numeric_limits<int>::max();
+
+    for (const auto& part : parts)
+    {
+        channels += part.getNumChannels();
+        samples = std::min (samples, part.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> all (channels, samples);
+    int channel = 0;
+
+    for (const auto& part : parts)
+        for (int c = 0; c < part.getNumChannels(); ++c)
+            all.copyFrom (channel++, 0, part, c, 0, samples);
+
+    return all;
+}
+
+//==============================================================================
+/** The sample target's first byte for a file of the extension given, played at 44.1 kHz (else
+    at 96 kHz), with a loop or without. */
+juce::uint8 played (const char* extension, bool at44100 = false, bool loop = false)
+{
+    return brolk::fuzz::sampleInputFirstByte (extension, at44100, loop);
+}
+
 void writeSampleSeed (const juce::File& corpus, const juce::String& name, juce::uint8 selector, const juce::MemoryBlock& file)
 {
-    // The target's first byte picks the extension: wav, aif, aiff, flac, ogg.
+    if (file.isEmpty())
+    {
+        std::cerr << "Cannot make " << name << "\n";
+        std::exit (1);
+    }
+
     juce::MemoryBlock seed (&selector, 1);
     seed.append (file.getData(), file.getSize());
     write (corpus.getChildFile ("sample").getChildFile (name), seed.getData(), seed.getSize());
@@ -244,23 +317,44 @@ void writeSampleSeeds (const juce::File& corpus)
 {
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
-    juce::FlacAudioFormat flac;
-    juce::OggVorbisAudioFormat ogg;
+    juce::FlacAudioFormat flacFormat;
 
-    writeSample (corpus, "mono-16.wav", 0, wav, tone (1, 400, 44100.0), 44100.0, 16);
-    writeSample (corpus, "stereo-24.wav", 0x40, wav, tone (2, 300, 48000.0), 48000.0, 24);
-    writeSample (corpus, "stereo-8.wav", 0x80, wav, tone (2, 200, 22050.0), 22050.0, 8);
-    writeSample (corpus, "stereo-16.aif", 1, aiff, tone (2, 300, 44100.0), 44100.0, 16);
-    writeSample (corpus, "mono-24.aiff", 0x42, aiff, tone (1, 300, 96000.0), 96000.0, 24);
-    writeSample (corpus, "stereo-16.flac", 3, flac, tone (2, 500, 44100.0), 44100.0, 16);
-    writeSample (corpus, "mono-24.flac", 0xc3, flac, tone (1, 500, 48000.0), 48000.0, 24);
-    writeSample (corpus, "stereo.ogg", 4, ogg, tone (2, 2000, 44100.0), 44100.0, 16);
+    writeSample (corpus, "mono-16.wav", played (".wav"), wav, tone (1, 400, 44100.0), 44100.0, 16);
+    writeSample (corpus, "stereo-24.wav", played (".wav", true), wav, tone (2, 300, 48000.0), 48000.0, 24);
+    writeSample (corpus, "stereo-8.wav", played (".wav", false, true), wav, tone (2, 200, 22050.0), 22050.0, 8);
+    writeSample (corpus, "stereo-16.aif", played (".aif"), aiff, tone (2, 300, 44100.0), 44100.0, 16);
+    writeSample (corpus, "mono-24.aiff", played (".aiff", true), aiff, tone (1, 300, 96000.0), 96000.0, 24);
+    writeSample (corpus, "stereo-16.flac", played (".flac"), flacFormat, tone (2, 500, 44100.0), 44100.0, 16);
+    writeSample (corpus, "mono-24.flac", played (".flac", true, true), flacFormat, tone (1, 500, 48000.0), 48000.0, 24);
+    writeSampleSeed (corpus, "stereo.ogg", played (".ogg"), brolk::fuzz::oggVorbisFile ({ tone (2, 2000, 44100.0) }, 44100, 0.4f));
+
+    // Real material in Ogg Vorbis and FLAC, a few hundred milliseconds each (the 808's samples
+    // declared at each rate): several channel counts, rates and sample sizes, a chained Ogg file,
+    // FLAC files with ID3v2 tags before them and with a seek table. The fuzzer starts from the
+    // codecs' structures (Vorbis setup headers, FLAC frames of each kind of header) instead of
+    // having to build them. libFLAC 1.4.2 stops at an ID3v2 footer, so the file with one is
+    // refused; a change that takes the footer away reaches its frames.
+    const auto the808 = factory808 (13230);
+    const auto the808AndASweep = channelsOf ({ the808, sweep (1, 13230, 44100.0) });
+    writeSampleSeed (corpus, "ogg-808-mono-22050.ogg", played (".ogg"), brolk::fuzz::oggVorbisFile ({ factory808 (6615) }, 22050, 0.2f));
+    writeSampleSeed (corpus, "ogg-808-and-sweep-44100.ogg", played (".ogg", true, true), brolk::fuzz::oggVorbisFile ({ the808AndASweep }, 44100, 0.4f));
+    writeSampleSeed (corpus, "ogg-sweep-six-channels-48000.ogg", played (".ogg", true), brolk::fuzz::oggVorbisFile ({ sweep (6, 9600, 48000.0) }, 48000, 0.1f));
+    writeSampleSeed (corpus, "ogg-chained-808-then-sweep.ogg", played (".ogg"),
+                     brolk::fuzz::oggVorbisFile ({ channelsOf ({ factory808 (8820), factory808 (8820) }), sweep (2, 8820, 44100.0) }, 44100, 0.3f));
+    writeSampleSeed (corpus, "flac-808-mono-16-44100.flac", played (".flac"), brolk::fuzz::flacFile (the808, 44100, 16, 1152));
+    writeSampleSeed (corpus, "flac-sweep-stereo-24-96000.flac", played (".flac", true), brolk::fuzz::flacFile (sweep (2, 9600, 96000.0), 96000, 24, 4096));
+    writeSampleSeed (corpus, "flac-808-six-channels-16-48000.flac", played (".flac", false, true),
+                     brolk::fuzz::flacFile (channelsOf ({ factory808 (4800), sweep (5, 4800, 48000.0) }), 48000, 16, 576));
+    writeSampleSeed (corpus, "flac-808-mono-12-11025.flac", played (".flac", true), brolk::fuzz::flacFile (factory808 (3308), 11025, 12, 192));
+    writeSampleSeed (corpus, "flac-with-id3v2.flac", played (".flac"), joined ({ brolk::fuzz::id3v2Tag (3, false), brolk::fuzz::flacFile (channelsOf ({ factory808 (8820), sweep (1, 8820, 44100.0) }), 44100, 16, 4096) }));
+    writeSampleSeed (corpus, "flac-with-id3v2-and-footer.flac", played (".flac", true), joined ({ brolk::fuzz::id3v2Tag (4, true), brolk::fuzz::flacFile (factory808 (4410), 44100, 16, 4096) }));
+    writeSampleSeed (corpus, "flac-with-seek-table.flac", played (".flac", false, true), brolk::fuzz::flacFile (the808AndASweep, 44100, 16, 2048, true));
 
     auto poisoned = tone (2, 64, 48000.0);
     poisoned.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
     poisoned.setSample (1, 5, std::numeric_limits<float>::infinity());
     poisoned.setSample (0, 9, 1.0e30f);
-    writeSample (corpus, "float-not-finite.wav", 0x40, wav, poisoned, 48000.0, 32);
+    writeSample (corpus, "float-not-finite.wav", played (".wav", true), wav, poisoned, 48000.0, 32);
 
     // A header that promises an hour of data.
     juce::MemoryBlock block;
@@ -270,9 +364,7 @@ void writeSampleSeeds (const juce::File& corpus)
     }
     const auto promised = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (8000 * 3600 * 4));
     block.copyFrom (&promised, 40, 4);
-    juce::MemoryBlock seed ("\0", 1);
-    seed.append (block.getData(), block.getSize());
-    write (corpus.getChildFile ("sample/header-promises-an-hour.wav"), seed.getData(), seed.getSize());
+    writeSampleSeed (corpus, "header-promises-an-hour.wav", played (".wav"), block);
 
     // Chunks of metadata, which the readers parse while they are made: whole, cut short as an
     // interrupted copy leaves them, and claiming more than the file holds.
@@ -282,19 +374,19 @@ void writeSampleSeeds (const juce::File& corpus)
     auto labelMetadata = metadata;
     labelMetadata.remove (juce::WavAudioFormat::riffInfoArtist); // no LIST of text information after the labels
     const auto labels = chunksOf (encoded ("labels", wav, tone (1, 20, 44100.0), 44100.0, 16, labelMetadata), { "cue ", "LIST" });
-    writeSampleSeed (corpus, "wav-with-metadata.wav", 0, labelled);
-    writeSampleSeed (corpus, "wav-labels-cut-short.wav", 0x40, cutShort (appended (plainWav, labels), 20));
-    writeSampleSeed (corpus, "wav-labels-before-the-audio-cut-short.wav", 0, cutShort (labelled, labelled.getSize() - 300));
-    writeSampleSeed (corpus, "wav-instrument-claims-4gb.wav", 0, appended (plainWav, chunk (plainWav, "inst", literal ("<\0\0\0\x7f\x01\x7f"), 0xffffffff)));
+    writeSampleSeed (corpus, "wav-with-metadata.wav", played (".wav"), labelled);
+    writeSampleSeed (corpus, "wav-labels-cut-short.wav", played (".wav", true), cutShort (appended (plainWav, labels), 20));
+    writeSampleSeed (corpus, "wav-labels-before-the-audio-cut-short.wav", played (".wav"), cutShort (labelled, labelled.getSize() - 300));
+    writeSampleSeed (corpus, "wav-instrument-claims-4gb.wav", played (".wav"), appended (plainWav, chunk (plainWav, "inst", literal ("<\0\0\0\x7f\x01\x7f"), 0xffffffff)));
     const auto xml = chunk (plainWav, "iXML", literal ("<BWFXML><IXML_VERSION>2.0</IXML_VERSION><ASWG><project>seed</project></ASWG></BWFXML>"));
-    writeSampleSeed (corpus, "wav-with-xml.wav", 0x80, appended (encoded ("plain", wav, tone (2, 20, 44100.0), 44100.0, 24), xml));
+    writeSampleSeed (corpus, "wav-with-xml.wav", played (".wav", false, true), appended (encoded ("plain", wav, tone (2, 20, 44100.0), 44100.0, 24), xml));
 
     const auto marked = encoded ("marked", aiff, tone (2, 200, 48000.0), 48000.0, 16, metadata);
     const auto plainAiff = encoded ("plain", aiff, tone (1, 20, 44100.0), 44100.0, 16);
     const auto extras = joined ({ chunk (plainAiff, "APPL", literal ("stocA seed of an Apple chunk")), chunk (plainAiff, "cate", literal ("\0\0\0\x01Rock/Blues")) });
-    writeSampleSeed (corpus, "aiff-with-metadata.aiff", 2, appended (marked, extras));
-    writeSampleSeed (corpus, "aiff-metadata-cut-short.aif", 1, cutShort (appended (plainAiff, chunksOf (marked, { "MARK", "COMT", "INST" })), 12));
-    writeSampleSeed (corpus, "aiff-instrument-claims-4gb.aiff", 0x42, appended (plainAiff, chunk (plainAiff, "INST", juce::MemoryBlock (20, true), 0xffffffff)));
+    writeSampleSeed (corpus, "aiff-with-metadata.aiff", played (".aiff"), appended (marked, extras));
+    writeSampleSeed (corpus, "aiff-metadata-cut-short.aif", played (".aif"), cutShort (appended (plainAiff, chunksOf (marked, { "MARK", "COMT", "INST" })), 12));
+    writeSampleSeed (corpus, "aiff-instrument-claims-4gb.aiff", played (".aiff", true), appended (plainAiff, chunk (plainAiff, "INST", juce::MemoryBlock (20, true), 0xffffffff)));
 }
 } // namespace
 
