@@ -1,5 +1,6 @@
 #include "SampleFile.h"
-#include "DecodedLength.h"
+#include "FlacSampleFile.h"
+#include "OggVorbisSampleFile.h"
 #include "SampleFileChunks.h"
 #include "SampleFolders.h"
 #include "SamplePath.h"
@@ -57,6 +58,26 @@ bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, juce::int6
     return dataBytes <= (double) fileBytes;
 }
 
+/** Samples that are not finite become 0, larger ones are clamped to largestSampleMagnitude. */
+void makeSamplesSafe (juce::AudioBuffer<float>& samples)
+{
+    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+    {
+        auto* data = samples.getWritePointer (channel);
+
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            data[i] = std::isfinite (data[i]) ? juce::jlimit (-largestSampleMagnitude, largestSampleMagnitude, data[i]) : 0.0f;
+    }
+}
+
+std::optional<SampleFile> madeSafe (std::optional<SampleFile> file)
+{
+    if (file.has_value())
+        makeSamplesSafe (file->buffer);
+
+    return file;
+}
+
 /** The formats that samples are read in. JUCE's reader for a file is chosen by its extension,
     so the extensions these formats claim are the one list of sample files. */
 void registerSampleFormats (juce::AudioFormatManager& formats)
@@ -86,6 +107,8 @@ std::unique_ptr<juce::AudioFormatReader> createReader (juce::AudioFormatManager&
     return {};
 }
 } // namespace
+
+const char* const unreadableSample = unreadable;
 
 juce::String getSampleFileExtensions()
 {
@@ -154,6 +177,14 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
         return std::nullopt;
     }
 
+    // FLAC and Ogg Vorbis are decoded by their codecs, once, front to back (JUCE's readers of
+    // them take the claimed length, and seek).
+    if (isFlacFile (file))
+        return madeSafe (decodeFlacFile (*stream, engineSampleRate, refusal));
+
+    if (isOggVorbisFile (file))
+        return madeSafe (decodeOggVorbisFile (*stream, engineSampleRate, refusal));
+
     const auto fileBytes = stream->getTotalLength();
 
     juce::AudioFormatManager formats;
@@ -175,34 +206,17 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     if (refusal.isNotEmpty())
         return std::nullopt;
 
-    // The file's claim fits; what it delivers may be less (see readerOfTheDecodedFrames).
-    const auto decoded = readerOfTheDecodedFrames (*reader);
-    auto& source = decoded != nullptr ? *decoded : *reader;
-
-    if (source.lengthInSamples <= 0)
-    {
-        refusal = unreadable;
-        return std::nullopt;
-    }
-
     SampleFile result;
     result.sampleRate = reader->sampleRate;
-    result.buffer.setSize (juce::jmin (2, channels), (int) juce::jmin (frames, source.lengthInSamples));
+    result.buffer.setSize (juce::jmin (2, channels), (int) frames);
 
-    if (! source.read (&result.buffer, 0, result.buffer.getNumSamples(), 0, true, true))
+    if (! reader->read (&result.buffer, 0, result.buffer.getNumSamples(), 0, true, true))
     {
         refusal = unreadable;
         return std::nullopt;
     }
 
-    for (int channel = 0; channel < result.buffer.getNumChannels(); ++channel)
-    {
-        auto* data = result.buffer.getWritePointer (channel);
-
-        for (int i = 0; i < result.buffer.getNumSamples(); ++i)
-            data[i] = std::isfinite (data[i]) ? juce::jlimit (-largestSampleMagnitude, largestSampleMagnitude, data[i]) : 0.0f;
-    }
-
+    makeSamplesSafe (result.buffer);
     return result;
 }
 

@@ -26,9 +26,10 @@ namespace halvorand
     download leaves. When the audio has been found whole before it, the file plays and the
     broken tail is stepped over; when the audio itself runs past the end, or the file ends
     before its audio, it is refused with that reason. FLAC metadata blocks come before the
-    audio: one that runs past the end (where libFLAC would allocate a seek table of the size it
-    claims) means the file is refused. Ogg pages carry their own lengths and hold the bytes they
-    claim; an Ogg file is left to its reader.
+    audio, from where the stream begins (flacStreamStart): one that runs past the end (where
+    libFLAC would allocate a seek table of the size it claims) means the file is refused. Ogg
+    pages carry their own lengths and hold the bytes they claim; an Ogg file is left to its
+    decoder.
 */
 struct SampleFileChunks
 {

@@ -9,6 +9,7 @@
 #include "SampleFixtures.h"
 #include "engine/sampler/SampleFile.h"
 #include "engine/sampler/SampleFileChunks.h"
+#include "support/CodecSampleFiles.h"
 #include "support/RawSampleFiles.h"
 #include "support/TestMaterial.h"
 #include "support/TestNames.h"
@@ -337,6 +338,7 @@ const FileKind fileKinds[] {
     { "Flac",                                         flac,                                                            "flac", "",            sweepFrames },
     { "FlacCutInsideItsStreamInfo",                   [] { return firstBytes (flac(), 30); },                          "flac", cutShort,      0 },
     { "FlacWhoseSeekTableClaims16MB",                 [] { return withASeekTableClaiming16MB (flac()); },              "flac", cutShort,      0 },
+    { "FlacBehindATagWhoseSeekTableClaims16MB",       [] { return afterAnId3TagWithAFooter (withASeekTableClaiming16MB (flac())); }, "flac", cutShort, 0 },
     { "OggVorbis",                                    oggVorbis,                                                       "ogg",  "",            sweepFrames },
 };
 // clang-format on
