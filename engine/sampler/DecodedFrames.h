@@ -11,9 +11,9 @@ namespace halvorand
     The frames that a codec delivers, gathered as they arrive, front to back: the first two
     channels, in pieces of their own, so that the memory taken follows what the file delivers,
     never what its header claims (a few kilobytes of FLAC hold millions of silent frames, and
-    any header can claim more than its file holds). Every piece is checked against the memory
-    bound at the engine's rate (tooLongRefusal) before it is kept; the claim, when the file
-    makes one, is the most that is kept.
+    any header can claim more than its file holds). What the decoder delivers is checked against
+    the memory bound at the engine's rate (tooLongRefusal) before it is kept; the claim, when
+    the file makes one, is the most that is kept.
 
     While the decode runs it holds what was delivered, and take() then copies it into one buffer,
     giving back each piece once it is copied: for that moment the sample as read is held twice,

@@ -23,7 +23,7 @@ juce::int64 flacStreamStart (juce::InputStream& file);
     that begins where flacStreamStart says. The decode stops at the stream's real end or as soon
     as the frames that STREAMINFO claims are in, whichever comes first: a file that delivers
     more than it claims plays its claim, one that delivers less is as long as what it delivers
-    (however little it takes on disk, a claim costs no work beyond its frames). A claim too long
+    (however many silent frames a few bytes hold past the claim, none of them is decoded). A claim too long
     for the memory bound is refused before any frame is decoded; a file that claims nothing (an
     encoder that streamed) is held to the bound as its frames arrive. Samples of b bits become
     floats divided by 2^(b-1), as JUCE's FLAC reader gives them.
@@ -31,8 +31,8 @@ juce::int64 flacStreamStart (juce::InputStream& file);
     Refused, with the reason in refusal: no FLAC stream where flacStreamStart looks, no
     STREAMINFO or one that gives no rate, a stream whose frames change their channel count or
     rate, a read that fails, no frame at all, more than the memory bound at engineSampleRate (0:
-    the file's own rate). Keeps the first two channels; leaves the samples as decoded.
-    Any thread; the stream is read from its current owner's thread only.
+    the file's own rate). Keeps the first two channels; leaves the samples as decoded. Any
+    thread.
 */
 std::optional<SampleFile> decodeFlacFile (juce::InputStream& file, double engineSampleRate, juce::String& refusal);
 
