@@ -1,5 +1,6 @@
 #include "SampleFile.h"
-#include "DecodedLength.h"
+#include "FlacSampleFile.h"
+#include "OggVorbisSampleFile.h"
 #include "SampleFileChunks.h"
 #include "SampleFolders.h"
 #include "SamplePath.h"
@@ -18,7 +19,6 @@ bool isUncompressed (const juce::AudioFormatReader& reader)
 }
 
 constexpr const char* unreadable = "The sample cannot be read as audio.";
-constexpr const char* oggVorbisInWav = "The sample file is Ogg Vorbis in a WAV file, which cannot be read.";
 
 bool hasPlayableShape (const juce::AudioFormatReader& reader)
 {
@@ -57,6 +57,26 @@ bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, juce::int6
     // In double: a crafted header's frame and channel counts overflow a 64-bit product.
     const auto dataBytes = (double) reader.lengthInSamples * (double) reader.numChannels * (double) (reader.bitsPerSample / 8);
     return dataBytes <= (double) fileBytes;
+}
+
+/** Samples that are not finite become 0, larger ones are clamped to largestSampleMagnitude. */
+void makeSamplesSafe (juce::AudioBuffer<float>& samples)
+{
+    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+    {
+        auto* data = samples.getWritePointer (channel);
+
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            data[i] = std::isfinite (data[i]) ? juce::jlimit (-largestSampleMagnitude, largestSampleMagnitude, data[i]) : 0.0f;
+    }
+}
+
+std::optional<SampleFile> madeSafe (std::optional<SampleFile> file)
+{
+    if (file.has_value())
+        makeSamplesSafe (file->buffer);
+
+    return file;
 }
 
 /** The formats that samples are read in. JUCE's reader for a file is chosen by its extension,
@@ -109,6 +129,8 @@ std::unique_ptr<juce::AudioFormatReader> createReader (juce::AudioFormatManager&
     return {};
 }
 } // namespace
+
+const char* const unreadableSample = unreadable;
 
 juce::String getSampleFileExtensions()
 {
@@ -172,14 +194,20 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     // SampleFileChunks.h).
     auto chunks = examineSampleFileChunks (*stream);
 
-    if (chunks.refusal.isEmpty() && chunks.isOggVorbisInWav)
-        chunks.refusal = oggVorbisInWav;
-
     if (chunks.refusal.isNotEmpty())
     {
         refusal = chunks.refusal;
         return std::nullopt;
     }
+
+    // FLAC and Ogg Vorbis are decoded by their codecs, once, front to back (JUCE's readers of
+    // them take the claimed length, and seek). A WAV whose format is Ogg Vorbis is the Ogg
+    // stream that JUCE's WAV reader would hand, whole, to its Ogg reader.
+    if (isFlacFile (file))
+        return madeSafe (decodeFlacFile (*stream, engineSampleRate, refusal));
+
+    if (isOggVorbisFile (file) || chunks.isOggVorbisInWav)
+        return madeSafe (decodeOggVorbisFile (*stream, engineSampleRate, refusal));
 
     juce::AudioFormatManager formats;
     registerSampleFormats (formats);
@@ -203,21 +231,11 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     if (refusal.isNotEmpty())
         return std::nullopt;
 
-    // The file's claim fits; what it delivers may be less (see readerOfTheDecodedFrames).
-    const auto decoded = readerOfTheDecodedFrames (*reader);
-    auto& source = decoded != nullptr ? *decoded : *reader;
-
-    if (source.lengthInSamples <= 0)
-    {
-        refusal = unreadable;
-        return std::nullopt;
-    }
-
     SampleFile result;
     result.sampleRate = reader->sampleRate;
-    result.buffer.setSize (juce::jmin (2, channels), (int) juce::jmin (frames, source.lengthInSamples));
+    result.buffer.setSize (juce::jmin (2, channels), (int) frames);
 
-    if (! source.read (&result.buffer, 0, result.buffer.getNumSamples(), 0, true, true))
+    if (! reader->read (&result.buffer, 0, result.buffer.getNumSamples(), 0, true, true))
     {
         refusal = unreadable;
         return std::nullopt;
@@ -230,14 +248,7 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
         return std::nullopt;
     }
 
-    for (int channel = 0; channel < result.buffer.getNumChannels(); ++channel)
-    {
-        auto* data = result.buffer.getWritePointer (channel);
-
-        for (int i = 0; i < result.buffer.getNumSamples(); ++i)
-            data[i] = std::isfinite (data[i]) ? juce::jlimit (-largestSampleMagnitude, largestSampleMagnitude, data[i]) : 0.0f;
-    }
-
+    makeSamplesSafe (result.buffer);
     return result;
 }
 

@@ -31,6 +31,9 @@ juce::int64 heldSampleBytes (juce::int64 frames, int channels, double fileSample
     they would not. */
 juce::String tooLongRefusal (juce::int64 frames, int channels, double fileSampleRate, double engineSampleRate);
 
+/** The refusal of a file that holds no audio the instrument can play. */
+extern const char* const unreadableSample;
+
 /** The most channels a sample file may have (the instrument keeps the first two). JUCE's WAV
     and AIFF readers read the data in pieces of 5760 bytes, each a whole number of frames: a
     frame wider than that (1441 channels of 32 bits) fits none, and the read goes round for good
@@ -51,11 +54,13 @@ constexpr float largestSampleMagnitude = 16.0f;
     (a FIFO or a device would block or never end), a link out of the shared samples folders, a
     WAV or AIFF whose chunks do not hold its audio whole, claim more than it holds or are more
     than any sample has (the readers read a canonical file written from one walk of its chunks:
-    see SampleFileChunks.h), one cut short while it was read, a WAV of Ogg Vorbis, no reader,
-    no channels or more than maximumSampleChannels, WAV or AIFF samples of fewer than 8 or more
-    than 32 bits, no frames, no valid rate, more frames than a buffer can index, copies that
-    would pass maximumHeldSampleBytes at the engine rate (0: at the file's own rate), or
-    uncompressed data that the file is too short to hold. Only the first two channels are kept;
+    see SampleFileChunks.h), one cut short while it was read, no reader, no channels or more
+    than maximumSampleChannels, WAV or AIFF samples of fewer than 8 or more than 32 bits, no
+    frames, no valid rate, more frames than a buffer can index, copies that would pass
+    maximumHeldSampleBytes at the engine rate (0: at the file's own rate), or uncompressed data
+    that the file is too short to hold. FLAC and Ogg Vorbis files (told by their extensions; a
+    WAV whose format is Ogg Vorbis too) are decoded by their codecs, once, front to back, and
+    refused as decodeFlacFile and decodeOggVorbisFile say. Only the first two channels are kept;
     samples that are not finite become 0 and larger ones are clamped to largestSampleMagnitude.
 */
 std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal);

@@ -1,4 +1,5 @@
 #include "SampleFileChunks.h"
+#include "FlacSampleFile.h"
 
 #include <cstring>
 #include <limits>
@@ -474,24 +475,20 @@ SampleFileChunks examineAiff (FileBytes& file, const char* header)
 }
 
 /**
-    FLAC, walked as libFLAC walks it: past any ID3v2 tags (a header of 10 bytes and the size it
-    gives), "fLaC", then metadata blocks (a header of 4 bytes: a last-block flag, a type and a
-    24-bit size) up to the one flagged last; the audio frames follow. libFLAC allocates a seek
-    table at the size its block claims (up to 22 MiB) and skips other blocks by reading them.
+    FLAC, walked as its decoder reads it: from where the stream begins (flacStreamStart: past
+    any ID3v2 tags, "fLaC"), metadata blocks (a header of 4 bytes: a last-block flag, a type and
+    a 24-bit size) up to the one flagged last; the audio frames follow. libFLAC allocates a seek
+    table at the size its block claims (up to 22 MiB) and skips other blocks by reading them. A
+    file without "fLaC" there has nothing to say here (a FLAC file so laid out is refused by its
+    decoder).
 */
-SampleFileChunks examineFlac (FileBytes& file)
+SampleFileChunks examineFlac (FileBytes& file, juce::int64 streamStart)
 {
     SampleFileChunks result;
-    juce::int64 position = 0;
-    char bytes[10];
+    auto position = streamStart;
+    char bytes[4];
 
-    while (file.read (position, bytes, 10) && std::memcmp (bytes, "ID3", 3) == 0)
-    {
-        const auto size = ((bytes[6] & 0x7f) << 21) | ((bytes[7] & 0x7f) << 14) | ((bytes[8] & 0x7f) << 7) | (bytes[9] & 0x7f);
-        position += 10 + size;
-    }
-
-    if (! file.read (position, bytes, 4) || ! is (bytes, "fLaC"))
+    if (position < 0)
         return result;
 
     for (position += 4;;)
@@ -524,7 +521,7 @@ SampleFileChunks examineSampleFileChunks (juce::InputStream& stream)
     char header[12];
 
     if (! file.read (0, header, 12))
-        return examineFlac (file);
+        return examineFlac (file, flacStreamStart (stream));
 
     if (is (header, "RIFF") || is (header, "RF64"))
         return is (header + 8, "WAVE") ? examineWav (file, header) : SampleFileChunks();
@@ -532,7 +529,7 @@ SampleFileChunks examineSampleFileChunks (juce::InputStream& stream)
     if (is (header, "FORM"))
         return examineAiff (file, header);
 
-    return examineFlac (file);
+    return examineFlac (file, flacStreamStart (stream));
 }
 
 //==============================================================================

@@ -44,10 +44,11 @@ struct CanonicalSampleFile
     its audio, it is refused with that reason. An AIFF whose common chunk claims more frames
     than its sound chunk holds, or whose audio starts past the end of its sound chunk, is
     refused too, as is a file of more chunks than any sample holds (maximumSampleFileChunks).
-    A WAV whose format is Ogg Vorbis is JUCE's Ogg reader's to read, never its WAV reader's.
-    FLAC metadata blocks come before the audio: one that runs past the end (where libFLAC would
-    allocate a seek table of the size it claims) means the file is refused. Ogg pages carry
-    their own lengths and hold the bytes they claim; an Ogg file is left to its reader.
+    A WAV whose format is Ogg Vorbis is the Ogg decoder's to read, never JUCE's WAV reader's.
+    FLAC metadata blocks come before the audio, from where the stream begins (flacStreamStart):
+    one that runs past the end (where libFLAC would allocate a seek table of the size it
+    claims) means the file is refused. Ogg pages carry their own lengths and hold the bytes
+    they claim; an Ogg file is left to its decoder.
 */
 struct SampleFileChunks
 {

@@ -4,6 +4,7 @@
 // host's thread and holding the state lock. Such a file is refused before any sample is read,
 // and the sample before it plays on; files of one to four channels play.
 
+#include "support/CodecSampleFiles.h"
 #include "support/Deadline.h"
 #include "support/RawSampleFiles.h"
 #include "support/TestNames.h"
@@ -285,3 +286,27 @@ TEST (Vst3SampleChunks, ARestoreWhoseSampleGrowsALabelListWhileItIsWalkedReturns
 
     file.deleteFile();
 }
+
+//==============================================================================
+// A project that names a FLAC or Ogg Vorbis file that JUCE 7.0.5's readers crashed or stalled
+// on: an Ogg setup header with one byte changed (its page's checksum made right) left libvorbis
+// with a half-made decoder, which JUCE's reader read or seeked again and divided by zero
+// (SIGFPE); a chained Ogg file of eight channels, then one, was read with eight channels from
+// the mono stream's buffers (SIGSEGV); a megabyte of FLAC that claims the 808 was decoded whole
+// to count hours of silent frames. Each restore returns within a second, and the file plays or
+// is refused and the sample before it plays on.
+
+namespace
+{
+class Vst3SampleCodecs : public ::testing::TestWithParam<brolk::test::ChunkCase>
+{};
+} // namespace
+
+TEST_P (Vst3SampleCodecs, ARestoredProjectPlaysItsSampleOrRefusesItWithinASecond)
+{
+    const auto& c = GetParam();
+    expectARestoreToPlayOrRefuse ([&c] (const juce::File& the808, const juce::File& folder) { return brolk::test::writeChunkCaseFile (c, the808, folder); },
+                                  c.refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, Vst3SampleCodecs, ::testing::ValuesIn (brolk::test::codecCases()), brolk::test::RowName());

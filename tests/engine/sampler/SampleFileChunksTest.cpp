@@ -12,6 +12,7 @@
 #include "engine/sampler/SampleFile.h"
 #include "engine/sampler/SampleFileChunks.h"
 #include "framework/core/VDQFileChecks.h"
+#include "support/CodecSampleFiles.h"
 #include "support/Deadline.h"
 #include "support/RawSampleFiles.h"
 #include "support/TestMaterial.h"
@@ -403,8 +404,9 @@ const FileKind fileKinds[] {
     { "Flac",                                         flac,                                                            "flac", "",            sweepFrames },
     { "FlacCutInsideItsStreamInfo",                   [] { return firstBytes (flac(), 30); },                          "flac", cutShort,      0 },
     { "FlacWhoseSeekTableClaims16MB",                 [] { return withASeekTableClaiming16MB (flac()); },              "flac", cutShort,      0 },
+    { "FlacBehindATagWhoseSeekTableClaims16MB",       [] { return afterAnId3TagWithAFooter (withASeekTableClaiming16MB (flac())); }, "flac", cutShort, 0 },
     { "OggVorbis",                                    oggVorbis,                                                       "ogg",  "",            sweepFrames },
-    { "OggVorbisInAWavFile",                          oggVorbisInAWav,                                                 "wav",  "The sample file is Ogg Vorbis in a WAV file, which cannot be read.", 0 },
+    { "OggVorbisInAWavFile",                          oggVorbisInAWav,                                                 "wav",  "",            sweepFrames },
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include "SampleFixtures.h"
 #include "engine/VornalisHalvorandAudioProcessor.h"
 #include "engine/sampler/SampleFile.h"
+#include "support/CodecSampleFiles.h"
 #include "support/FactoryDataRoot.h"
 #include "support/TestMaterial.h"
 #include "support/TestNames.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -118,68 +118,23 @@ TEST (SampleSize, SamplesThatAreNotFiniteOrFarTooLoudAreMadeSafe)
 
 namespace
 {
-/** Sets the frames that a FLAC file's STREAMINFO claims, as JUCE's writer lays the file out:
-    the block right after the "fLaC" marker and its 4-byte header, the total in the 36 bits
-    from the low half of its 14th byte. */
-bool claimFrames (const juce::File& flac, juce::uint64 frames)
+/** The file given, changed in memory by the function given. */
+bool changeFile (const juce::File& file, const std::function<bool (juce::MemoryBlock&)>& change)
 {
     juce::MemoryBlock bytes;
-
-    if (! flac.loadFileAsData (bytes) || bytes.getSize() < 42 || std::memcmp (bytes.getData(), "fLaC", 4) != 0)
-        return false;
-
-    auto* streamInfo = static_cast<juce::uint8*> (bytes.getData()) + 8;
-    streamInfo[13] = (juce::uint8) ((streamInfo[13] & 0xf0) | ((frames >> 32) & 0x0f));
-
-    for (int i = 0; i < 4; ++i)
-        streamInfo[14 + i] = (juce::uint8) (frames >> (24 - 8 * i));
-
-    return flac.replaceWithData (bytes.getData(), bytes.getSize());
+    return file.loadFileAsData (bytes) && change (bytes) && file.replaceWithData (bytes.getData(), bytes.getSize());
 }
 
-/** Sets the frames that an Ogg file claims, the granule position of its last page, and the
-    page's checksum to match (Ogg's CRC-32: polynomial 0x04c11db7, most significant bit first,
-    over the page with its checksum field zeroed). */
-bool claimOggFrames (const juce::File& ogg, juce::uint64 frames)
+/** Sets the frames that a FLAC file's STREAMINFO claims. */
+bool claimFlacFramesIn (const juce::File& flac, juce::uint64 frames)
 {
-    juce::MemoryBlock bytes;
+    return changeFile (flac, [frames] (juce::MemoryBlock& bytes) { return claimFlacFrames (bytes, frames); });
+}
 
-    if (! ogg.loadFileAsData (bytes) || bytes.getSize() < 28)
-        return false;
-
-    auto* data = static_cast<juce::uint8*> (bytes.getData());
-    auto page = (int) bytes.getSize() - 27;
-
-    while (page > 0 && std::memcmp (data + page, "OggS", 4) != 0)
-        --page;
-
-    const auto segments = (int) data[page + 26];
-    auto pageSize = 27 + segments;
-
-    for (int i = 0; i < segments; ++i)
-        pageSize += data[page + 27 + i];
-
-    if (page <= 0 || page + pageSize != (int) bytes.getSize())
-        return false;
-
-    for (int i = 0; i < 8; ++i)
-        data[page + 6 + i] = (juce::uint8) (frames >> (8 * i));
-
-    std::memset (data + page + 22, 0, 4);
-    juce::uint32 crc = 0;
-
-    for (int i = 0; i < pageSize; ++i)
-    {
-        crc ^= (juce::uint32) data[page + i] << 24;
-
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
-    }
-
-    for (int i = 0; i < 4; ++i)
-        data[page + 22 + i] = (juce::uint8) (crc >> (8 * i));
-
-    return ogg.replaceWithData (bytes.getData(), bytes.getSize());
+/** Sets the frames that an Ogg file claims, the granule position of its last page. */
+bool claimOggFramesIn (const juce::File& ogg, juce::uint64 frames)
+{
+    return changeFile (ogg, [frames] (juce::MemoryBlock& bytes) { return claimOggFrames (bytes, frames); });
 }
 
 juce::int64 statusBytes (const char* field)
@@ -268,8 +223,8 @@ TEST_P (ClaimingFiles, TakeTheMemoryOfWhatTheyHoldAndAreAsLongAsWhatIsDecoded)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (Table, ClaimingFiles, ::testing::Values (
-    ClaimingFile { "Flac",      "claims-more.flac", [] { return std::make_unique<juce::FlacAudioFormat>(); },      claimFrames,    0,    0.001f },
-    ClaimingFile { "OggVorbis", "claims-more.ogg",  [] { return std::make_unique<juce::OggVorbisAudioFormat>(); }, claimOggFrames, 4096, 0.01f }),
+    ClaimingFile { "Flac",      "claims-more.flac", [] { return std::make_unique<juce::FlacAudioFormat>(); },      claimFlacFramesIn, 0,    0.001f },
+    ClaimingFile { "OggVorbis", "claims-more.ogg",  [] { return std::make_unique<juce::OggVorbisAudioFormat>(); }, claimOggFramesIn,  4096, 0.01f }),
     brolk::test::RowName());
 // clang-format on
 
@@ -320,6 +275,161 @@ TEST (SampleSize, AFlacThatDeliversNoFrameIsRefusedWhateverItsHeaderClaims)
     EXPECT_FALSE (halvorand::readSampleFile (file, recordedRate, refusal).has_value()) << "not the claimed length of silence";
     EXPECT_EQ (refusal, "The sample cannot be read as audio.");
 }
+
+//==============================================================================
+// A FLAC stream is read from where it begins, and only there: after nothing, or after ID3v2
+// tags (with their footers). libFLAC itself steps over stray bytes before it, so that a stream
+// behind one zero byte, or behind a tag whose flags promise a footer that is not there,
+// escaped the count of its frames and was taken at its claim (and libFLAC found no stream
+// behind a tag with its footer). A FLAC that does not begin where the tags end is refused.
+
+namespace
+{
+struct FlacBehindOtherBytes
+{
+    const char* name;
+    juce::MemoryBlock (*put) (const juce::MemoryBlock& flac);
+    const char* refusal; // empty: what the stream holds plays
+};
+
+class FlacStreamsBehindOtherBytes : public ::testing::TestWithParam<FlacBehindOtherBytes>
+{};
+} // namespace
+
+TEST_P (FlacStreamsBehindOtherBytes, TakeTheMemoryOfWhatTheyDeliver)
+{
+    const auto& c = GetParam();
+
+    // Three seconds of the loop's left channel, claiming 18,000,000 frames (see ClaimingFiles).
+    const auto loop = stereoLoop (recordedRate, 3.0);
+    juce::AudioBuffer<float> material (1, loop.getNumSamples());
+    material.copyFrom (0, 0, loop, 0, 0, loop.getNumSamples());
+    auto flac = flacOf (material, recordedRate);
+    ASSERT_TRUE (claimFlacFrames (flac, 18000000));
+
+    const auto bytes = c.put (flac);
+    const auto file = fixtureFolder().getChildFile ("behind.flac");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    halvorand::SamplerSound::Ptr sound;
+    const auto peak = peakGrowth ([&] { sound = loadedSound (file, recordedRate); });
+    RecordProperty ("peakGrowthKiB", (int) (peak / 1024));
+    const auto plays = juce::String (c.refusal).isEmpty();
+    const auto delivered = plays ? material.getNumSamples() : 0;
+    EXPECT_LT (peak, halvorand::heldSampleBytes (delivered, 1, recordedRate, recordedRate) + besidesTheCopies)
+        << "the load rose by " << peak / mebibyte << " MiB";
+
+    if (! plays)
+    {
+        EXPECT_FALSE (sound->isLoaded());
+        EXPECT_EQ (sound->getLastRefusal(), c.refusal);
+        return;
+    }
+
+    ASSERT_TRUE (sound->isLoaded()) << sound->getLastRefusal();
+    const auto full = sound->getFullBuffer();
+    ASSERT_EQ (full->getNumSamples(), material.getNumSamples()) << "as long as what was decoded";
+    EXPECT_NEAR (rms (*full, 0), rms (material, 0), 0.001f);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, FlacStreamsBehindOtherBytes, ::testing::Values (
+    FlacBehindOtherBytes { "AStrayByte",                 afterAStrayByte,               "The sample file does not begin with a FLAC stream." },
+    FlacBehindOtherBytes { "AnId3TagMissingItsFooter",   afterAnId3TagMissingItsFooter, "The sample file does not begin with a FLAC stream." },
+    FlacBehindOtherBytes { "AnId3TagWithAFooter",        afterAnId3TagWithAFooter,      "" }),
+    brolk::test::RowName());
+// clang-format on
+
+//==============================================================================
+// FLAC holds a block of 65,535 silent frames in less than 20 bytes: a file of a megabyte holds
+// some 20 hours of silence at 48 kHz, whatever its header claims. Its frames are decoded up to its claim
+// and no further, and a file that claims nothing (as an encoder that streamed writes) is held
+// to the memory bound as its frames arrive. Counting every frame took a restore 11 s.
+
+namespace
+{
+/** The bytes that the process read from files (and pipes) while the work ran: what libFLAC
+    was given to decode. */
+juce::int64 bytesReadBy (const std::function<void()>& work)
+{
+    const auto readSoFar = [] {
+        std::ifstream io ("/proc/self/io");
+        std::string name;
+        juce::int64 bytes = -1;
+
+        while (io >> name)
+            if (name == "rchar:" && io >> bytes)
+                break;
+
+        return bytes;
+    };
+
+    const auto before = readSoFar();
+    work();
+    return readSoFar() - before;
+}
+
+struct SilenceClaim
+{
+    const char* name;
+    bool claimsItsSound; // else it claims nothing
+    const char* refusal; // empty: the sound plays
+};
+
+class FlacsOfHoursOfSilence : public ::testing::TestWithParam<SilenceClaim>
+{};
+} // namespace
+
+TEST_P (FlacsOfHoursOfSilence, DecodeTheirClaimOrUpToTheBoundAndNoFurther)
+{
+    const auto& c = GetParam();
+
+    // The 808, then 60,000 blocks of 65,535 silent frames (1 MB), each of at least 16 bytes.
+    const auto the808 = brolk::test::the808 (recordedRate);
+    auto flac = flacOf (the808, recordedRate);
+    const auto soundBytes = (juce::int64) flac.getSize();
+    constexpr int silentBlocks = 60000, silentBlockFrames = 65535, silentBlockBytes = 16;
+    appendSilentFlacFrames (flac, 1, (juce::uint64) the808.getNumSamples(), silentBlocks);
+    ASSERT_GE ((juce::int64) flac.getSize() - soundBytes, (juce::int64) silentBlocks * silentBlockBytes);
+    ASSERT_TRUE (claimFlacFrames (flac, c.claimsItsSound ? (juce::uint64) the808.getNumSamples() : 0));
+
+    const auto file = fixtureFolder().getChildFile ("hours of silence.flac");
+    ASSERT_TRUE (file.replaceWithData (flac.getData(), flac.getSize()));
+
+    juce::String refusal;
+    std::optional<halvorand::SampleFile> read;
+    juce::int64 bytesRead = 0;
+    const auto peak = peakGrowth ([&] { bytesRead = bytesReadBy ([&] { read = halvorand::readSampleFile (file, recordedRate, refusal); }); });
+    RecordProperty ("bytesRead", (int) bytesRead);
+    RecordProperty ("peakGrowthKiB", (int) (peak / 1024));
+
+    // libFLAC decodes what it is given: what was read past the sound bounds the silent frames
+    // that were decoded. It reads 8 KiB at a time, and may have read once more than it needed.
+    const auto silentFramesDecoded = juce::jmax ((juce::int64) 0, bytesRead - soundBytes) / silentBlockBytes * silentBlockFrames;
+    const auto framesToTheBound = (juce::int64) halvorand::maximumHeldSampleBytes / halvorand::heldSampleBytes (1, 1, recordedRate, recordedRate);
+    const auto allowed = c.claimsItsSound ? (juce::int64) 0 : framesToTheBound;
+    EXPECT_LE (silentFramesDecoded, allowed + 2 * 8192 / silentBlockBytes * silentBlockFrames)
+        << bytesRead << " bytes read, of " << flac.getSize() << ": of the " << (juce::int64) silentBlocks * silentBlockFrames << " silent frames";
+
+    if (juce::String (c.refusal).isNotEmpty())
+    {
+        EXPECT_FALSE (read.has_value());
+        EXPECT_TRUE (refusal.startsWith (c.refusal)) << refusal;
+        EXPECT_LT (peak, halvorand::maximumHeldSampleBytes) << "the load rose by " << peak / mebibyte << " MiB";
+        return;
+    }
+
+    ASSERT_TRUE (read.has_value()) << refusal;
+    EXPECT_EQ (read->buffer.getNumSamples(), the808.getNumSamples()) << "the claim, no frame more";
+    EXPECT_NEAR (rms (read->buffer, 0), rms (the808, 0), 0.001f);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, FlacsOfHoursOfSilence, ::testing::Values (
+    SilenceClaim { "ThatClaimTheirSound", true,  "" },
+    SilenceClaim { "ThatClaimNothing",    false, "The sample is too long" }),
+    brolk::test::RowName());
+// clang-format on
 
 TEST (SampleSize, ARealFlacOf390SecondsLoadsWholeWithinTheBound)
 {

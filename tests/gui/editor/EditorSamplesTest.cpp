@@ -2,6 +2,7 @@
 
 #include "engine/ParameterLayout.h"
 
+#include "support/CodecSampleFiles.h"
 #include "support/Deadline.h"
 #include "support/RawSampleFiles.h"
 #include "support/TestNames.h"
@@ -790,3 +791,39 @@ std::vector<ChunkRow> chunkRows()
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P (Table, EditorSampleChunks, ::testing::ValuesIn (chunkRows()), brolk::test::RowName());
+
+//==============================================================================
+// FLAC and Ogg Vorbis files that JUCE 7.0.5's readers crashed or stalled on (a damaged Ogg setup
+// header, a chained Ogg file whose second stream has fewer channels, a megabyte of FLAC holding
+// hours of silence past its claim), chosen in the editor, which imports them, or stepped onto
+// with the arrows: each load returns within a second, and the file plays or is refused with its
+// reason.
+
+namespace
+{
+class EditorSampleCodecs : public EditorHostileSampleLoads,
+                           public ::testing::WithParamInterface<ChunkRow>
+{};
+
+std::vector<ChunkRow> codecRows()
+{
+    std::vector<ChunkRow> rows;
+
+    for (const auto& file : brolk::test::codecCases())
+    {
+        rows.push_back ({ std::string (file.name) + "ChosenFromElsewhere", file, ChannelCountRoute::chosenFromElsewhere });
+        rows.push_back ({ std::string (file.name) + "ByTheArrowsInTheUserFolder", file, ChannelCountRoute::arrowInTheUserFolder });
+    }
+
+    return rows;
+}
+} // namespace
+
+TEST_P (EditorSampleCodecs, PlayOrAreRefusedWithTheirReasonWithinASecond)
+{
+    const auto& c = GetParam();
+    expectALoadToPlayOrRefuse ([&c] (const juce::File& the808, const juce::File& folder) { return brolk::test::writeChunkCaseFile (c.file, the808, folder); },
+                               c.file.refusal, c.route);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, EditorSampleCodecs, ::testing::ValuesIn (codecRows()), brolk::test::RowName());
