@@ -48,10 +48,11 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
         samples are held (it was missing when it was chosen, and is there now), that file is
         loaded at the new rate, so that what plays is what the path names. Otherwise, or when
         it is refused, the sample that is held is resampled to the rate and rendered again (a
-        sample whose file has gone since still plays at the right pitch) and the path is kept.
-        Called in the host's prepare, after the synthesiser's: no audio runs and the voices
-        have let go of the rendering, so the copies at the old rate are freed before the new
-        ones are made. */
+        sample whose file has gone since still plays at the right pitch) and the path is kept;
+        at the rate it is held at already nothing is made again. Called in the host's prepare,
+        after the synthesiser's: no audio runs and, when the rate changes, the voices have let
+        go of the rendering, so the copies at the old rate are freed before the new ones are
+        made. */
     void setSampleRate (double newSampleRate);
 
     /** The region and shape of the rendered sample, as fractions of the file (0..1). Each

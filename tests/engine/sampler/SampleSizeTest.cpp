@@ -451,3 +451,89 @@ INSTANTIATE_TEST_SUITE_P (Table, SampleRateChanges, ::testing::Values (
     RateChange { "UpTo96kAfterNotes",     44100.0, 96000.0, true }),
     brolk::test::RowName());
 // clang-format on
+
+//==============================================================================
+// A host prepares the instrument again at the rate it already has when it restarts its audio
+// engine, changes its block size or bounces offline. The sample held is already at that rate:
+// such a prepare rises no higher than the load of the sample did, however the voices have
+// played it (a voice keeps the rendering it played until its next note).
+
+struct SameRatePrepare
+{
+    const char* name;
+    int blockSize;
+    bool offline;
+    bool notesPlayed;
+};
+
+class SameRatePrepares : public ::testing::TestWithParam<SameRatePrepare>
+{};
+
+namespace
+{
+/** A mono sweep of 390 seconds at 48 kHz, nearly as long as the bound lets such a file be
+    (399 s): each copy of it at the engine's rate (143 MiB) lies far above what the allocator
+    keeps for reuse, so that what is freed leaves the resident memory at once. */
+juce::File longMonoSample()
+{
+    static const auto file = [] {
+        const auto f = fixtureFolder().getChildFile ("long-sweep.wav");
+        writeWav (f, sweep (1, 390 * (int) recordedRate, 30.0, 3000.0, recordedRate), recordedRate, 16);
+        return f;
+    }();
+    return file;
+}
+
+/** How far the resident memory rose above baseline while the work ran (the kernel's
+    high-water mark, set back to the present first). */
+juce::int64 peakAbove (juce::int64 baseline, const std::function<void()>& work)
+{
+    {
+        std::ofstream reset ("/proc/self/clear_refs");
+        reset << "5";
+    }
+
+    work();
+    return statusBytes ("VmHWM:") - baseline;
+}
+} // namespace
+
+TEST_P (SameRatePrepares, RiseNoHigherThanTheLoadOfTheSample)
+{
+    const auto& c = GetParam();
+    FactoryDataRoot root;
+    const auto file = longMonoSample();
+    ASSERT_TRUE (file.existsAsFile());
+
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (recordedRate, 512);
+
+    const auto baseline = statusBytes ("VmRSS:");
+    const auto loadPeak = peakAbove (baseline, [&] { ASSERT_TRUE (processor.setSamplePath (file.getFullPathName())); });
+    ASSERT_LE (loadPeak, halvorand::maximumHeldSampleBytes) << "the load rose by " << loadPeak / mebibyte << " MiB";
+
+    if (c.notesPlayed)
+    {
+        ASSERT_GT (playTwoNotes (processor), 0.05f);
+    }
+
+    processor.setNonRealtime (c.offline);
+    const auto preparePeak = peakAbove (baseline, [&] { processor.prepareToPlay (recordedRate, c.blockSize); });
+    RecordProperty ("loadPeakKiB", (int) (loadPeak / 1024));
+    RecordProperty ("preparePeakKiB", (int) (preparePeak / 1024));
+
+    // What a prepare itself needs besides the sample (the stages' buffers) is a few MiB at most.
+    EXPECT_LE (preparePeak, loadPeak + 4 * mebibyte)
+        << "the prepare rose to " << preparePeak / mebibyte << " MiB above where the load began, the load to " << loadPeak / mebibyte;
+
+    EXPECT_GT (playTwoNotes (processor), 0.05f) << "the sample plays after the prepare";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, SameRatePrepares, ::testing::Values (
+    SameRatePrepare { "EngineRestart",           512,  false, false },
+    SameRatePrepare { "EngineRestartAfterNotes", 512,  false, true },
+    SameRatePrepare { "NewBlockSizeAfterNotes",  128,  false, true },
+    SameRatePrepare { "OfflineBounceAfterNotes", 2048, true,  true }),
+    brolk::test::RowName());
+// clang-format on
