@@ -85,6 +85,18 @@ std::unique_ptr<juce::AudioFormatReader> createReader (juce::AudioFormatManager&
 
     return {};
 }
+
+/** Samples that are not finite become 0 and larger ones are clamped to largestSampleMagnitude. */
+void limitMagnitudes (juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* data = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            data[i] = std::isfinite (data[i]) ? juce::jlimit (-largestSampleMagnitude, largestSampleMagnitude, data[i]) : 0.0f;
+    }
+}
 } // namespace
 
 juce::String getSampleFileExtensions()
@@ -195,14 +207,10 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
         return std::nullopt;
     }
 
-    for (int channel = 0; channel < result.buffer.getNumChannels(); ++channel)
-    {
-        auto* data = result.buffer.getWritePointer (channel);
-
-        for (int i = 0; i < result.buffer.getNumSamples(); ++i)
-            data[i] = std::isfinite (data[i]) ? juce::jlimit (-largestSampleMagnitude, largestSampleMagnitude, data[i]) : 0.0f;
-    }
-
+    // Before the sample is resampled: what is not finite would spread through the resampler's
+    // filter, and values near the largest float overflow in it. What the engine plays is
+    // limited again once it is resampled (see resampleToRate).
+    limitMagnitudes (result.buffer);
     return result;
 }
 
@@ -254,6 +262,9 @@ juce::AudioBuffer<float> resampleToRate (const SampleFile& file, double engineSa
     if (channels == 1)
         full.copyFrom (1, 0, full, 0, 0, full.getNumSamples());
 
+    // What the engine plays: a resampler rings where the file's samples are clamped (a file
+    // driven into the limit came out some 5 dB above it at another rate).
+    limitMagnitudes (full);
     return full;
 }
 

@@ -38,9 +38,10 @@ juce::String tooLongRefusal (juce::int64 frames, int channels, double fileSample
     (a seventh-order ambisonic one has 64); 256 channels of at most 32 bits make a frame of 1 KiB. */
 constexpr int maximumSampleChannels = 256;
 
-/** Samples as loud as this (+24 dBFS) are the most any file may hold: a floating-point file
-    can carry NaN, infinities or huge values, which would poison every stage after the voices.
-    Those samples are set to 0 (not finite) or clamped. */
+/** Samples as loud as this (+24 dBFS) are the most the engine plays of any file: a
+    floating-point file can carry NaN, infinities or huge values, which would poison every stage
+    after the voices. Those samples are set to 0 (not finite) or clamped, as the file is read and
+    again at the engine's rate (resampleToRate), where a resampler rings above a clamped peak. */
 constexpr float largestSampleMagnitude = 16.0f;
 
 /**
@@ -67,9 +68,10 @@ std::optional<SampleFile> readSampleFile (const juce::File& file);
 juce::String getSampleFileExtensions();
 
 /**
-    The file's samples at the engine's rate as two channels (a mono file on both). The whole
-    sample is kept: its length scales with the ratio of the rates. Empty when the file's
-    samples or the rate cannot give a playable buffer.
+    The file's samples at the engine's rate as two channels (a mono file on both): what the
+    engine plays, within largestSampleMagnitude. The whole sample is kept: its length scales
+    with the ratio of the rates. Empty when the file's samples or the rate cannot give a
+    playable buffer.
 */
 juce::AudioBuffer<float> resampleToRate (const SampleFile& file, double engineSampleRate);
 
