@@ -145,16 +145,12 @@ juce::String tooLongRefusal (juce::int64 frames, int channels, double fileSample
            + juce::String (juce::roundToInt ((double) maximumHeldSampleBytes / mebibyte)) + " MiB that one sample may take.";
 }
 
-std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal)
+namespace
 {
-    refusal.clear();
-
-    // Opened once, and read through what was opened.
-    auto stream = openSampleFile (file, SampleFolders::getRoot(), refusal);
-
-    if (stream == nullptr)
-        return std::nullopt;
-
+/** readSampleFile once the file is open: its chunks, its reader, its shape, length and samples. */
+std::optional<SampleFile> readOpenedSampleFile (const juce::File& file, std::unique_ptr<juce::InputStream> stream,
+                                                double engineSampleRate, juce::String& refusal)
+{
     // The readers parse the file's chunks of metadata while they are made, believing the sizes
     // written in them: they are shown those chunks as chunks they do not know, and a file cut
     // short before the end of its audio is refused here (see SampleFileChunks.h).
@@ -213,6 +209,32 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     limitMagnitudes (result.buffer);
     return result;
 }
+} // namespace
+
+std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal)
+{
+    refusal.clear();
+
+    // Opened once, and read through what was opened.
+    auto stream = openSampleFile (file, SampleFolders::getRoot(), refusal);
+
+    if (stream == nullptr)
+        return std::nullopt;
+
+    // A read that fails (a network drive that dropped, a bad sector) ends the stream for every
+    // reader between it and the buffer, as the file's end would: whatever was read, or refused
+    // for being cut short, after it is not the file. The failure is the reason.
+    const auto readFailure = stream->getReadFailure();
+    auto read = readOpenedSampleFile (file, std::move (stream), engineSampleRate, refusal);
+
+    if (readFailure->errorNumber != 0)
+    {
+        refusal = getUnreadableSampleRefusal (readFailure->errorNumber);
+        return std::nullopt;
+    }
+
+    return read;
+}
 
 std::optional<SampleFile> readSampleFile (const juce::File& file)
 {
@@ -263,7 +285,7 @@ juce::AudioBuffer<float> resampleToRate (const SampleFile& file, double engineSa
         full.copyFrom (1, 0, full, 0, 0, full.getNumSamples());
 
     // What the engine plays: a resampler rings where the file's samples are clamped (a file
-    // driven into the limit came out some 5 dB above it at another rate).
+    // driven into the limit comes out some 5 dB above it at another rate).
     limitMagnitudes (full);
     return full;
 }

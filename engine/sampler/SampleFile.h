@@ -53,9 +53,11 @@ constexpr float largestSampleMagnitude = 16.0f;
     file cut short before the end of its audio (the readers see none of its chunks of metadata:
     see SampleFileChunks.h), no reader, no channels or more than maximumSampleChannels, WAV or
     AIFF samples of fewer than 8 or more than 32 bits, no frames, no valid rate, more frames than a buffer can index, copies
-    that would pass maximumHeldSampleBytes at the engine rate (0: at the file's own rate), or
-    uncompressed data that the file is too short to hold. Only the first two channels are kept;
-    samples that are not finite become 0 and larger ones are clamped to largestSampleMagnitude.
+    that would pass maximumHeldSampleBytes at the engine rate (0: at the file's own rate),
+    uncompressed data that the file is too short to hold, or a read that failed (an I/O error,
+    which every reader would take for the file's end: see VDQ::RegularFileInputStream). Only the
+    first two channels are kept; samples that are not finite become 0 and larger ones are
+    clamped to largestSampleMagnitude.
 */
 std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal);
 std::optional<SampleFile> readSampleFile (const juce::File& file);

@@ -185,7 +185,12 @@ juce::String getSamplePathRefusal (const juce::String& rawPath, const juce::File
     return "The sample file does not exist.";
 }
 
-std::unique_ptr<juce::InputStream> openSampleFile (const juce::File& file, const juce::File& sampleRoot, juce::String& refusal)
+juce::String getUnreadableSampleRefusal (int errorNumber)
+{
+    return "The sample file cannot be read: " + VDQ::describeSystemError (errorNumber) + ".";
+}
+
+std::unique_ptr<VDQ::RegularFileInputStream> openSampleFile (const juce::File& file, const juce::File& sampleRoot, juce::String& refusal)
 {
     const auto folder = sharedFolderOf (file, sampleRoot);
     auto stream = folder == juce::File() ? VDQ::openRegularFile (file) : VDQ::openRegularFileInside (file, folder);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/VDQFileChecks.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -40,6 +42,10 @@ juce::File namedSampleFile (const juce::String& path, const juce::File& sampleRo
 */
 juce::String getSamplePathRefusal (const juce::String& path, const juce::File& sampleRoot);
 
+/** The reason given for a sample file whose read fails ("The sample file cannot be read:
+    input/output error."). */
+juce::String getUnreadableSampleRefusal (int errorNumber);
+
 /**
     Opens a sample file once, for the loader to read through: without blocking, and only when
     the opened file is a regular one (a name swapped for a FIFO after resolveSamplePath would
@@ -48,4 +54,4 @@ juce::String getSamplePathRefusal (const juce::String& path, const juce::File& s
     without following a link at its name, so that a link swapped in after the check cannot
     lead out either. Null, with the reason in refusal, when the file may not be read. Any thread.
 */
-std::unique_ptr<juce::InputStream> openSampleFile (const juce::File& file, const juce::File& sampleRoot, juce::String& refusal);
+std::unique_ptr<VDQ::RegularFileInputStream> openSampleFile (const juce::File& file, const juce::File& sampleRoot, juce::String& refusal);
