@@ -35,15 +35,16 @@ juce::File resolveSamplePath (const juce::String& path, const juce::File& sample
 juce::File namedSampleFile (const juce::String& path, const juce::File& sampleRoot);
 
 /**
-    Why resolveSamplePath gives nothing for a path that names a file (missing files aside), in
-    the words the loader uses for the same faults: not a regular file, not audio that it reads,
-    outside the samples folder, or led out of its samples folder by a symbolic link. For the
-    user to read.
+    Why resolveSamplePath gives nothing for a path, in the words the loader uses for the same
+    faults: not a regular file, not audio that it reads, outside the samples folder, or led out
+    of its samples folder by a symbolic link; else that the file cannot be read (permission
+    denied) or does not exist, which are not refusals (see namedSampleFile). For the user to
+    read.
 */
 juce::String getSamplePathRefusal (const juce::String& path, const juce::File& sampleRoot);
 
-/** The reason given for a sample file whose read fails ("The sample file cannot be read:
-    input/output error."). */
+/** The reason given for a sample file that the system does not let this user read, or whose
+    read fails ("The sample file cannot be read: permission denied."). */
 juce::String getUnreadableSampleRefusal (int errorNumber);
 
 /**

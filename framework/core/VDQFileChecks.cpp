@@ -358,6 +358,22 @@ std::unique_ptr<RegularFileInputStream> openRegularFileInside (const juce::File&
 #endif
 }
 
+bool isReadDenied (const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // AT_EACCESS: the effective user and its capabilities, as an open would be judged.
+    if (::faccessat (AT_FDCWD, file.getFullPathName().toRawUTF8(), R_OK, AT_EACCESS) == 0)
+        return false;
+
+    return errno == EACCES || errno == EPERM;
+#else
+    return file.exists() && ! file.hasReadAccess();
+#endif
+}
+
 juce::String describeSystemError (int errorNumber)
 {
     // strerror speaks the language of the host's locale, which the sentence around it does not.

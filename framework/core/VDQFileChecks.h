@@ -72,6 +72,13 @@ std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file)
     when it is opened (one planted after the check) is not followed. */
 std::unique_ptr<RegularFileInputStream> openRegularFileInside (const juce::File& file, const juce::File& folder);
 
+/** Whether this process may not read the file for want of permission: its mode, or a folder on
+    its way that this user may not enter, as the system answers for the process's effective
+    user (not access(), which answers for the real one). False for a file that is missing, and
+    for one that may be read. Such a file may become readable later, as a missing one may
+    appear. */
+bool isReadDenied (const juce::File& file);
+
 /** The system's description of an error number, to end a sentence with, its first letter in
     lower case ("permission denied", "input/output error"): in English whatever language the
     host runs in, where the C library can say it so (glibc). */

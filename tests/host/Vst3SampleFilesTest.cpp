@@ -6,6 +6,7 @@
 #include "support/FailingReads.h"
 #include "support/RawSampleFiles.h"
 #include "support/TestNames.h"
+#include "support/UnreadableFile.h"
 #include "tools/vst3host/Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -275,8 +276,10 @@ INSTANTIATE_TEST_SUITE_P (Table, Vst3LateSample, ::testing::Values (
 // clang-format on
 
 //==============================================================================
-// A sample file whose reads fail (a network drive that drops), named by a project that the built
-// module restores, is not taken for a shorter sample.
+// Sample files that the module cannot read, named by a project that the built module restores:
+// one whose reads fail (a network drive that drops) is not taken for a shorter sample, and one
+// that this user may not read is named as a missing one is, and plays from the activation after
+// its owner lets it be read.
 
 namespace
 {
@@ -314,6 +317,41 @@ TEST (Vst3SampleFiles, AProjectWhoseSampleFailsToReadPlaysThe808On)
 
     EXPECT_LT (std::abs (middleCCentsFrom (*instance, rate, false)), 1.0) << "the 808 plays on, not the file cut at the failure";
     EXPECT_NE (sampleTagIn (*instance), file.getFullPathName()) << "a refused sample is not recorded";
+
+    file.deleteFile();
+}
+
+TEST (Vst3SampleFiles, AProjectWhoseSampleThisUserMayNotReadNamesItAndPlaysItOnceItCanBeRead)
+{
+    constexpr double rate = 48000.0;
+    juce::String error;
+    const auto instance = brolk::host::loadBundle (bundle, rate, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    const auto file = octaveUpInTheUserFolder ("Private");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto state = stateNamingSample (*instance, file.getFullPathName());
+    ASSERT_GT (state.getSize(), 0u);
+
+    {
+        // Another user's file, in the shared User folder, that only its owner may read.
+        brolk::test::UnreadableFile unreadable (file);
+
+        if (! unreadable.isUnreadable())
+            GTEST_SKIP() << brolk::test::UnreadableFile::whyReadable;
+
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (sampleTagIn (*instance), file.getFullPathName()) << "named while it cannot be read";
+        EXPECT_LT (std::abs (middleCCentsFrom (*instance, rate, false)), 1.0) << "the 808 plays on";
+
+        // Its owner lets others read it; the host activates the plug-in again.
+        unreadable.makeReadable();
+        instance->releaseResources();
+        instance->prepareToPlay (rate, 512);
+    }
+
+    EXPECT_LT (std::abs (middleCCentsFrom (*instance, rate, true)), 1.0) << "the file plays, an octave above the 808";
+    EXPECT_EQ (sampleTagIn (*instance), file.getFullPathName());
 
     file.deleteFile();
 }
