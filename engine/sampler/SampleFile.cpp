@@ -221,9 +221,9 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
     if (stream == nullptr)
         return std::nullopt;
 
-    // A read that fails (a network drive that dropped, a bad sector) ends the stream for every
-    // reader between it and the buffer, as the file's end would: whatever was read, or refused
-    // for being cut short, after it is not the file. The failure is the reason.
+    // A read that fails (a network drive that dropped, a bad sector) ends the stream as the
+    // file's end would, for whichever walk, reader or decoder reads it: what they make of that
+    // (a sample with a silent tail, a file cut short) is not the file. The failure is the reason.
     const auto readFailure = stream->getReadFailure();
     auto read = readOpenedSampleFile (file, std::move (stream), engineSampleRate, refusal);
 
