@@ -572,9 +572,9 @@ juce::int64 peakAbove (juce::int64 baseline, const std::function<void()>& work)
 TEST_P (SameRatePrepares, RiseNoHigherThanTheLoadOfTheSample)
 {
     const auto& c = GetParam();
-    FactoryDataRoot root;
-    const auto file = longMonoSample();
+    const auto file = longMonoSample(); // in the test process's own folder, written once
     ASSERT_TRUE (file.existsAsFile());
+    FactoryDataRoot root;
 
     VornalisHalvorandAudioProcessor processor;
     processor.prepareToPlay (recordedRate, 512);
