@@ -2,6 +2,7 @@
 #include "ParameterLayout.h"
 #include "engine/sampler/SampleFolders.h"
 #include "engine/sampler/SamplePath.h"
+#include "framework/core/VDQFileChecks.h"
 
 #include <cmath>
 
@@ -132,11 +133,11 @@ bool HalvorandProcessor::setSample (juce::String path)
     if (const auto file = SamplerEngine::resolveSample (path); file != juce::File())
         return samplerEngine.loadSample (file.getFullPathName(), path);
 
-    // A safe path to a file that is not there (yet) is still the sample that was asked for:
-    // it is recorded, and the sound stays as it was; the engine looks for it again, as written,
-    // in each prepare. Anything that exists but may not be opened (a device, a pipe, a path
-    // that climbs out) is not even recorded.
-    if (const auto named = namedSampleFile (path, root); named != juce::File() && ! named.exists())
+    // A safe path to a file that is not there (yet), or that this user may not read (yet), is
+    // still the sample that was asked for: it is recorded, and the sound stays as it was; the
+    // engine looks for it again, as written, in each prepare. Anything else that may not be
+    // opened (a device, a pipe, a path that climbs out) is not even recorded.
+    if (const auto named = namedSampleFile (path, root); named != juce::File() && (! named.exists() || VDQ::isReadDenied (named)))
     {
         samplerEngine.loadSample (named.getFullPathName(), path);
         samplerEngine.getSound().setLastRefusal (getSamplePathRefusal (path, root)); // why it does not play

@@ -33,9 +33,9 @@ public:
     void bypassFadeFinished() override;
 
     /** Resolves a sample path (see resolveSamplePath) and loads the file it names. True when
-        the path is taken: the file now plays, or it is not there yet and its path is kept (the
-        sound's refusal then says that it does not exist). A path that must not be opened, or a
-        file that is refused, leaves everything as it is but the refusal. */
+        the path is taken: the file now plays, or it is not there yet or this user may not read
+        it yet, and its path is kept (the sound's refusal then says which). A path that must not
+        be opened, or a file that is refused, leaves everything as it is but the refusal. */
     bool setSample (juce::String path);
 
     //==============================================================================

@@ -2,9 +2,11 @@
 #include "ParameterLayout.h"
 #include "ProductStateKeys.h"
 #include "engine/sampler/SampleFolders.h"
+#include "engine/sampler/SamplePath.h"
 #include "framework/core/VDQDataFolders.h"
 #include "framework/core/VDQFileChecks.h"
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -366,7 +368,14 @@ juce::String VornalisHalvorandAudioProcessor::importSampleToUserFolder (juce::St
 std::optional<juce::String> VornalisHalvorandAudioProcessor::importSample (juce::String path)
 {
     if (const auto whereItIs = pathUsedWhereItIs (path); whereItIs.isNotEmpty())
-        return setSamplePath (whereItIs) ? std::nullopt : std::optional (getSampleRefusal());
+    {
+        // A file that this user may not read yet is named as a missing one is: it does not
+        // play, and the user is told why.
+        if (setSamplePath (whereItIs) && engine.getSamplerEngine().getNamedSample().playing)
+            return std::nullopt;
+
+        return getSampleRefusal();
+    }
 
     const juce::File source (path);
     const auto userFolder = userFolderToCopy (source);
@@ -377,7 +386,7 @@ std::optional<juce::String> VornalisHalvorandAudioProcessor::importSample (juce:
     const StagedCopy staged (source, userFolder);
 
     if (staged.file == juce::File())
-        return copyRefusal;
+        return VDQ::isReadDenied (source) ? getUnreadableSampleRefusal (EACCES) : juce::String (copyRefusal);
 
     // The copy is loaded, then published or given up, under the state lock: no state that a
     // host saves meanwhile names it where it was made ready.

@@ -59,22 +59,23 @@ bool holdsItsUncompressedData (const juce::AudioFormatReader& reader, juce::int6
     return dataBytes <= (double) fileBytes;
 }
 
-/** Samples that are not finite become 0, larger ones are clamped to largestSampleMagnitude. */
-void makeSamplesSafe (juce::AudioBuffer<float>& samples)
+/** Samples that are not finite become 0 and larger ones are clamped to largestSampleMagnitude. */
+void limitMagnitudes (juce::AudioBuffer<float>& buffer)
 {
-    for (int channel = 0; channel < samples.getNumChannels(); ++channel)
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
-        auto* data = samples.getWritePointer (channel);
+        auto* data = buffer.getWritePointer (channel);
 
-        for (int i = 0; i < samples.getNumSamples(); ++i)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
             data[i] = std::isfinite (data[i]) ? juce::jlimit (-largestSampleMagnitude, largestSampleMagnitude, data[i]) : 0.0f;
     }
 }
 
+/** A decoded file, limited as a read one is (see readOpenedSampleFile). */
 std::optional<SampleFile> madeSafe (std::optional<SampleFile> file)
 {
     if (file.has_value())
-        makeSamplesSafe (file->buffer);
+        limitMagnitudes (file->buffer);
 
     return file;
 }
@@ -128,6 +129,7 @@ std::unique_ptr<juce::AudioFormatReader> createReader (juce::AudioFormatManager&
 
     return {};
 }
+
 } // namespace
 
 const char* const unreadableSample = unreadable;
@@ -178,16 +180,12 @@ juce::String tooLongRefusal (juce::int64 frames, int channels, double fileSample
            + juce::String (juce::roundToInt ((double) maximumHeldSampleBytes / mebibyte)) + " MiB that one sample may take.";
 }
 
-std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal)
+namespace
 {
-    refusal.clear();
-
-    // Opened once, and read through what was opened.
-    auto stream = openSampleFile (file, SampleFolders::getRoot(), refusal);
-
-    if (stream == nullptr)
-        return std::nullopt;
-
+/** readSampleFile once the file is open: its chunks, its reader, its shape, length and samples. */
+std::optional<SampleFile> readOpenedSampleFile (const juce::File& file, std::unique_ptr<juce::InputStream> stream,
+                                                double engineSampleRate, juce::String& refusal)
+{
     // The WAV and AIFF readers parse the file's chunks of metadata while they are made,
     // believing the sizes written in them: they read a canonical file written from one walk of
     // its chunks instead, and a file cut short before the end of its audio is refused here (see
@@ -248,8 +246,38 @@ std::optional<SampleFile> readSampleFile (const juce::File& file, double engineS
         return std::nullopt;
     }
 
-    makeSamplesSafe (result.buffer);
+
+    // Before the sample is resampled: what is not finite would spread through the resampler's
+    // filter, and values near the largest float overflow in it. What the engine plays is
+    // limited again once it is resampled (see resampleToRate).
+    limitMagnitudes (result.buffer);
     return result;
+}
+} // namespace
+
+std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal)
+{
+    refusal.clear();
+
+    // Opened once, and read through what was opened.
+    auto stream = openSampleFile (file, SampleFolders::getRoot(), refusal);
+
+    if (stream == nullptr)
+        return std::nullopt;
+
+    // A read that fails (a network drive that dropped, a bad sector) ends the stream as the
+    // file's end would, for whichever walk, reader or decoder reads it: what they make of that
+    // (a sample with a silent tail, a file cut short) is not the file. The failure is the reason.
+    const auto readFailure = stream->getReadFailure();
+    auto read = readOpenedSampleFile (file, std::move (stream), engineSampleRate, refusal);
+
+    if (readFailure->errorNumber != 0)
+    {
+        refusal = getUnreadableSampleRefusal (readFailure->errorNumber);
+        return std::nullopt;
+    }
+
+    return read;
 }
 
 std::optional<SampleFile> readSampleFile (const juce::File& file)
@@ -300,6 +328,9 @@ juce::AudioBuffer<float> resampleToRate (const SampleFile& file, double engineSa
     if (channels == 1)
         full.copyFrom (1, 0, full, 0, 0, full.getNumSamples());
 
+    // What the engine plays: a resampler rings where the file's samples are clamped (a file
+    // driven into the limit comes out some 5 dB above it at another rate).
+    limitMagnitudes (full);
     return full;
 }
 

@@ -41,9 +41,10 @@ extern const char* const unreadableSample;
     (a seventh-order ambisonic one has 64); 256 channels of at most 32 bits make a frame of 1 KiB. */
 constexpr int maximumSampleChannels = 256;
 
-/** Samples as loud as this (+24 dBFS) are the most any file may hold: a floating-point file
-    can carry NaN, infinities or huge values, which would poison every stage after the voices.
-    Those samples are set to 0 (not finite) or clamped. */
+/** Samples as loud as this (+24 dBFS) are the most the engine plays of any file: a
+    floating-point file can carry NaN, infinities or huge values, which would poison every stage
+    after the voices. Those samples are set to 0 (not finite) or clamped, as the file is read and
+    again at the engine's rate (resampleToRate), where a resampler rings above a clamped peak. */
 constexpr float largestSampleMagnitude = 16.0f;
 
 /**
@@ -57,11 +58,13 @@ constexpr float largestSampleMagnitude = 16.0f;
     see SampleFileChunks.h), one cut short while it was read, no reader, no channels or more
     than maximumSampleChannels, WAV or AIFF samples of fewer than 8 or more than 32 bits, no
     frames, no valid rate, more frames than a buffer can index, copies that would pass
-    maximumHeldSampleBytes at the engine rate (0: at the file's own rate), or uncompressed data
-    that the file is too short to hold. FLAC and Ogg Vorbis files (told by their extensions; a
-    WAV whose format is Ogg Vorbis too) are decoded by their codecs, once, front to back, and
-    refused as decodeFlacFile and decodeOggVorbisFile say. Only the first two channels are kept;
-    samples that are not finite become 0 and larger ones are clamped to largestSampleMagnitude.
+    maximumHeldSampleBytes at the engine rate (0: at the file's own rate), uncompressed data
+    that the file is too short to hold, or a read that failed (an I/O error, which every reader
+    would take for the file's end: see VDQ::RegularFileInputStream). FLAC and Ogg Vorbis files
+    (told by their extensions; a WAV whose format is Ogg Vorbis too) are decoded by their
+    codecs, once, front to back, and refused as decodeFlacFile and decodeOggVorbisFile say. Only
+    the first two channels are kept; samples that are not finite become 0 and larger ones are
+    clamped to largestSampleMagnitude.
 */
 std::optional<SampleFile> readSampleFile (const juce::File& file, double engineSampleRate, juce::String& refusal);
 std::optional<SampleFile> readSampleFile (const juce::File& file);
@@ -74,9 +77,10 @@ std::optional<SampleFile> readSampleFile (const juce::File& file);
 juce::String getSampleFileExtensions();
 
 /**
-    The file's samples at the engine's rate as two channels (a mono file on both). The whole
-    sample is kept: its length scales with the ratio of the rates. Empty when the file's
-    samples or the rate cannot give a playable buffer.
+    The file's samples at the engine's rate as two channels (a mono file on both): what the
+    engine plays, within largestSampleMagnitude. The whole sample is kept: its length scales
+    with the ratio of the rates. Empty when the file's samples or the rate cannot give a
+    playable buffer.
 */
 juce::AudioBuffer<float> resampleToRate (const SampleFile& file, double engineSampleRate);
 

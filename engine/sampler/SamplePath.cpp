@@ -4,6 +4,8 @@
 
 #include "framework/core/VDQFileChecks.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -14,7 +16,7 @@ bool isOpenableAudioFile (const juce::File& file)
         return false;
 
     // Devices and pipes exist and may carry any name: only a regular file is read.
-    return VDQ::isRegularFile (file) && file.hasReadAccess();
+    return VDQ::isRegularFile (file) && ! VDQ::isReadDenied (file);
 }
 
 /**
@@ -163,11 +165,14 @@ juce::String refusalOf (const Candidate& candidate, const juce::File& sampleRoot
                                                   : "The sample lies outside the samples folder.";
     }
 
-    if (! VDQ::isRegularFile (file))
-        return file.exists() ? "The sample is not a regular file." : juce::String();
+    // Whether something is there, asked as the open will be, for the process's effective user
+    // (JUCE's File::exists asks access(), which answers for the real one): what lies in a
+    // folder that this user may not enter cannot be told from nothing yet.
+    if (std::error_code error; ! VDQ::isRegularFile (file))
+        return std::filesystem::exists (file.getFullPathName().toStdString(), error) ? "The sample is not a regular file." : juce::String();
 
-    return file.hasFileExtension (halvorand::getSampleFileExtensions()) && file.hasReadAccess() ? juce::String()
-                                                                                                : "The sample cannot be read as audio.";
+    // A file that this user may not read (yet) is not refused: see namedSampleFile.
+    return file.hasFileExtension (halvorand::getSampleFileExtensions()) ? juce::String() : "The sample cannot be read as audio.";
 }
 } // namespace
 
@@ -207,14 +212,25 @@ juce::String getSamplePathRefusal (const juce::String& path, const juce::File& s
     if (! juce::File::createFileWithoutCheckingPath (readingsOf (path)[0]).hasFileExtension (halvorand::getSampleFileExtensions()))
         return "The sample cannot be read as audio.";
 
-    for (const auto& candidate : candidatesFor (path, sampleRoot))
+    const auto candidates = candidatesFor (path, sampleRoot);
+
+    for (const auto& candidate : candidates)
         if (const auto refusal = refusalOf (candidate, sampleRoot); refusal.isNotEmpty())
             return refusal;
+
+    for (const auto& candidate : candidates)
+        if (VDQ::isReadDenied (candidate.file))
+            return getUnreadableSampleRefusal (EACCES);
 
     return "The sample file does not exist.";
 }
 
-std::unique_ptr<juce::InputStream> openSampleFile (const juce::File& file, const juce::File& sampleRoot, juce::String& refusal)
+juce::String getUnreadableSampleRefusal (int errorNumber)
+{
+    return "The sample file cannot be read: " + VDQ::describeSystemError (errorNumber) + ".";
+}
+
+std::unique_ptr<VDQ::RegularFileInputStream> openSampleFile (const juce::File& file, const juce::File& sampleRoot, juce::String& refusal)
 {
     const auto folder = sharedFolderOf (file, sampleRoot);
     auto stream = folder == juce::File() ? VDQ::openRegularFile (file) : VDQ::openRegularFileInside (file, folder);
@@ -224,7 +240,9 @@ std::unique_ptr<juce::InputStream> openSampleFile (const juce::File& file, const
         refusal = refusalOf ({ file, folder, folder != juce::File() }, sampleRoot);
 
         if (refusal.isEmpty())
-            refusal = file.exists() ? "The sample cannot be read as audio." : "The sample file does not exist.";
+            refusal = VDQ::isReadDenied (file) ? getUnreadableSampleRefusal (EACCES)
+                      : file.exists()          ? "The sample cannot be read as audio."
+                                               : "The sample file does not exist.";
     }
 
     return stream;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/core/VDQFileChecks.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -37,12 +39,17 @@ juce::File resolveSamplePath (const juce::String& path, const juce::File& sample
 juce::File namedSampleFile (const juce::String& path, const juce::File& sampleRoot);
 
 /**
-    Why resolveSamplePath gives nothing for a path that names a file (missing files aside), in
-    the words the loader uses for the same faults: not a regular file, not audio that it reads,
-    outside the samples folder, or led out of its samples folder by a symbolic link. For the
-    user to read.
+    Why resolveSamplePath gives nothing for a path, in the words the loader uses for the same
+    faults: not a regular file, not audio that it reads, outside the samples folder, or led out
+    of its samples folder by a symbolic link; else that the file cannot be read (permission
+    denied) or does not exist, which are not refusals (see namedSampleFile). For the user to
+    read.
 */
 juce::String getSamplePathRefusal (const juce::String& path, const juce::File& sampleRoot);
+
+/** The reason given for a sample file that the system does not let this user read, or whose
+    read fails ("The sample file cannot be read: permission denied."). */
+juce::String getUnreadableSampleRefusal (int errorNumber);
 
 /**
     Opens a sample file once, for the loader to read through: without blocking, and only when
@@ -52,4 +59,4 @@ juce::String getSamplePathRefusal (const juce::String& path, const juce::File& s
     without following a link at its name, so that a link swapped in after the check cannot
     lead out either. Null, with the reason in refusal, when the file may not be read. Any thread.
 */
-std::unique_ptr<juce::InputStream> openSampleFile (const juce::File& file, const juce::File& sampleRoot, juce::String& refusal);
+std::unique_ptr<VDQ::RegularFileInputStream> openSampleFile (const juce::File& file, const juce::File& sampleRoot, juce::String& refusal);

@@ -3,6 +3,8 @@
 #include "SamplePath.h"
 #include "SamplerVoice.h"
 
+#include "framework/core/VDQFileChecks.h"
+
 SamplerEngine::EnvelopeSettings::EnvelopeSettings (const halvorand::EnvelopeValues& initial) noexcept
     : attack (initial.attack), hold (initial.hold), decay (initial.decay), sustain (initial.sustain),
       release (initial.release), velocity (initial.velocity), amount (initial.amount)
@@ -71,10 +73,10 @@ bool SamplerEngine::loadSample (juce::String path, juce::String written)
     const juce::ScopedLock loading (loadLock);
     const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
-    // A file that is not there yet is still the sample that was asked for: its path is kept so
-    // that the next rate change loads it. One that is there but refused (not audio, too long)
-    // leaves the path and the sound as they were.
-    if (file == juce::File() || ! file.exists())
+    // A file that is not there yet, or that this user may not read yet, is still the sample
+    // that was asked for: its path is kept so that the next prepare loads it. One that is there
+    // but refused (not audio, too long) leaves the path and the sound as they were.
+    if (file == juce::File() || ! file.exists() || VDQ::isReadDenied (file))
     {
         writtenPath = written;
         const juce::ScopedLock sl (pathLock);

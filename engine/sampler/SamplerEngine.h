@@ -22,9 +22,9 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     ~SamplerEngine() override;
 
     /** Loads and renders the file at the engine's rate; true when it now plays. The path is
-        kept when the load succeeds and when the file does not exist (a later rate change loads
-        it once it does); a file that exists but is refused changes nothing (its reason:
-        getSound().getLastRefusal()). */
+        kept when the load succeeds, and when the file does not exist or this user may not read
+        it (a later prepare loads it once it can); a file that exists but is refused changes
+        nothing (its reason: getSound().getLastRefusal()). */
     bool loadSample (juce::String path);
 
     /** loadSample for the file that a path as a state or the editor wrote it names here (see
@@ -45,13 +45,14 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     static juce::File resolveSample (const juce::String& written);
 
     /** A new engine rate. When the path as written now names a file other than the one whose
-        samples are held (it was missing when it was chosen, and is there now), that file is
-        loaded at the new rate, so that what plays is what the path names. Otherwise, or when
-        it is refused, the sample that is held is resampled to the rate and rendered again (a
-        sample whose file has gone since still plays at the right pitch) and the path is kept.
-        Called in the host's prepare, after the synthesiser's: no audio runs and the voices
-        have let go of the rendering, so the copies at the old rate are freed before the new
-        ones are made. */
+        samples are held (it was missing or could not be read when it was chosen, and can be
+        now), that file is loaded at the new rate, so that what plays is what the path names.
+        Otherwise, or when it is refused, the sample that is held is resampled to the rate and
+        rendered again (a sample whose file has gone since still plays at the right pitch) and
+        the path is kept; at the rate it is held at already nothing is made again. Called in
+        the host's prepare, after the synthesiser's: no audio runs and, when the rate changes,
+        the voices have let go of the rendering, so the copies at the old rate are freed before
+        the new ones are made. */
     void setSampleRate (double newSampleRate);
 
     /** The region and shape of the rendered sample, as fractions of the file (0..1). Each
@@ -200,7 +201,8 @@ struct SamplerEngine : public halvorand::VoiceSettingsSource
     juce::String getSamplePath() const;
 
     /** The path last given to loadSample, and whether the sound plays its file: false while
-        that file is missing and another sample plays on (until a rate change finds the file). */
+        that file is missing or may not be read, and another sample plays on (until a prepare
+        finds the file readable). */
     struct NamedSample
     {
         juce::String path;

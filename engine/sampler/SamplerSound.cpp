@@ -59,6 +59,13 @@ bool SamplerSound::setEngineSampleRate (double engineSampleRate)
         return true;
     }
 
+    // The sample is held at this rate already (a host restarting its engine, changing its
+    // block size or bouncing offline prepares at the rate it had): nothing is made again. The
+    // voices keep the rendering they played until their next note, so a new one would be made
+    // beside it, a copy more than a load holds.
+    if (engineSampleRate == sampleRate && fullBuffer->getNumSamples() > 0)
+        return true;
+
     try
     {
         // The copies at the old rate go before those at the new rate are made, so that a rate

@@ -34,12 +34,14 @@ public:
     bool loadFile (const juce::File& file, double engineSampleRate);
 
     /** Resamples the file that is held to a new engine rate (the file itself is not read
-        again) and renders it. Without a loaded file only the rate is kept. The sample and its
-        rendering at the old rate are let go of first, so that the change holds no more than a
-        load at the new rate (call it while no voice holds the rendering, as a prepare does).
-        When the sample's copies would pass maximumHeldSampleBytes at the new rate, or memory
-        runs out, the sound plays silence (with the reason as its refusal) and returns false;
-        a later rate that fits brings the sample back. */
+        again) and renders it. Without a loaded file only the rate is kept; at the rate the
+        sample is held at already nothing changes (voices may still hold the rendering, beside
+        which a new one would pass the bound). The sample and its rendering at the old rate
+        are let go of first, so that the change holds no more than a load at the new rate (call
+        it while no voice holds the rendering, as a prepare at a new rate does). When the
+        sample's copies would pass maximumHeldSampleBytes at the new rate, or memory runs out,
+        the sound plays silence (with the reason as its refusal) and returns false; a later
+        rate that fits brings the sample back. */
     bool setEngineSampleRate (double engineSampleRate);
 
     /** Why the last load or rate change was refused ("The sample is too long: ..."), for the

@@ -71,9 +71,9 @@ int openRegular (const juce::File& file, int extraFlags, struct stat& status)
     file that another program cuts while it is read (a sample editor rewriting it in place, a
     sync tool, another user in a shared folder) returns nothing beyond its new end, and the
     stream says it is exhausted, else a reader that asks for more until it is (JUCE's FLAC
-    reader) would ask for ever. A read that fails ends the stream the same way, until the next
-    setPosition. */
-class DescriptorInputStream final : public juce::InputStream
+    reader) would ask for ever. A read that fails is no end: the stream keeps the failure and
+    delivers nothing more (see RegularFileInputStream). */
+class DescriptorInputStream final : public RegularFileInputStream
 {
 public:
     DescriptorInputStream (int openDescriptor, juce::int64 length) noexcept
@@ -86,22 +86,31 @@ public:
         return ::fstat (opened.descriptor, &status) == 0 ? (juce::int64) status.st_size : lengthAtOpen;
     }
 
-    bool isExhausted() override { return metTheEnd || position >= getTotalLength(); }
+    bool isExhausted() override { return hasFailed() || metTheEnd || position >= getTotalLength(); }
     juce::int64 getPosition() override { return position; }
 
     int read (void* destBuffer, int maxBytesToRead) override
     {
+        if (hasFailed())
+            return failAgain();
+
         auto* destination = static_cast<char*> (destBuffer);
         int filled = 0;
 
-        while (filled < maxBytesToRead)
+        while (filled < maxBytesToRead && ! hasFailed())
         {
             const auto got = ::pread (opened.descriptor, destination + filled, (size_t) (maxBytesToRead - filled), (off_t) position);
 
             if (got < 0 && errno == EINTR)
                 continue;
 
-            if (got <= 0)
+            if (got < 0)
+            {
+                keepFailure (errno);
+                break;
+            }
+
+            if (got == 0)
             {
                 metTheEnd = true;
                 break;
@@ -116,6 +125,9 @@ public:
 
     bool setPosition (juce::int64 newPosition) override
     {
+        if (hasFailed())
+            return false;
+
         position = juce::jmax ((juce::int64) 0, newPosition);
         metTheEnd = false;
         return true;
@@ -128,7 +140,7 @@ private:
     bool metTheEnd = false;
 };
 
-std::unique_ptr<juce::InputStream> openRegularStream (const juce::File& file, int extraFlags)
+std::unique_ptr<RegularFileInputStream> openRegularStream (const juce::File& file, int extraFlags)
 {
     struct stat status
     {};
@@ -139,6 +151,37 @@ std::unique_ptr<juce::InputStream> openRegularStream (const juce::File& file, in
 
     return std::make_unique<DescriptorInputStream> (descriptor, (juce::int64) status.st_size);
 }
+#else
+/** JUCE's FileInputStream, which keeps a failed read in its status, with the failure kept as
+    RegularFileInputStream keeps it. */
+class CheckedFileInputStream final : public RegularFileInputStream
+{
+public:
+    explicit CheckedFileInputStream (const juce::File& file) : in (file) {}
+
+    bool openedOk() const noexcept { return in.openedOk(); }
+
+    juce::int64 getTotalLength() override { return in.getTotalLength(); }
+    bool isExhausted() override { return hasFailed() || in.isExhausted(); }
+    juce::int64 getPosition() override { return in.getPosition(); }
+    bool setPosition (juce::int64 newPosition) override { return ! hasFailed() && in.setPosition (newPosition); }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        if (hasFailed())
+            return failAgain();
+
+        const auto got = in.read (destBuffer, maxBytesToRead);
+
+        if (in.getStatus().failed())
+            keepFailure (EIO);
+
+        return got;
+    }
+
+private:
+    juce::FileInputStream in;
+};
 #endif
 
 /** realpath for a path that need not exist: every symbolic link is followed, also one whose
@@ -270,7 +313,19 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::
 #endif
 }
 
-std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
+void RegularFileInputStream::keepFailure (int errorNumber) noexcept
+{
+    if (failure->errorNumber == 0)
+        failure->errorNumber = errorNumber != 0 ? errorNumber : EIO;
+}
+
+int RegularFileInputStream::failAgain() const noexcept
+{
+    errno = failure->errorNumber;
+    return 0;
+}
+
+std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file)
 {
     if (file == juce::File())
         return {};
@@ -281,7 +336,7 @@ std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
     if (! isRegularFile (file))
         return {};
 
-    auto stream = std::make_unique<juce::FileInputStream> (file);
+    auto stream = std::make_unique<CheckedFileInputStream> (file);
 
     if (! stream->openedOk())
         return {};
@@ -290,7 +345,7 @@ std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file)
 #endif
 }
 
-std::unique_ptr<juce::InputStream> openRegularFileInside (const juce::File& file, const juce::File& folder)
+std::unique_ptr<RegularFileInputStream> openRegularFileInside (const juce::File& file, const juce::File& folder)
 {
     const auto resolved = resolvedFile (file);
     const auto resolvedFolder = resolvedFile (folder);
@@ -304,6 +359,38 @@ std::unique_ptr<juce::InputStream> openRegularFileInside (const juce::File& file
 #else
     return isRegularFileNotALink (resolved) ? openRegularFile (resolved) : nullptr;
 #endif
+}
+
+bool isReadDenied (const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // AT_EACCESS: the effective user and its capabilities, as an open would be judged.
+    if (::faccessat (AT_FDCWD, file.getFullPathName().toRawUTF8(), R_OK, AT_EACCESS) == 0)
+        return false;
+
+    return errno == EACCES || errno == EPERM;
+#else
+    return file.exists() && ! file.hasReadAccess();
+#endif
+}
+
+juce::String describeSystemError (int errorNumber)
+{
+    // strerror speaks the language of the host's locale, which the sentence around it does not.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
+    const auto* description = ::strerrordesc_np (errorNumber);
+#else
+    const auto* description = std::strerror (errorNumber);
+#endif
+
+    if (description == nullptr)
+        return "error " + juce::String (errorNumber);
+
+    const juce::String text (description);
+    return text.substring (0, 1).toLowerCase() + text.substring (1);
 }
 
 bool isRegularFileNotALink (const juce::File& file)

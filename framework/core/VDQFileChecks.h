@@ -24,17 +24,65 @@ bool isRegularFile (const juce::File& file);
     an earlier check cannot block the reader either; at most maximumBytes + 1 bytes are read. */
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maximumBytes);
 
+/** The first read through an opened file that failed: an I/O error (a network drive that
+    dropped, a bad sector), which a reader would otherwise take for the end of the file and
+    play the rest as silence. */
+struct ReadFailure
+{
+    int errorNumber = 0; // the system's (EIO); 0 while no read has failed
+};
+
+/**
+    A regular file opened for reading (openRegularFile). A read that fails is kept apart from the
+    file's end: from then on the stream delivers nothing more, moves nowhere and says it is
+    exhausted, so that whatever reads it (a chunk walk, a format's reader, a decoder) stops
+    there, and the failure is kept for whoever opened the file to ask once the read is done.
+    Each read after the failure fails again as the system's read would, with errno set: a C
+    library behind a reader tells an error from the end by errno, as with fread (libvorbisfile
+    does, and would otherwise seek back for pages that no longer come, for good).
+*/
+class RegularFileInputStream : public juce::InputStream
+{
+public:
+    /** The stream's failure, shared: it can still be asked once the stream has gone with a
+        reader that owned it. Ask it on the thread that read the stream, after the read. */
+    std::shared_ptr<const ReadFailure> getReadFailure() const noexcept { return failure; }
+
+protected:
+    /** Keeps the first failure; the stream delivers nothing after it. */
+    void keepFailure (int errorNumber) noexcept;
+    bool hasFailed() const noexcept { return failure->errorNumber != 0; }
+
+    /** A read after the failure: nothing, with errno set to the failure's error. */
+    int failAgain() const noexcept;
+
+private:
+    const std::shared_ptr<ReadFailure> failure = std::make_shared<ReadFailure>();
+};
+
 /** A regular file opened once for reading: without blocking (a FIFO would wait for a writer),
     and the descriptor's own type decides, not that of whatever the name pointed at a moment
     before, so a file swapped for a FIFO or a device after an earlier check is refused too. The
     stream reads through that descriptor. Null for anything but a regular file. */
-std::unique_ptr<juce::InputStream> openRegularFile (const juce::File& file);
+std::unique_ptr<RegularFileInputStream> openRegularFile (const juce::File& file);
 
 /** openRegularFile for a file that must lie inside folder (a shared folder, where any local user
     may plant a link): the file is opened through its path with every link resolved, only when
     that lies inside folder (also resolved; see resolvesInside), and a link found at that name
     when it is opened (one planted after the check) is not followed. */
-std::unique_ptr<juce::InputStream> openRegularFileInside (const juce::File& file, const juce::File& folder);
+std::unique_ptr<RegularFileInputStream> openRegularFileInside (const juce::File& file, const juce::File& folder);
+
+/** Whether this process may not read the file for want of permission: its mode, or a folder on
+    its way that this user may not enter, as the system answers for the process's effective
+    user (not access(), which answers for the real one). False for a file that is missing, and
+    for one that may be read. Such a file may become readable later, as a missing one may
+    appear. */
+bool isReadDenied (const juce::File& file);
+
+/** The system's description of an error number, to end a sentence with, its first letter in
+    lower case ("permission denied", "input/output error"): in English whatever language the
+    host runs in, where the C library can say it so (glibc). */
+juce::String describeSystemError (int errorNumber);
 
 /** A regular file that is not itself a symbolic link (the link is not followed). */
 bool isRegularFileNotALink (const juce::File& file);

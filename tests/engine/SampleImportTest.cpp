@@ -8,6 +8,7 @@
 #include "support/TestMaterial.h"
 #include "support/TestNames.h"
 #include "support/TestSignals.h"
+#include "support/UnreadableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -206,3 +207,52 @@ TEST (SampleImport, TheFirstImportRemovesWhatImportsCutShortLeftAndNothingThatMa
     EXPECT_TRUE (running.getChildFile ("Kick.wav").existsAsFile()) << "another import's copy was removed while it may be in use";
     EXPECT_TRUE (user.getChildFile ("Snare.wav").hasIdenticalContentTo (source));
 }
+
+//==============================================================================
+// A file chosen in the editor that this user may not read: one in the shared User folder is
+// named as a missing one is (the editor shows it missing), one from elsewhere cannot be copied;
+// either way the editor says that it cannot be read, not that it is no audio.
+
+namespace
+{
+struct UnreadableChoice
+{
+    const char* name;
+    bool inTheUserFolder;
+};
+
+class UnreadableChoices : public ::testing::TestWithParam<UnreadableChoice>
+{};
+} // namespace
+
+TEST_P (UnreadableChoices, SayThatTheFileCannotBeRead)
+{
+    const auto& c = GetParam();
+    FactoryDataRoot root;
+    const auto user = root.userSamples();
+    ASSERT_TRUE (user.createDirectory());
+
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    const auto the808 = sampleTagOf (processor);
+
+    const auto chosen = writeSource (Source::sweep, (c.inTheUserFolder ? user : root.elsewhere()).getChildFile ("Private.wav"));
+    const auto before = entriesIn (user);
+    brolk::test::UnreadableFile unreadable (chosen);
+
+    if (! unreadable.isUnreadable())
+        GTEST_SKIP() << brolk::test::UnreadableFile::whyReadable;
+
+    EXPECT_EQ (processor.importSample (chosen.getFullPathName()), std::optional<juce::String> ("The sample file cannot be read: permission denied."));
+    // The one in the User folder shows as missing; for the other, the 808 is still what plays.
+    EXPECT_EQ (sampleTagOf (processor), c.inTheUserFolder ? chosen.getFullPathName() : the808);
+    EXPECT_EQ (processor.getEngine().getSamplerEngine().getNamedSample().playing, ! c.inTheUserFolder);
+    EXPECT_EQ (entriesIn (user).joinIntoString (", "), before.joinIntoString (", ")) << "nothing copied, nothing left";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, UnreadableChoices, ::testing::Values (
+    UnreadableChoice { "InTheUserFolder", true },
+    UnreadableChoice { "FromElsewhere",   false }),
+    brolk::test::RowName());
+// clang-format on

@@ -7,6 +7,7 @@
 #include "support/TestMaterial.h"
 #include "support/TestNames.h"
 #include "support/TestSignals.h"
+#include "support/UnreadableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -693,6 +694,84 @@ INSTANTIATE_TEST_SUITE_P (Table, BackslashSampleNames,
     ::testing::Combine (::testing::ValuesIn (backslashForms), ::testing::Values (Route::setSamplePath, Route::hostState, Route::preset)),
     [] (const ::testing::TestParamInfo<std::tuple<LateForm, Route>>& row) {
         return std::string (std::get<0> (row.param).name) + "Through" + routeName (std::get<1> (row.param)); });
+// clang-format on
+
+//==============================================================================
+// A sample that this user may not read (another user's private file in the shared User folder,
+// or one in a folder this user may not enter) is kept as a missing one is: the state names it,
+// the editor shows it as missing and says why, and the first prepare that can read it plays it.
+
+namespace
+{
+enum class Locked
+{
+    theFile,
+    itsFolder
+};
+
+const char* lockedName (Locked locked)
+{
+    return locked == Locked::theFile ? "TheFile" : "ItsFolder";
+}
+
+class UnreadableSamples : public ::testing::TestWithParam<std::tuple<Locked, Route>>
+{};
+} // namespace
+
+TEST_P (UnreadableSamples, AreNamedAsMissingOnesAreAndPlayFromThePrepareThatReadsThem)
+{
+    const auto& [locked, route] = GetParam();
+    FactoryDataRoot root;
+    auto processor = preparedWith (48000.0, {});
+    const auto the808 = playMiddleC (*processor);
+
+    const auto folder = root.userSamples().getChildFile ("Private");
+    const auto file = folder.getChildFile ("Sweep.wav");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (brolk::test::writeWav (file, brolk::test::sweep (2, 66150, 80.0, 2000.0, 44100.0), 44100.0));
+    const auto sweep = playMiddleC (*preparedWith (48000.0, file.getFullPathName()));
+    ASSERT_FALSE (brolk::test::identical (sweep, the808));
+
+    brolk::test::UnreadableFile unreadable (locked == Locked::theFile ? file : folder);
+
+    if (! unreadable.isUnreadable())
+        GTEST_SKIP() << brolk::test::UnreadableFile::whyReadable;
+
+    applySamplePath (*processor, root, route, file.getFullPathName());
+
+    constexpr const char* reason = "The sample file cannot be read: permission denied.";
+    const auto named = processor->getEngine().getSamplerEngine().getNamedSample();
+    EXPECT_EQ (sampleTagOf (*processor), file.getFullPathName()) << "the state names it";
+    EXPECT_EQ (named.path, file.getFullPathName());
+    EXPECT_FALSE (named.playing) << "shown as missing";
+    EXPECT_EQ (processor->getSampleRefusal(), reason);
+
+    if (route != Route::setSamplePath)
+    {
+        EXPECT_EQ (processor->takeRestoredSampleRefusal(), std::optional<juce::String> (reason)) << "the editor says why";
+    }
+
+    EXPECT_TRUE (brolk::test::identical (playMiddleC (*processor), the808)) << "the 808 plays on";
+
+    // Saved and opened again while the file still cannot be read: the next save names it too.
+    const auto saved = saveState (*processor);
+    VornalisHalvorandAudioProcessor reopened;
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (sampleTagOf (reopened), file.getFullPathName());
+
+    // Its owner lets others read it; the host activates the plug-in again.
+    unreadable.makeReadable();
+    processor->prepareToPlay (48000.0, 512);
+
+    EXPECT_TRUE (processor->getEngine().getSamplerEngine().getNamedSample().playing);
+    EXPECT_TRUE (brolk::test::identical (playMiddleC (*processor), sweep)) << "the sample plays";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, UnreadableSamples,
+    ::testing::Combine (::testing::Values (Locked::theFile, Locked::itsFolder), ::testing::Values (Route::setSamplePath, Route::hostState, Route::preset)),
+    [] (const ::testing::TestParamInfo<std::tuple<Locked, Route>>& row) {
+        return std::string (lockedName (std::get<0> (row.param))) + "Through" + routeName (std::get<1> (row.param)); });
 // clang-format on
 
 //==============================================================================

@@ -37,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     sound->setFadeOut (0.1);
     sound->setLoop (brolk::fuzz::playsALoop (data[0]) ? 0.5 : 0.0);
 
+    // What the engine plays stays within the clamp, at a rate other than the file's too; the
+    // rendering's fades and loop only ever scale and mix it.
     if (sound->loadFile (file, brolk::fuzz::playsAt44100 (data[0]) ? 44100.0 : 96000.0))
     {
-        brolk::fuzz::checkAudio (*sound->getFullBuffer(), halvorand::largestSampleMagnitude * 1.5f, "full sample");
-        brolk::fuzz::checkAudio (sound->getRendered()->buffer, halvorand::largestSampleMagnitude * 1.5f, "rendering");
+        brolk::fuzz::checkAudio (*sound->getFullBuffer(), halvorand::largestSampleMagnitude, "full sample");
+        brolk::fuzz::checkAudio (sound->getRendered()->buffer, halvorand::largestSampleMagnitude, "rendering");
     }
 
     return 0;

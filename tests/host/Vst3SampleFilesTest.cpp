@@ -3,8 +3,10 @@
 // waits for the FIFO: the module opens the sample once, without blocking, and reads only what
 // it opened when that is a regular file.
 
+#include "support/FailingReads.h"
 #include "support/RawSampleFiles.h"
 #include "support/TestNames.h"
+#include "support/UnreadableFile.h"
 #include "tools/vst3host/Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -341,3 +343,84 @@ INSTANTIATE_TEST_SUITE_P (Table, Vst3BackslashSampleName, ::testing::Values (
     BackslashName { "WindowsUncPrefix",          "Windows Take.wav", writtenAs ("\\\\studio\\share\\Vornalis Brolk\\Samples\\User\\Windows Take.wav") }),
     brolk::test::RowName());
 // clang-format on
+
+//==============================================================================
+// Sample files that the module cannot read, named by a project that the built module restores:
+// one whose reads fail (a network drive that drops) is not taken for a shorter sample, and one
+// that this user may not read is named as a missing one is, and plays from the activation after
+// its owner lets it be read.
+
+namespace
+{
+/** The 808 an octave up, as writeChannelCountFile writes it, under a name in the User folder. */
+juce::File octaveUpInTheUserFolder (const juce::String& name)
+{
+    const auto pack = samplesFolder().getSiblingFile ("Pack of " + name);
+    const auto file = samplesFolder().getChildFile ("User").getChildFile (name + ".wav");
+    const auto written = brolk::test::writeChannelCountFile (brolk::test::channelCountCases().front(),
+                                                             samplesFolder().getChildFile ("Factory/808s - Long/Vornalis - 808 Halves (C).wav"), pack);
+    const auto moved = file.getParentDirectory().createDirectory() && written.moveFileTo (file);
+    pack.deleteRecursively();
+    return moved ? file : juce::File();
+}
+} // namespace
+
+TEST (Vst3SampleFiles, AProjectWhoseSampleFailsToReadPlaysThe808On)
+{
+    constexpr double rate = 48000.0;
+    juce::String error;
+    const auto instance = brolk::host::loadBundle (bundle, rate, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    const auto file = octaveUpInTheUserFolder ("On a dropping drive");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto state = stateNamingSample (*instance, file.getFullPathName());
+    ASSERT_GT (state.getSize(), 0u);
+
+    {
+        // The drive drops near the end of the audio: what was read of it would play as it starts.
+        brolk::test::FailingReads failing (file, file.getSize() * 9 / 10);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_GT (failing.failures(), 0) << "the module reads through the host process's pread";
+    }
+
+    EXPECT_LT (std::abs (middleCCentsFrom (*instance, rate, false)), 1.0) << "the 808 plays on, not the file cut at the failure";
+    EXPECT_NE (sampleTagIn (*instance), file.getFullPathName()) << "a refused sample is not recorded";
+
+    file.deleteFile();
+}
+
+TEST (Vst3SampleFiles, AProjectWhoseSampleThisUserMayNotReadNamesItAndPlaysItOnceItCanBeRead)
+{
+    constexpr double rate = 48000.0;
+    juce::String error;
+    const auto instance = brolk::host::loadBundle (bundle, rate, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    const auto file = octaveUpInTheUserFolder ("Private");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto state = stateNamingSample (*instance, file.getFullPathName());
+    ASSERT_GT (state.getSize(), 0u);
+
+    {
+        // Another user's file, in the shared User folder, that only its owner may read.
+        brolk::test::UnreadableFile unreadable (file);
+
+        if (! unreadable.isUnreadable())
+            GTEST_SKIP() << brolk::test::UnreadableFile::whyReadable;
+
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (sampleTagIn (*instance), file.getFullPathName()) << "named while it cannot be read";
+        EXPECT_LT (std::abs (middleCCentsFrom (*instance, rate, false)), 1.0) << "the 808 plays on";
+
+        // Its owner lets others read it; the host activates the plug-in again.
+        unreadable.makeReadable();
+        instance->releaseResources();
+        instance->prepareToPlay (rate, 512);
+    }
+
+    EXPECT_LT (std::abs (middleCCentsFrom (*instance, rate, true)), 1.0) << "the file plays, an octave above the 808";
+    EXPECT_EQ (sampleTagIn (*instance), file.getFullPathName());
+
+    file.deleteFile();
+}

@@ -112,6 +112,77 @@ TEST (SampleSize, SamplesThatAreNotFiniteOrFarTooLoudAreMadeSafe)
 }
 
 //==============================================================================
+// The clamp holds for what the engine plays: the sample at the engine's rate. A file driven
+// into it has flat tops, around which a resampler rings; at another rate than the file's the
+// engine's copy went more than 5 dB past the clamp.
+
+struct LoudSample
+{
+    const char* name;
+    std::function<juce::AudioBuffer<float> (double rate)> material; // driven far past the clamp
+    double fileRate, engineRate;
+    bool rateChange; // loaded at the file's rate first, then the host prepares at the engine's
+};
+
+class LoudSamplesAtAnotherRate : public ::testing::TestWithParam<LoudSample>
+{};
+
+TEST_P (LoudSamplesAtAnotherRate, StayWithinTheClampWhereTheEnginePlaysThem)
+{
+    const auto& c = GetParam();
+    const auto loud = c.material (c.fileRate);
+    const auto file = writeFixture (juce::String (c.name) + ".wav", loud, c.fileRate);
+
+    const auto sound = loadedSound (file, c.rateChange ? c.fileRate : c.engineRate);
+    ASSERT_TRUE (sound->isLoaded()) << sound->getLastRefusal();
+
+    if (c.rateChange)
+    {
+        ASSERT_TRUE (sound->setEngineSampleRate (c.engineRate));
+    }
+
+    const auto full = sound->getFullBuffer();
+    const auto& rendering = sound->getRendered()->buffer;
+    ASSERT_NEAR ((double) full->getNumSamples(), loud.getNumSamples() * c.engineRate / c.fileRate, 1.0);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_LE (full->getMagnitude (channel, 0, full->getNumSamples()), halvorand::largestSampleMagnitude) << "channel " << channel;
+        EXPECT_LE (rendering.getMagnitude (channel, 0, rendering.getNumSamples()), halvorand::largestSampleMagnitude) << "channel " << channel;
+    }
+
+    // Driven into the clamp, and otherwise the material: its level is that of the clamped file.
+    auto clamped = loud;
+
+    for (int i = 0; i < clamped.getNumSamples(); ++i)
+        clamped.setSample (0, i, juce::jlimit (-halvorand::largestSampleMagnitude, halvorand::largestSampleMagnitude, clamped.getSample (0, i)));
+
+    EXPECT_GT (full->getMagnitude (0, 0, full->getNumSamples()), 0.95f * halvorand::largestSampleMagnitude);
+    EXPECT_NEAR (rms (*full, 0) / rms (clamped, 0), 1.0f, 0.03f);
+}
+
+namespace
+{
+/** The 808 and a sweep 36 dB louder than they are made: +30 dBFS and more at their peaks. */
+juce::AudioBuffer<float> louder (juce::AudioBuffer<float> material)
+{
+    material.applyGain (64.0f);
+    return material;
+}
+} // namespace
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, LoudSamplesAtAnotherRate, ::testing::Values (
+    LoudSample { "The808From44k1To48k",            [] (double r) { return louder (the808 (r)); },                        44100.0, 48000.0, false },
+    LoudSample { "The808From96kTo44k1",            [] (double r) { return louder (the808 (r)); },                        96000.0, 44100.0, false },
+    LoudSample { "ASweepFrom44k1To48k",            [] (double r) { return louder (sweep (1, (int) r, 30.0, 12000.0, r)); }, 44100.0, 48000.0, false },
+    LoudSample { "ASweepFrom96kTo44k1",            [] (double r) { return louder (sweep (1, (int) r, 30.0, 12000.0, r)); }, 96000.0, 44100.0, false },
+    LoudSample { "The808PreparedFrom44k1To48k",    [] (double r) { return louder (the808 (r)); },                        44100.0, 48000.0, true },
+    LoudSample { "ASweepPreparedFrom96kTo44k1",    [] (double r) { return louder (sweep (1, (int) r, 30.0, 12000.0, r)); }, 96000.0, 44100.0, true }),
+    brolk::test::RowName());
+// clang-format on
+
+//==============================================================================
 // A file's header says how many frames it holds; JUCE's FLAC and Ogg Vorbis readers believe it
 // and fill what the file does not deliver with silence. The memory a sample takes follows what
 // the file delivers: a small file that claims a long sample is as long as what it holds.
@@ -559,5 +630,90 @@ INSTANTIATE_TEST_SUITE_P (Table, SampleRateChanges, ::testing::Values (
     RateChange { "DownTo44k1",            48000.0, 44100.0, false },
     RateChange { "DownTo44k1AfterNotes",  48000.0, 44100.0, true },
     RateChange { "UpTo96kAfterNotes",     44100.0, 96000.0, true }),
+    brolk::test::RowName());
+// clang-format on
+
+//==============================================================================
+// A host prepares the instrument again at the rate it already has when it restarts its audio
+// engine, changes its block size or bounces offline. The sample held is already at that rate:
+// such a prepare rises no higher than the load of the sample did, however the voices have
+// played it (a voice keeps the rendering it played until its next note).
+
+struct SameRatePrepare
+{
+    const char* name;
+    int blockSize;
+    bool offline;
+    bool notesPlayed;
+};
+
+class SameRatePrepares : public ::testing::TestWithParam<SameRatePrepare>
+{};
+
+namespace
+{
+/** A mono sweep of 390 seconds at 48 kHz, nearly as long as the bound lets such a file be
+    (399 s): each copy of it at the engine's rate (143 MiB) lies far above what the allocator
+    keeps for reuse, so that what is freed leaves the resident memory at once. */
+juce::File longMonoSample()
+{
+    static const auto file = [] {
+        const auto f = fixtureFolder().getChildFile ("long-sweep.wav");
+        writeWav (f, sweep (1, 390 * (int) recordedRate, 30.0, 3000.0, recordedRate), recordedRate, 16);
+        return f;
+    }();
+    return file;
+}
+
+/** How far the resident memory rose above baseline while the work ran (the kernel's
+    high-water mark, set back to the present first). */
+juce::int64 peakAbove (juce::int64 baseline, const std::function<void()>& work)
+{
+    {
+        std::ofstream reset ("/proc/self/clear_refs");
+        reset << "5";
+    }
+
+    work();
+    return statusBytes ("VmHWM:") - baseline;
+}
+} // namespace
+
+TEST_P (SameRatePrepares, RiseNoHigherThanTheLoadOfTheSample)
+{
+    const auto& c = GetParam();
+    const auto file = longMonoSample(); // in the test process's own folder, written once
+    ASSERT_TRUE (file.existsAsFile());
+    FactoryDataRoot root;
+
+    VornalisHalvorandAudioProcessor processor;
+    processor.prepareToPlay (recordedRate, 512);
+
+    const auto baseline = statusBytes ("VmRSS:");
+    const auto loadPeak = peakAbove (baseline, [&] { ASSERT_TRUE (processor.setSamplePath (file.getFullPathName())); });
+
+    if (c.notesPlayed)
+    {
+        ASSERT_GT (playTwoNotes (processor), 0.05f);
+    }
+
+    processor.setNonRealtime (c.offline);
+    const auto preparePeak = peakAbove (baseline, [&] { processor.prepareToPlay (recordedRate, c.blockSize); });
+    RecordProperty ("loadPeakKiB", (int) (loadPeak / 1024));
+    RecordProperty ("preparePeakKiB", (int) (preparePeak / 1024));
+
+    // What a prepare itself needs besides the sample (the stages' buffers) is a few MiB at most.
+    EXPECT_LE (preparePeak, loadPeak + 4 * mebibyte)
+        << "the prepare rose to " << preparePeak / mebibyte << " MiB above where the load began, the load to " << loadPeak / mebibyte;
+
+    EXPECT_GT (playTwoNotes (processor), 0.05f) << "the sample plays after the prepare";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Table, SameRatePrepares, ::testing::Values (
+    SameRatePrepare { "EngineRestart",           512,  false, false },
+    SameRatePrepare { "EngineRestartAfterNotes", 512,  false, true },
+    SameRatePrepare { "NewBlockSizeAfterNotes",  128,  false, true },
+    SameRatePrepare { "OfflineBounceAfterNotes", 2048, true,  true }),
     brolk::test::RowName());
 // clang-format on

@@ -1,6 +1,7 @@
 #include "framework/core/VDQFileChecks.h"
 #include "framework/core/VDQStateChunk.h"
 #include "framework/core/VDQXmlReading.h"
+#include "support/FailingReads.h"
 #include "support/PresetTestProcessor.h"
 #include "support/ScopedDataRoot.h"
 #include "support/TestNames.h"
@@ -221,7 +222,7 @@ std::vector<int> openFlagsOf (const juce::File& file)
 }
 
 /** The two ways to open a regular file for a reader: anywhere, and confined to the folder. */
-std::vector<std::function<std::unique_ptr<juce::InputStream> (const juce::File&)>> openers (const juce::File& folder)
+std::vector<std::function<std::unique_ptr<VDQ::RegularFileInputStream> (const juce::File&)>> openers (const juce::File& folder)
 {
     return { [] (const juce::File& f) { return VDQ::openRegularFile (f); },
              [folder] (const juce::File& f) { return VDQ::openRegularFileInside (f, folder); } };
@@ -266,6 +267,45 @@ TEST (FileChecks, AStreamEndsWhereItsFileNowEndsWhenTheFileIsCutWhileItIsRead)
         EXPECT_FALSE (stream->isExhausted());
         EXPECT_EQ (stream->readEntireStreamAsString(), "ghij");
         EXPECT_TRUE (stream->isExhausted());
+    }
+}
+
+TEST (FileChecks, AStreamWhoseReadFailsKeepsTheFailureApartFromTheEndAndDeliversNothingMore)
+{
+    ScopedDataRoot root;
+    const auto file = ScopedDataRoot::writeText (root.commonFolder().getChildFile ("failing.txt"), "0123456789abcdefghij");
+
+    for (const auto& open : openers (root.commonFolder()))
+    {
+        // Read to its end, a stream has met no failure.
+        const auto whole = open (file);
+        ASSERT_NE (whole, nullptr);
+        EXPECT_EQ (whole->readEntireStreamAsString(), "0123456789abcdefghij");
+        EXPECT_EQ (whole->getReadFailure()->errorNumber, 0);
+
+        const auto stream = open (file);
+        ASSERT_NE (stream, nullptr);
+        const auto failure = stream->getReadFailure();
+        char buffer[32] {};
+
+        {
+            // A bad sector at byte 8: the bytes before it, then the failure, kept.
+            brolk::test::FailingReads failing (file, 8);
+            EXPECT_EQ (stream->read (buffer, 12), 8);
+            EXPECT_EQ (juce::String (buffer, 8), "01234567");
+            EXPECT_EQ (failure->errorNumber, EIO);
+            EXPECT_TRUE (stream->isExhausted());
+        }
+
+        // The drive answers again: a reader that seeks back is given nothing, so that nothing
+        // read after the failure is joined to what was read before it, and each read fails as
+        // the system's would.
+        EXPECT_FALSE (stream->setPosition (0));
+        errno = 0;
+        EXPECT_EQ (stream->read (buffer, 4), 0);
+        EXPECT_EQ (errno, EIO);
+        EXPECT_TRUE (stream->isExhausted());
+        EXPECT_EQ (failure->errorNumber, EIO);
     }
 }
 
