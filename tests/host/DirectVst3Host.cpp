@@ -54,6 +54,12 @@ Display* hostDisplay()
     return display;
 }
 
+// Opened as the process starts, as a DAW opens its own before it loads any plug-in. The
+// module's JUCE closes its own connection when the module's last instance goes (one made
+// through JUCE's hosting, in an earlier test), and the server, left without a client, resets:
+// a first connection made right then would fail.
+const auto* const openedAtStart = hostDisplay();
+
 juce::String fromVst (const Vst::String128 text)
 {
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
@@ -497,6 +503,9 @@ void XSession::setInputFocus (unsigned long window)
 OpenEditor::OpenEditor (XSession& sessionToUse, ModuleInstance& instance, HostRunLoop& runLoopToGive, juce::Point<int> topLeft)
     : session (sessionToUse), runLoop (runLoopToGive), position (topLeft)
 {
+    if (session.get() == nullptr)
+        return; // no server: not open
+
     view = instance.getController().createView (Vst::ViewType::kEditor);
 
     if (view == nullptr || view->isPlatformTypeSupported (Steinberg::kPlatformTypeX11EmbedWindowID) != kResultTrue)

@@ -4,7 +4,9 @@
 // name each time. A process may hold the module in a second host as well (a plug-in host that
 // is itself a plug-in in the DAW); here that is JUCE's own hosting, which keeps every module it
 // opened, and a reference to its factory, until JUCE shuts down. Then the module's factory
-// outlives each of the host's loads, and each load gives it the host's context anew.
+// outlives each of the host's loads, and each load gives it the host's context anew. When the
+// other host lets go of its last instance first, the module's JUCE closes its connection to the
+// X server, which resets itself if no other client is left.
 // It needs an X display (run under xvfb-run -a).
 
 #include "DirectVst3Host.h"
@@ -42,10 +44,18 @@ const HostLoad loadsInTurn[] {
 };
 // clang-format on
 
+/** What another host in the process (JUCE's hosting) does with the module meanwhile. */
+enum class AnotherHost
+{
+    none,
+    keepsAnInstance,   // for the whole test, and plays it at the end
+    letGoOfAnInstance, // made and released before: the module's JUCE closed its X connection
+};
+
 struct ModuleHolders
 {
     const char* name;
-    bool keptByAnotherHost; // an instance of the module in JUCE's hosting, for the whole test
+    AnotherHost anotherHost;
 };
 
 void PrintTo (const ModuleHolders& row, std::ostream* os) { *os << row.name; }
@@ -92,15 +102,18 @@ TEST_P (Vst3ModuleReload, EachLoadMakesInstancesAndEditorsThatKnowThatLoadsHost)
     constexpr double rate = 48000.0;
     std::unique_ptr<juce::AudioPluginInstance> elsewhere;
 
-    if (GetParam().keptByAnotherHost)
+    if (GetParam().anotherHost != AnotherHost::none)
     {
         juce::String error;
         elsewhere = brolk::host::loadBundle (bundle, rate, 512, error);
         ASSERT_NE (elsewhere, nullptr) << error;
+
+        if (GetParam().anotherHost == AnotherHost::letGoOfAnInstance)
+            elsewhere.reset();
     }
 
     XSession session;
-    ASSERT_NE (session.get(), nullptr);
+    ASSERT_NE (session.get(), nullptr) << "the host has no connection to the X server";
 
     for (const auto& load : loadsInTurn)
     {
@@ -141,6 +154,10 @@ TEST_P (Vst3ModuleReload, EachLoadMakesInstancesAndEditorsThatKnowThatLoadsHost)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Holders, Vst3ModuleReload,
-                          ::testing::Values (ModuleHolders { "OnlyThisHost", false }, ModuleHolders { "KeptByAnotherHostToo", true }),
-                          RowName {});
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (Holders, Vst3ModuleReload, ::testing::Values (
+    ModuleHolders { "OnlyThisHost",                       AnotherHost::none },
+    ModuleHolders { "KeptByAnotherHostToo",               AnotherHost::keepsAnInstance },
+    ModuleHolders { "AfterAnotherHostLetGoOfItsInstance", AnotherHost::letGoOfAnInstance }),
+    RowName {});
+// clang-format on
