@@ -54,19 +54,33 @@ Display* hostDisplay()
     return display;
 }
 
+// Opened as the process starts, as a DAW opens its own before it loads any plug-in. The
+// module's JUCE closes its own connection when the module's last instance goes (one made
+// through JUCE's hosting, in an earlier test), and the server, left without a client, resets:
+// a first connection made right then would fail.
+const auto* const openedAtStart = hostDisplay();
+
 juce::String fromVst (const Vst::String128 text)
 {
     return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
 }
 
-/** The SDK's example host application under another name, as a named host gives its own. */
-class NamedHostApplication final : public Vst::HostApplication
+/** The host's context: the SDK's example host application, under its own name or one given,
+    that counts its references as COM asks (the SDK's class counts none, its release does
+    nothing). The module's factory keeps the context it was given until it is given another or
+    goes itself, and the factory outlives this host's use of the module wherever another host in
+    the process holds it too (JUCE's hosting keeps every module it opened, with a reference to its
+    factory, until JUCE shuts down). The context goes with the last reference. */
+class HostContext final : public Vst::HostApplication
 {
 public:
-    explicit NamedHostApplication (const juce::String& nameToGive) : name (nameToGive) {}
+    explicit HostContext (const juce::String& nameToGive) : name (nameToGive) {}
 
     tresult PLUGIN_API getName (Vst::String128 result) override
     {
+        if (name.isEmpty())
+            return HostApplication::getName (result);
+
         const auto utf16 = name.toUTF16();
         const auto length = std::min<size_t> (utf16.length(), 127);
         std::copy (utf16.getAddress(), utf16.getAddress() + length, result);
@@ -74,8 +88,21 @@ public:
         return kResultTrue;
     }
 
+    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
+
+    Steinberg::uint32 PLUGIN_API release() override
+    {
+        const auto left = --references;
+
+        if (left == 0)
+            delete this;
+
+        return (Steinberg::uint32) left;
+    }
+
 private:
     const juce::String name;
+    std::atomic<int> references { 1 }; // the host's own
 };
 } // namespace
 
@@ -267,10 +294,7 @@ Vst3Module::Vst3Module (const juce::String& hostName)
     if (found == nullptr)
         return;
 
-    if (hostName.isEmpty())
-        hostContext = new Vst::HostApplication();
-    else
-        hostContext = new NamedHostApplication (hostName);
+    hostContext = new HostContext (hostName);
 
     Steinberg::IPluginFactory3* withContext = nullptr;
 
@@ -304,9 +328,9 @@ Vst3Module::~Vst3Module()
         if (auto exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit")))
             exit();
 
-    // The SDK's host application counts no references (its release does nothing): the host
-    // that made it deletes it, once the module that may hold it has exited.
-    delete static_cast<Vst::HostApplication*> (hostContext);
+    // The host's own reference: the context goes once the module has let go of it too.
+    if (hostContext != nullptr)
+        hostContext->release();
 }
 
 //==============================================================================
@@ -479,6 +503,9 @@ void XSession::setInputFocus (unsigned long window)
 OpenEditor::OpenEditor (XSession& sessionToUse, ModuleInstance& instance, HostRunLoop& runLoopToGive, juce::Point<int> topLeft)
     : session (sessionToUse), runLoop (runLoopToGive), position (topLeft)
 {
+    if (session.get() == nullptr)
+        return; // no server: not open
+
     view = instance.getController().createView (Vst::ViewType::kEditor);
 
     if (view == nullptr || view->isPlatformTypeSupported (Steinberg::kPlatformTypeX11EmbedWindowID) != kResultTrue)
