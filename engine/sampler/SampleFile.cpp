@@ -246,7 +246,6 @@ std::optional<SampleFile> readOpenedSampleFile (const juce::File& file, std::uni
         return std::nullopt;
     }
 
-
     // Before the sample is resampled: what is not finite would spread through the resampler's
     // filter, and values near the largest float overflow in it. What the engine plays is
     // limited again once it is resampled (see resampleToRate).

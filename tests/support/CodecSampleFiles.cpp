@@ -326,7 +326,7 @@ bool claimFlacFrames (juce::MemoryBlock& flac, juce::uint64 frames)
 void appendSilentFlacFrames (juce::MemoryBlock& flac, int channels, juce::uint64 firstSample, int count)
 {
     constexpr juce::uint32 blockSize = 65535;
-    std::vector<juce::uint8> frame;
+    std::vector<juce::uint8> frame, frames;
 
     for (int i = 0; i < count; ++i)
     {
@@ -352,8 +352,12 @@ void appendSilentFlacFrames (juce::MemoryBlock& flac, int channels, juce::uint64
         const auto crc = crc16 (frame.data(), frame.size());
         frame.push_back ((juce::uint8) (crc >> 8));
         frame.push_back ((juce::uint8) (crc & 0xff));
-        flac.append (frame.data(), frame.size());
+        frames.insert (frames.end(), frame.begin(), frame.end());
     }
+
+    // Appended once: a MemoryBlock grows to the exact size at each append, which copies the
+    // whole file every time under AddressSanitizer's realloc.
+    flac.append (frames.data(), frames.size());
 }
 
 juce::MemoryBlock afterAStrayByte (const juce::MemoryBlock& flac)
