@@ -222,9 +222,13 @@ void VornalisHalvorandAudioProcessorEditor::showInfoMenu (VDQImageButton* button
 
 void VornalisHalvorandAudioProcessorEditor::toggleSizeList()
 {
+    // The list is the size chooser's: closing it closes no other window of the editor (the
+    // system's file chooser leaves the editor open to clicks).
+    auto& dialogs = VDQ::DialogService::getDefault();
+
     if (sizeListOpen)
     {
-        juce::PopupMenu::dismissAllActiveMenus();
+        dialogs.closeWindowsOf (scaleBox);
         sizeListOpen = false;
         return;
     }
@@ -243,7 +247,7 @@ void VornalisHalvorandAudioProcessorEditor::toggleSizeList()
     const auto options = scaleBox.getLookAndFeel().getOptionsForComboBoxPopupMenu (scaleBox, boxLabel);
 
     sizeListOpen = true;
-    VDQ::DialogService::getDefault().showMenu (*this, sizes, options, [this] (int result) {
+    dialogs.showMenu (scaleBox, sizes, options, [this] (int result) {
         sizeListOpen = false;
 
         if (result != 0)

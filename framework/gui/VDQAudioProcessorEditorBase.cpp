@@ -68,7 +68,7 @@ VDQAudioProcessorEditorBase::~VDQAudioProcessorEditorBase()
 {
     stopTimer();
     processorBase.setEditorShowing (false);
-    juce::PopupMenu::dismissAllActiveMenus();
+    closeWindows();
 
     scaleBox.setLookAndFeel (nullptr);
     optionsMenu->setLookAndFeel (nullptr);
@@ -442,12 +442,25 @@ void VDQAudioProcessorEditorBase::showTooltips (bool shouldShow)
     }
 }
 
+void VDQAudioProcessorEditorBase::closeWindows()
+{
+    auto& dialogs = VDQ::DialogService::getDefault();
+    dialogs.closeWindowsOf (*this);
+
+    // Its own components that a product may show elsewhere, or that have left the product's
+    // panels as the editor goes.
+    for (auto* own : { static_cast<juce::Component*> (&presetMenu), static_cast<juce::Component*> (&scaleBox) })
+        if (! isParentOf (own))
+            dialogs.closeWindowsOf (*own);
+}
+
 void VDQAudioProcessorEditorBase::windowShownOrHidden (bool shown)
 {
     // The preset menu lies in no parent (a product may show it elsewhere): it follows the
     // editor's window.
     if (! shown)
     {
+        closeWindows();
         stopTimer();
         presetMenu.stopTimer();
         showTooltips (false);

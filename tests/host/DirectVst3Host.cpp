@@ -562,6 +562,70 @@ tresult PLUGIN_API OpenEditor::queryInterface (const Steinberg::TUID requested, 
 }
 
 //==============================================================================
+std::set<unsigned long> shownTopLevelWindows (XSession& session)
+{
+    auto* display = session.get();
+    std::set<unsigned long> shown;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return shown;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            shown.insert (children[i]);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return shown;
+}
+
+std::set<unsigned long> newWindows (XSession& session, const std::set<unsigned long>& before)
+{
+    std::set<unsigned long> added;
+
+    for (auto window : shownTopLevelWindows (session))
+        if (before.count (window) == 0)
+            added.insert (window);
+
+    return added;
+}
+
+juce::Rectangle<int> screenBounds (XSession& session, unsigned long window)
+{
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (session.get(), window, &attributes);
+    return { attributes.x, attributes.y, attributes.width, attributes.height };
+}
+
+juce::String describeWindows (XSession& session, const std::set<unsigned long>& windows)
+{
+    juce::StringArray described;
+
+    for (auto window : windows)
+        described.add (screenBounds (session, window).toString());
+
+    return described.joinIntoString ("; ");
+}
+
+void click (XSession& session, HostRunLoop& runLoop, juce::Point<int> onScreen)
+{
+    session.movePointer (onScreen - juce::Point<int> (0, 2));
+    runLoop.serveFor (150);
+    session.movePointer (onScreen);
+    runLoop.serveFor (300);
+    session.setButton (true);
+    runLoop.serveFor (150);
+    session.setButton (false);
+}
+
+//==============================================================================
 void drag (XSession& session, HostRunLoop& runLoop, juce::Point<int> from, juce::Point<int> to)
 {
     constexpr int steps = 10;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -251,6 +252,24 @@ private:
     Steinberg::ViewRect size {};
     bool attached = false;
 };
+
+/** The windows that the X server shows at the top level (mapped children of the root window),
+    whoever made them: the module's JUCE puts each dialog, menu and alert into one. */
+std::set<unsigned long> shownTopLevelWindows (XSession&);
+
+/** The windows shown at the top level now that were not among those before. */
+std::set<unsigned long> newWindows (XSession&, const std::set<unsigned long>& before);
+
+/** Where a window lies on the screen. */
+juce::Rectangle<int> screenBounds (XSession&, unsigned long window);
+
+/** Where each of the windows lies, for a failure's message. */
+juce::String describeWindows (XSession&, const std::set<unsigned long>& windows);
+
+/** A click of the left button as a user makes it, the run loop served between the steps: the
+    pointer comes to the point from just above (a menu highlights the item under the pointer on
+    its own timer before a click takes it), rests, and the button goes down and up. */
+void click (XSession&, HostRunLoop&, juce::Point<int> onScreen);
 
 /** A mouse drag as a user makes it, the run loop served between the steps. */
 void drag (XSession&, HostRunLoop&, juce::Point<int> fromOnScreen, juce::Point<int> toOnScreen);

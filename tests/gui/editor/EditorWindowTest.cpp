@@ -255,13 +255,17 @@ TEST_F (EditorFixture, TheResizeButtonClosesAnOpenSizeListAndADismissedListChang
     EXPECT_EQ (editor.getWidth(), 960);
 }
 
-TEST_F (EditorFixture, TheSizeListAnsweredAfterTheEditorClosedIsDropped)
+TEST_F (EditorFixture, TheSizeListClosesWithTheEditorAndAnAnswerArrivingAfterwardsIsDropped)
 {
     open().toggleSizeList();
     ASSERT_EQ (dialogs.openMenus.size(), 1u);
+    const auto respond = dialogs.openMenus.front().respond;
 
     close();
-    EXPECT_TRUE (dialogs.answerMenu (1));
+    EXPECT_TRUE (dialogs.openMenus.empty()) << "the list closes with its editor";
+
+    respond (1); // "Mini", too late
+    brolk::test::runMessageLoopFor (50);
     EXPECT_EQ (PluginSettings (settingsFile()).getGuiSize(), 3);
 }
 
