@@ -94,11 +94,13 @@ VDQAudioProcessorEditorBase::ScaleOption VDQAudioProcessorEditorBase::getScaleOp
 void VDQAudioProcessorEditorBase::setScaleById (int id)
 {
     const auto option = getScaleOption (id);
+    const auto previous = settings.getGuiSize();
     setGuiScale (option.scale, false);
     settings.setGuiSize (option.id);
 
-    if (saveSettingsOnScaleChange)
-        settings.save();
+    // A size applied again (as the editor opens, or as its view changes) is no choice.
+    if (saveSettingsOnScaleChange && option.id != previous)
+        settings.saveGuiValue (settings.sizeKey);
 }
 
 void VDQAudioProcessorEditorBase::setGuiScale (float scale, bool force)

@@ -77,7 +77,9 @@ public:
     void addScaleOption (const ScaleOption& option);
 
     /** The option of that id (an unknown id gives the default option: id -1, scale 1.0), applied
-        with setGuiScale and its id kept as the settings' GUI size. */
+        with setGuiScale and its id kept as the settings' GUI size; another size than the
+        settings held is written to the settings file at once (saveSettingsOnScaleChange), so
+        that the next editor opened, of any instance, opens at it. */
     void setScaleById (int id);
 
     /** The option stored under an id; an unknown id yields (and stores) the default option. */
@@ -180,7 +182,8 @@ public:
     float guiScale = -1.0f;
     float transformScale = 1.0f;
     bool contextMenuEnabled = false;
-    bool saveSettingsOnScaleChange = false;
+    /** A chosen size is written to the settings file at once, not only kept in memory. */
+    bool saveSettingsOnScaleChange = true;
     bool useCustomHintFont = false;
     juce::Font hintFont;
 
