@@ -298,7 +298,21 @@ Vst3Module::Vst3Module (const juce::String& hostName)
 Vst3Module::~Vst3Module()
 {
     if (factory != nullptr)
+    {
+        // The module may stay loaded, its factory alive, after this host lets go: JUCE's own
+        // hosting in the same process (the tests that host the module through JUCE) keeps both.
+        // The factory then held the host application deleted below, and released it when the
+        // next host gave it another.
+        Steinberg::IPluginFactory3* withContext = nullptr;
+
+        if (factory->queryInterface (Steinberg::IPluginFactory3::iid, (void**) &withContext) == kResultOk && withContext != nullptr)
+        {
+            withContext->setHostContext (nullptr);
+            withContext->release();
+        }
+
         factory->release();
+    }
 
     if (entered)
         if (auto exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit")))
