@@ -144,7 +144,7 @@ TEST_F (EditorFixture, AChangedViewAndSizeReachTheFileAtOnceAndTheNextEditorOpen
     {
         PluginSettings written (settingsFile());
         EXPECT_EQ (written.getGuiSize(), 2) << "written at once";
-        EXPECT_FALSE ((bool) written.getGuiTree().getProperty (Editor::expandedViewKey));
+        EXPECT_FALSE ((bool) written.getGuiTree().getProperty (Editor::expandedViewKey, true));
     }
 
     // Another editor opened now, the first still open.
@@ -171,7 +171,7 @@ TEST_F (EditorFixture, AnEditorOpenedEarlierWritesOnlyWhatIsChosenInItAndNothing
     earlier.setExpanded (false);
     EXPECT_EQ (earlier.getWidth(), 720);
     EXPECT_EQ (PluginSettings (settingsFile()).getGuiSize(), 1);
-    EXPECT_FALSE ((bool) PluginSettings (settingsFile()).getGuiTree().getProperty (Editor::expandedViewKey));
+    EXPECT_FALSE ((bool) PluginSettings (settingsFile()).getGuiTree().getProperty (Editor::expandedViewKey, true));
 
     const auto written = settingsFile().loadFileAsString();
     close();
@@ -196,7 +196,7 @@ TEST_F (EditorFixture, ACorruptSettingsFileOpensTheDefaultsAndIsReplacedOnlyWhen
     editor.setExpanded (false);
     PluginSettings written (settingsFile());
     EXPECT_EQ (written.getGuiSize(), 3);
-    EXPECT_FALSE ((bool) written.getGuiTree().getProperty (Editor::expandedViewKey));
+    EXPECT_FALSE ((bool) written.getGuiTree().getProperty (Editor::expandedViewKey, true));
 }
 
 //==============================================================================
