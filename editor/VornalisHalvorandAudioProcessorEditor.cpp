@@ -102,7 +102,6 @@ VornalisHalvorandAudioProcessorEditor::~VornalisHalvorandAudioProcessorEditor()
     // for, and posted ones find the editor gone).
     audioProcessor.onSampleRendered = nullptr;
 
-    settings.save();
     root.removeMouseListener (this);
 }
 
@@ -166,7 +165,14 @@ VDQ::AlertRequest VornalisHalvorandAudioProcessorEditor::makeSampleRefusal (cons
 void VornalisHalvorandAudioProcessorEditor::setExpanded (bool shouldBeExpanded)
 {
     expanded = shouldBeExpanded;
-    settings.getGuiTree().setProperty (expandedViewKey, shouldBeExpanded, nullptr);
+
+    // The view that the settings hold, applied as the editor opens, is no choice: only another
+    // is written, at once, so that the next editor opened, of any instance, opens in it.
+    if (shouldBeExpanded != isExpandedInSettings())
+    {
+        settings.getGuiTree().setProperty (expandedViewKey, shouldBeExpanded, nullptr);
+        settings.saveGuiValue (expandedViewKey);
+    }
 
     mainContainer.width = shouldBeExpanded ? expandedWidth : compactWidth;
     mainContainer.mainHeight = shouldBeExpanded ? expandedHeight : compactHeight;
@@ -186,8 +192,13 @@ void VornalisHalvorandAudioProcessorEditor::restoreEditorState()
     scaleBox.setSelectedId (id, juce::sendNotification);
     setScaleById (id);
 
+    setExpanded (isExpandedInSettings());
+}
+
+bool VornalisHalvorandAudioProcessorEditor::isExpandedInSettings()
+{
     const auto stored = settings.getGuiTree().getProperty (expandedViewKey);
-    setExpanded (stored.isVoid() ? true : (bool) stored);
+    return stored.isVoid() ? true : (bool) stored;
 }
 
 void VornalisHalvorandAudioProcessorEditor::buildInfoMenu()
@@ -222,9 +233,13 @@ void VornalisHalvorandAudioProcessorEditor::showInfoMenu (VDQImageButton* button
 
 void VornalisHalvorandAudioProcessorEditor::toggleSizeList()
 {
+    // The list is the size chooser's: closing it closes no other window of the editor (the
+    // system's file chooser leaves the editor open to clicks).
+    auto& dialogs = VDQ::DialogService::getDefault();
+
     if (sizeListOpen)
     {
-        juce::PopupMenu::dismissAllActiveMenus();
+        dialogs.closeWindowsOf (scaleBox);
         sizeListOpen = false;
         return;
     }
@@ -243,7 +258,7 @@ void VornalisHalvorandAudioProcessorEditor::toggleSizeList()
     const auto options = scaleBox.getLookAndFeel().getOptionsForComboBoxPopupMenu (scaleBox, boxLabel);
 
     sizeListOpen = true;
-    VDQ::DialogService::getDefault().showMenu (*this, sizes, options, [this] (int result) {
+    dialogs.showMenu (scaleBox, sizes, options, [this] (int result) {
         sizeListOpen = false;
 
         if (result != 0)

@@ -22,8 +22,8 @@ class VornalisHalvorandAudioProcessor;
     named does not play), and tells, once, why the sample of a restored project or preset does
     not play (see VornalisHalvorandAudioProcessor::takeRestoredSampleRefusal).
 
-    The view and the GUI size are read from the settings file when the editor opens and written
-    back when it closes.
+    The view and the GUI size are read from the settings file when the editor opens, and each is
+    written to it the moment the user changes it.
 
     Message thread only; the rendered-sample callback it installs may be called on any thread
     and only posts to the message thread.
@@ -36,12 +36,15 @@ public:
     ~VornalisHalvorandAudioProcessorEditor() override;
 
     /** Compact or expanded: the design size, the root's layout and the "EDIT" button follow,
-        and the settings remember it (written when the editor closes). */
+        and the settings remember it (written at once when it is not the view they hold). */
     void setExpanded (bool shouldBeExpanded);
     bool isExpanded() const noexcept { return expanded; }
 
     /** The size and the view from the settings (size 3 and expanded when missing). */
     void restoreEditorState();
+
+    /** The view the settings hold: expanded unless they say otherwise. */
+    bool isExpandedInSettings();
 
     /** "Open manual", a separator, and the greyed host format and version. */
     void buildInfoMenu();

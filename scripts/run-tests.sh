@@ -81,7 +81,7 @@ run_host_leak_check() {
 
     step "The editor opened and closed 200 times, and closed with its windows open, under AddressSanitizer's leak check"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        with_virtual_display "$build" "$build/tests/brolk_host_tests" --gtest_filter='Vst3Editor.*:*Vst3EditorWindows.*'
+        with_virtual_display "$build" "$build/tests/brolk_host_tests" --gtest_filter='Vst3Editor.*:*Vst3EditorWindows.*:*Vst3AnotherEditorsMenu.*'
 }
 
 # The tests that run the instrument from more than one thread: the state from several threads,

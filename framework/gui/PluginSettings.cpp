@@ -67,9 +67,17 @@ int parseWholeNumber (const juce::String& text)
 PluginSettings::PluginSettings (const juce::File& fileToUse)
     : settingsFile (fileToUse)
 {
-    if (settingsFile.getFullPathName().isNotEmpty() && settingsFile.exists() && ! settingsFile.isDirectory())
-        if (auto xml = readSettingsXml (settingsFile))
-            tree = juce::ValueTree::fromXml (*xml);
+    if (const auto onFile = read (settingsFile); onFile.isValid())
+        tree = onFile;
+}
+
+juce::ValueTree PluginSettings::read (const juce::File& file)
+{
+    if (file.getFullPathName().isNotEmpty() && file.exists() && ! file.isDirectory())
+        if (auto xml = readSettingsXml (file))
+            return juce::ValueTree::fromXml (*xml);
+
+    return {};
 }
 
 juce::File PluginSettings::getDefaultFile()
@@ -118,11 +126,31 @@ int PluginSettings::getGuiSize()
 
 void PluginSettings::save()
 {
-    const auto xml = tree.createXml();
+    write (tree);
+}
+
+void PluginSettings::saveGuiValue (const juce::Identifier& key)
+{
+    auto onFile = read (settingsFile);
+
+    if (! onFile.isValid())
+    {
+        write (tree);
+        return;
+    }
+
+    onFile.getOrCreateChildWithName (guiKey, nullptr).setProperty (key, getGuiTree().getProperty (key), nullptr);
+    write (onFile);
+}
+
+void PluginSettings::write (const juce::ValueTree& settings) const
+{
+    const auto xml = settings.createXml();
 
     if (xml == nullptr)
         return;
 
+    // JUCE writes into a temporary file beside it and renames that over the file.
     settingsFile.getParentDirectory().createDirectory();
     xml->writeTo (settingsFile);
 }

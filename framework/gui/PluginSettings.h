@@ -7,10 +7,13 @@
     adds to the same "gui" child) in a small XML file shared by every instance for the same
     user.
 
-    The file is read once, by the constructor, and written only by save(): a file that is
-    missing or does not parse gives the defaults and stays as it is until an editor saves its
-    own settings. Message thread only; two instances may each hold their own copy, and the one
-    that saves last decides what the file holds.
+    The file is read once, by the constructor; a file that is missing or does not parse gives the
+    defaults and stays as it is until a setting is written. Each editor holds its own copy, read
+    as it opens; a setting the user changes is written at once, key by key, into what the file
+    holds then (saveGuiValue), so that the next editor of any instance opens with it and an
+    editor opened earlier, which keeps its own copy, writes over no other key. Every write
+    replaces the file whole, through a temporary file renamed over it, so that no reader meets
+    half a file. Message thread only.
 */
 class PluginSettings
 {
@@ -37,6 +40,12 @@ public:
         editor goes on with the settings in memory. */
     void save();
 
+    /** Writes one key of the "gui" child, as it is in memory, to the file at once: the file is
+        read again and only this key changes in it, so that what other editors wrote meanwhile
+        stays. A file that is missing or does not parse is replaced by the whole tree in memory.
+        Written and failing as save() does. */
+    void saveGuiValue (const juce::Identifier& key);
+
     const juce::File& getFile() const noexcept { return settingsFile; }
 
     static constexpr int defaultGuiSize = 3;
@@ -54,6 +63,11 @@ public:
     const juce::String sizeKey { "size" };
 
 private:
+    /** The file's settings, or an invalid tree when it is missing or does not parse. */
+    static juce::ValueTree read (const juce::File& file);
+
+    void write (const juce::ValueTree& settings) const;
+
     juce::File settingsFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginSettings)

@@ -68,7 +68,7 @@ VDQAudioProcessorEditorBase::~VDQAudioProcessorEditorBase()
 {
     stopTimer();
     processorBase.setEditorShowing (false);
-    juce::PopupMenu::dismissAllActiveMenus();
+    closeWindows();
 
     scaleBox.setLookAndFeel (nullptr);
     optionsMenu->setLookAndFeel (nullptr);
@@ -94,11 +94,13 @@ VDQAudioProcessorEditorBase::ScaleOption VDQAudioProcessorEditorBase::getScaleOp
 void VDQAudioProcessorEditorBase::setScaleById (int id)
 {
     const auto option = getScaleOption (id);
+    const auto previous = settings.getGuiSize();
     setGuiScale (option.scale, false);
     settings.setGuiSize (option.id);
 
-    if (saveSettingsOnScaleChange)
-        settings.save();
+    // A size applied again (as the editor opens, or as its view changes) is no choice.
+    if (saveSettingsOnScaleChange && option.id != previous)
+        settings.saveGuiValue (settings.sizeKey);
 }
 
 void VDQAudioProcessorEditorBase::setGuiScale (float scale, bool force)
@@ -442,12 +444,25 @@ void VDQAudioProcessorEditorBase::showTooltips (bool shouldShow)
     }
 }
 
+void VDQAudioProcessorEditorBase::closeWindows()
+{
+    auto& dialogs = VDQ::DialogService::getDefault();
+    dialogs.closeWindowsOf (*this);
+
+    // Its own components that a product may show elsewhere, or that have left the product's
+    // panels as the editor goes.
+    for (auto* own : { static_cast<juce::Component*> (&presetMenu), static_cast<juce::Component*> (&scaleBox) })
+        if (! isParentOf (own))
+            dialogs.closeWindowsOf (*own);
+}
+
 void VDQAudioProcessorEditorBase::windowShownOrHidden (bool shown)
 {
     // The preset menu lies in no parent (a product may show it elsewhere): it follows the
     // editor's window.
     if (! shown)
     {
+        closeWindows();
         stopTimer();
         presetMenu.stopTimer();
         showTooltips (false);

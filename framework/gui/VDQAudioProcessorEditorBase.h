@@ -33,6 +33,13 @@
     nothing in it paints; when the window can be seen again the content area is shown and
     painted whole, the tooltip window comes back and the tick runs at once.
 
+    The windows it opened through the dialog service (menus, alerts, messages, file choosers;
+    see closeWindows) close, unanswered, when its window cannot be seen any more and when it
+    goes; they do not come back with the window. Hiding them instead cannot be had: the system's
+    file chooser is a program of its own that can only be ended, JUCE counts a modal window that
+    it hides as cancelled, and a modal window left open unseen would keep every other editor of
+    the module from taking a click.
+
     Message thread only.
 */
 class VDQAudioProcessorEditorBase : public juce::AudioProcessorEditor,
@@ -70,7 +77,9 @@ public:
     void addScaleOption (const ScaleOption& option);
 
     /** The option of that id (an unknown id gives the default option: id -1, scale 1.0), applied
-        with setGuiScale and its id kept as the settings' GUI size. */
+        with setGuiScale and its id kept as the settings' GUI size; another size than the
+        settings held is written to the settings file at once (saveSettingsOnScaleChange), so
+        that the next editor opened, of any instance, opens at it. */
     void setScaleById (int id);
 
     /** The option stored under an id; an unknown id yields (and stores) the default option. */
@@ -173,7 +182,8 @@ public:
     float guiScale = -1.0f;
     float transformScale = 1.0f;
     bool contextMenuEnabled = false;
-    bool saveSettingsOnScaleChange = false;
+    /** A chosen size is written to the settings file at once, not only kept in memory. */
+    bool saveSettingsOnScaleChange = true;
     bool useCustomHintFont = false;
     juce::Font hintFont;
 
@@ -183,6 +193,11 @@ public:
 
     /** How long the mouse rests on a control before its tooltip shows (100 ms at first). */
     void setTooltipDelay (int milliseconds);
+
+    /** Closes at once, unanswered, every window opened through the dialog service for the
+        editor, for a component inside it, or for its preset menu or size chooser (which may lie
+        elsewhere): menus, alerts, messages and file choosers. Another editor's stay open. */
+    void closeWindows();
 
 private:
     void windowShownOrHidden (bool shown);

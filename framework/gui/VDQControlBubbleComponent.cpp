@@ -18,9 +18,17 @@ void ControlBubbleComponent::showIn (juce::Component* parent, const juce::String
         setTransform (juce::AffineTransform::scale (juce::Component::getApproximateScaleFactorForComponent (&ownerComponent)));
         addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses
                       | juce::ComponentPeer::windowIgnoresMouseClicks);
+
+        controlsWindow = std::make_unique<OnScreenWatcher> (
+            ownerComponent, [this] (bool seen) {
+                if (! seen)
+                    setVisible (false);
+            },
+            OnScreenWatcher::Rule::notInHiddenWindow);
     }
     else
     {
+        controlsWindow.reset();
         parent->addChildComponent (*this);
     }
 

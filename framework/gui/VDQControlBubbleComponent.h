@@ -1,6 +1,10 @@
 #pragma once
 
+#include "OnScreenWatcher.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace VDQ
 {
@@ -20,7 +24,9 @@ public:
     ControlBubbleComponent (juce::Component& owner, const juce::Font& font);
 
     /** Shows the bubble with a text: as a child of the parent, or without one on the desktop,
-        scaled as its control is. */
+        scaled as its control is. On the desktop it hides when the window its control lies in
+        cannot be seen any more (a host may hide the editor's window and keep it), as a child
+        hides with its parent's window. */
     void showIn (juce::Component* parent, const juce::String& newText);
 
     /** Shows a new text and places the bubble at its control again. */
@@ -47,6 +53,7 @@ private:
     juce::Component& ownerComponent;
     juce::Font font;
     juce::String text;
+    std::unique_ptr<OnScreenWatcher> controlsWindow; // while on the desktop
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlBubbleComponent)
 };

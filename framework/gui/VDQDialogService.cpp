@@ -141,50 +141,6 @@ DialogService::ScopedDefault::~ScopedDefault()
 //==============================================================================
 namespace
 {
-/**
-    Keeps an open alert window and its owner apart: when the owner is deleted first, the
-    window goes with it, without answering (its callback finds it gone).
-*/
-class AlertSession : private juce::ComponentListener
-{
-public:
-    AlertSession (juce::Component& ownerToWatch, juce::AlertWindow& windowToClose)
-        : owner (&ownerToWatch), window (&windowToClose)
-    {
-        owner->addComponentListener (this);
-    }
-
-    ~AlertSession() override
-    {
-        if (owner != nullptr)
-            owner->removeComponentListener (this);
-    }
-
-private:
-    void componentBeingDeleted (juce::Component&) override
-    {
-        owner->removeComponentListener (this);
-        owner = nullptr;
-
-        if (window == nullptr)
-            return;
-
-        // The window and its fields may use looks that die with the owner.
-        window->setLookAndFeel (nullptr);
-
-        for (auto* child : window->getChildren())
-            child->setLookAndFeel (nullptr);
-
-        // Deleted now, not left hidden for the modal-component manager to delete later: the
-        // owner's going may be the host closing the editor just before it deletes the instance,
-        // which shuts JUCE down. The manager lets go of a window deleted under it.
-        window.deleteAndZero();
-    }
-
-    juce::Component* owner;
-    juce::Component::SafePointer<juce::AlertWindow> window;
-};
-
 void addField (juce::AlertWindow& window, const AlertField& field)
 {
     if (field.kind == AlertField::Kind::comboBox)
@@ -238,14 +194,185 @@ AlertAnswer readAnswer (const juce::AlertWindow& window, const AlertRequest& req
 }
 } // namespace
 
+//==============================================================================
+/**
+    A window open for an owner. When the owner is deleted first, or the window is closed for it,
+    the window goes at once.
+*/
+class SystemDialogService::Session : private juce::ComponentListener
+{
+public:
+    explicit Session (juce::Component& ownerToWatch)
+        : owner (&ownerToWatch)
+    {
+        owner->addComponentListener (this);
+    }
+
+    ~Session() override { stopWatching(); }
+
+    /** Opened for the component or for one inside it, and not closed yet. */
+    bool isOpenedFor (const juce::Component& component) const
+    {
+        return owner != nullptr && (owner == &component || component.isParentOf (owner));
+    }
+
+    /** Closes the window at once, unanswered (a menu as dismissed). */
+    void close()
+    {
+        stopWatching();
+        closeWindow();
+    }
+
+    /** The window has gone: the session can be forgotten. */
+    virtual bool isClosed() const = 0;
+
+protected:
+    virtual void closeWindow() = 0;
+
+    /** The window has closed by itself: it no longer belongs to the owner. */
+    void stopWatching()
+    {
+        if (owner != nullptr)
+            owner->removeComponentListener (this);
+
+        owner = nullptr;
+    }
+
+private:
+    void componentBeingDeleted (juce::Component&) override { close(); }
+
+    juce::Component* owner;
+};
+
+/** A menu's window, JUCE's own: it is the front modal component from its opening on, and
+    JUCE deletes it after its answer. */
+class SystemDialogService::MenuSession : public Session
+{
+public:
+    MenuSession (juce::Component& ownerToWatch, juce::Component& menuWindow)
+        : Session (ownerToWatch), window (&menuWindow)
+    {
+    }
+
+    bool isClosed() const override { return window == nullptr; }
+
+private:
+    void closeWindow() override
+    {
+        if (window == nullptr)
+            return;
+
+        // As PopupMenu::dismissAllActiveMenus does it, for this one menu: its look may go with
+        // the owner, and Escape dismisses it (with its submenus) the way JUCE dismisses any.
+        window->setLookAndFeel (nullptr);
+        window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    juce::Component::SafePointer<juce::Component> window;
+};
+
+/** An alert window; the modal-component manager deletes it after its answer. */
+class SystemDialogService::AlertSession : public Session
+{
+public:
+    AlertSession (juce::Component& ownerToWatch, juce::AlertWindow& windowToClose)
+        : Session (ownerToWatch), window (&windowToClose)
+    {
+    }
+
+    bool isClosed() const override { return window == nullptr; }
+
+private:
+    void closeWindow() override
+    {
+        if (window == nullptr)
+            return;
+
+        // The window and its fields may use looks that die with the owner.
+        window->setLookAndFeel (nullptr);
+
+        for (auto* child : window->getChildren())
+            child->setLookAndFeel (nullptr);
+
+        // Deleted now, not left hidden for the modal-component manager to delete later: the
+        // owner's going may be the host closing the editor just before it deletes the instance,
+        // which shuts JUCE down. The manager lets go of a window deleted under it, and its
+        // callback then finds the window gone and answers nothing.
+        window.deleteAndZero();
+    }
+
+    juce::Component::SafePointer<juce::AlertWindow> window;
+};
+
+/**
+    An open file chooser. Closed, the chooser goes without answering: FileChooser's destructor
+    drops its callback, then closes its window (JUCE's own dialog box, or ends the system's
+    chooser program).
+*/
+class SystemDialogService::ChooserSession : public Session
+{
+public:
+    ChooserSession (juce::Component& ownerToWatch, std::unique_ptr<juce::FileChooser> chooserToOwn)
+        : Session (ownerToWatch), chooser (std::move (chooserToOwn))
+    {
+    }
+
+    juce::FileChooser& getChooser() const { return *chooser; }
+
+    /** The chooser is answering: its window has closed, and the chooser is deleted later,
+        outside its own callback (where neither the owner's going nor another launch may
+        delete it). */
+    void answering() { stopWatching(); }
+    void answered() { finished = true; }
+
+    bool isClosed() const override { return finished || chooser == nullptr; }
+
+private:
+    void closeWindow() override { chooser.reset(); }
+
+    std::unique_ptr<juce::FileChooser> chooser;
+    bool finished = false;
+};
+
+//==============================================================================
 SystemDialogService::SystemDialogService() = default;
 SystemDialogService::~SystemDialogService() = default;
 
-void SystemDialogService::launchMenu (juce::Component&, const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+template <typename SessionType>
+SessionType& SystemDialogService::keep (std::unique_ptr<SessionType> session)
+{
+    openWindows.erase (std::remove_if (openWindows.begin(), openWindows.end(), [] (const auto& open) { return open->isClosed(); }),
+                       openWindows.end());
+
+    auto& kept = *session;
+    openWindows.push_back (std::move (session));
+    return kept;
+}
+
+void SystemDialogService::closeWindowsOf (juce::Component& component)
+{
+    std::vector<Session*> opened;
+
+    for (const auto& session : openWindows)
+        if (session->isOpenedFor (component))
+            opened.push_back (session.get());
+
+    for (auto* session : opened)
+        session->close();
+}
+
+void SystemDialogService::launchMenu (juce::Component& owner, const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                                       std::function<void (int)> onResult)
 {
+    auto* frontBefore = juce::Component::getCurrentlyModalComponent();
+
     auto shown = menu;
     shown.showMenuAsync (options, std::move (onResult));
+
+    // JUCE makes the menu's window the front modal component before it returns (an empty menu
+    // opens none).
+    if (auto* window = juce::Component::getCurrentlyModalComponent(); window != nullptr && window != frontBefore)
+        keep (std::make_unique<MenuSession> (owner, *window));
 }
 
 std::unique_ptr<juce::AlertWindow> createAlertWindow (const AlertRequest& request)
@@ -291,12 +418,12 @@ void SystemDialogService::launchAlert (juce::Component& owner, const AlertReques
     if (auto* centre = request.centreAround.getComponent())
         window->centreAroundComponent (centre, window->getWidth(), window->getHeight());
 
-    auto session = std::make_shared<AlertSession> (owner, *window);
+    keep (std::make_unique<AlertSession> (owner, *window));
     juce::Component::SafePointer<juce::AlertWindow> answered (window);
 
     // The manager deletes the window after the callback, so the fields can still be read; a
-    // window that went with its owner answers nothing.
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([answered, request, session, onAnswer = std::move (onAnswer)] (int result) {
+    // window closed for its owner answers nothing.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([answered, request, onAnswer = std::move (onAnswer)] (int result) {
                                  if (answered != nullptr && onAnswer != nullptr)
                                      onAnswer (readAnswer (*answered, request, result));
                              }),
@@ -333,66 +460,11 @@ void SystemDialogService::launchMessage (juce::Component& owner, juce::MessageBo
     launchAlert (owner, request, nullptr);
 }
 
-/**
-    An open file chooser and the component that asked for it. When the owner is deleted first,
-    the chooser goes with it, without answering: FileChooser's destructor drops its callback,
-    then closes its window (JUCE's own dialog box, or the system's chooser program).
-*/
-class SystemDialogService::ChooserSession : private juce::ComponentListener
-{
-public:
-    ChooserSession (juce::Component& ownerToWatch, std::unique_ptr<juce::FileChooser> chooserToOwn)
-        : owner (&ownerToWatch), chooser (std::move (chooserToOwn))
-    {
-        owner->addComponentListener (this);
-    }
-
-    ~ChooserSession() override { stopWatching(); }
-
-    juce::FileChooser& getChooser() const { return *chooser; }
-
-    /** The chooser is answering: its window has closed, and the chooser is deleted later,
-        outside its own callback (where neither the owner's going nor another launch may
-        delete it). */
-    void answering() { stopWatching(); }
-    void answered() { finished = true; }
-
-    bool isClosed() const noexcept { return finished || chooser == nullptr; }
-
-private:
-    void componentBeingDeleted (juce::Component&) override
-    {
-        stopWatching();
-        chooser.reset();
-    }
-
-    void stopWatching()
-    {
-        if (owner != nullptr)
-            owner->removeComponentListener (this);
-
-        owner = nullptr;
-    }
-
-    juce::Component* owner;
-    std::unique_ptr<juce::FileChooser> chooser;
-    bool finished = false;
-};
-
-void SystemDialogService::forgetClosedChoosers()
-{
-    openChoosers.erase (std::remove_if (openChoosers.begin(), openChoosers.end(), [] (const auto& session) { return session->isClosed(); }),
-                        openChoosers.end());
-}
-
 void SystemDialogService::launchChooser (juce::Component& owner, const FileChooserRequest& request,
                                          std::function<void (const juce::Array<juce::File>&)> onChosen)
 {
-    forgetClosedChoosers();
-
     auto chooser = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.pattern, request.useNativeDialog);
-    openChoosers.push_back (std::make_unique<ChooserSession> (owner, std::move (chooser)));
-    auto* session = openChoosers.back().get();
+    auto* session = &keep (std::make_unique<ChooserSession> (owner, std::move (chooser)));
 
     // The session owns the chooser, so it exists whenever the chooser calls back.
     session->getChooser().launchAsync (request.flags, [session, onChosen = std::move (onChosen)] (const juce::FileChooser& finished) {

@@ -106,7 +106,8 @@ struct FileChooserRequest
     in a modal loop, and every answer is handed over only while the component that asked is
     still alive (each call takes that owner and checks a SafePointer to it before it calls
     back). An answer for an owner that is gone is dropped, and the system's windows close
-    with their owner (see SystemDialogService).
+    with their owner (see SystemDialogService). Each window is its owner's: an editor closes
+    those opened for it and for its components (closeWindowsOf), and no other editor's.
 
     Menus: answer with the chosen item's id (0 when dismissed). The items' own actions are
     not left to JUCE, which would post them without a check: the service takes them off the
@@ -134,6 +135,12 @@ public:
     /** The chosen files, or none when the chooser was cancelled. */
     void chooseFiles (juce::Component& owner, const FileChooserRequest& request,
                       std::function<void (const juce::Array<juce::File>&)> onChosen);
+
+    /** Closes at once every window opened for the component or for a component inside it, and
+        none opened for another: alerts, messages and file choosers without an answer, menus as
+        dismissed (they answer 0, as when the user dismisses one, so that an owner that follows
+        its menu knows it closed). For an editor whose window goes or cannot be seen. */
+    virtual void closeWindowsOf (juce::Component& component) = 0;
 
     //==============================================================================
     /** The service in use: the system's unless a ScopedDefault has replaced it. */
@@ -181,18 +188,24 @@ std::unique_ptr<juce::AlertWindow> createAlertWindow (const AlertRequest& reques
     The real dialogs: juce::PopupMenu::showMenuAsync, juce::AlertWindow::enterModalState with
     a callback (messages too) and juce::FileChooser::launchAsync.
 
-    Every alert window, message and file chooser goes when its owner is deleted, at once and
-    without answering: a host may close the editor with a dialog open and then delete the
-    instance, and JUCE's modal-component manager, when the module's last instance shuts JUCE
-    down, would delete what is still open itself (a file chooser's dialog box, which the
-    chooser owns, is not its to delete: the process aborts). An alert drops the looks its
-    owner may have lent it before they go. Menus close with the editor (it dismisses them).
+    Every window goes when its owner is deleted, at once: alerts, messages and file choosers
+    without answering, menus dismissed (their answer finds the owner gone). A host may close the
+    editor with a dialog open and then delete the instance, and JUCE's modal-component manager,
+    when the module's last instance shuts JUCE down, would delete what is still open itself (a
+    file chooser's dialog box, which the chooser owns, is not its to delete: the process
+    aborts). An alert or a menu drops the looks its owner may have lent it before they go.
+
+    It keeps each window with its owner until the window has closed, so that closeWindowsOf
+    finds them; JUCE knows no menu's owner and dismisses menus only all together
+    (PopupMenu::dismissAllActiveMenus), also the menus of other instances' editors.
 */
 class SystemDialogService : public DialogService
 {
 public:
     SystemDialogService();
     ~SystemDialogService() override;
+
+    void closeWindowsOf (juce::Component& component) override;
 
 protected:
     void launchMenu (juce::Component& owner, const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
@@ -205,12 +218,16 @@ protected:
                         std::function<void (const juce::Array<juce::File>&)> onChosen) override;
 
 private:
+    class Session;
+    class MenuSession;
+    class AlertSession;
     class ChooserSession;
 
-    /** Removes the sessions whose chooser has finished or closed with its owner. */
-    void forgetClosedChoosers();
+    /** Keeps a window with its owner until it has closed, forgetting those that have. */
+    template <typename SessionType>
+    SessionType& keep (std::unique_ptr<SessionType> session);
 
-    std::vector<std::unique_ptr<ChooserSession>> openChoosers;
+    std::vector<std::unique_ptr<Session>> openWindows;
 
     JUCE_DECLARE_NON_COPYABLE (SystemDialogService)
 };

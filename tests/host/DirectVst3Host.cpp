@@ -620,6 +620,28 @@ tresult PLUGIN_API OpenEditor::queryInterface (const Steinberg::TUID requested, 
 }
 
 //==============================================================================
+juce::String describeWindows (XSession& session, const std::set<unsigned long>& windows)
+{
+    juce::StringArray described;
+
+    for (auto window : windows)
+        described.add (screenBounds (session, window).toString());
+
+    return described.joinIntoString ("; ");
+}
+
+void click (XSession& session, HostRunLoop& runLoop, juce::Point<int> onScreen)
+{
+    session.movePointer (onScreen - juce::Point<int> (0, 2));
+    runLoop.serveFor (150);
+    session.movePointer (onScreen);
+    runLoop.serveFor (300);
+    session.setButton (true);
+    runLoop.serveFor (150);
+    session.setButton (false);
+}
+
+//==============================================================================
 void drag (XSession& session, HostRunLoop& runLoop, juce::Point<int> from, juce::Point<int> to)
 {
     constexpr int steps = 10;

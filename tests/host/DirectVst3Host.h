@@ -270,6 +270,14 @@ private:
     bool attached = false;
 };
 
+/** Where each of the windows lies, for a failure's message. */
+juce::String describeWindows (XSession&, const std::set<unsigned long>& windows);
+
+/** A click of the left button as a user makes it, the run loop served between the steps: the
+    pointer comes to the point from just above (a menu highlights the item under the pointer on
+    its own timer before a click takes it), rests, and the button goes down and up. */
+void click (XSession&, HostRunLoop&, juce::Point<int> onScreen);
+
 /** A mouse drag as a user makes it, the run loop served between the steps. */
 void drag (XSession&, HostRunLoop&, juce::Point<int> fromOnScreen, juce::Point<int> toOnScreen);
 
@@ -286,6 +294,10 @@ juce::Rectangle<int> screenBounds (_XDisplay*, unsigned long window);
 /** The top-level window that holds a window (itself when it is one); 0 for PointerRoot, None
     or a window that is gone. */
 unsigned long topLevelWindowOf (_XDisplay*, unsigned long window);
+
+inline std::set<unsigned long> shownTopLevelWindows (XSession& session) { return shownTopLevelWindows (session.get()); }
+inline std::set<unsigned long> newWindows (XSession& session, const std::set<unsigned long>& before) { return newWindows (session.get(), before); }
+inline juce::Rectangle<int> screenBounds (XSession& session, unsigned long window) { return screenBounds (session.get(), window); }
 
 /** Where a user clicks: a point of the editor's view, or a place in the window that the click
     before opened (as proportions of its size, so that a menu's items are met at any scale).

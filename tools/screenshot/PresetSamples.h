@@ -41,6 +41,9 @@ public:
         std::vector<VDQ::AlertRequest> alerts;
         std::vector<Message> messages;
 
+        /** Nothing is shown, so nothing closes: the requests stay to be painted. */
+        void closeWindowsOf (juce::Component&) override {}
+
     protected:
         void launchMenu (juce::Component&, const juce::PopupMenu&, const juce::PopupMenu::Options&, std::function<void (int)>) override;
         void launchAlert (juce::Component&, const VDQ::AlertRequest&, std::function<void (const VDQ::AlertAnswer&)>) override;

@@ -163,6 +163,45 @@ TEST_P (HiddenEditor, TheCalibrationBarRunsOnlyWhileItsOverlayShowsInAWindowThat
     EXPECT_FALSE (overlay.progressBar.isVisible()) << "the bar of an overlay that was cancelled";
 }
 
+TEST_P (HiddenEditor, ClosesTheWindowsItOpenedUnansweredAndLeavesAnotherEditorsOpen)
+{
+    auto& editor = *current;
+    auto& face = editor.root.mainFace;
+
+    VornalisHalvorandAudioProcessorEditor another (*processor, processor->getParameterTree());
+    another.showInfoMenu (&another.root.mainFace.infoButton);
+
+    editor.toggleSizeList();
+    face.sampleSelector.openChooser();
+    const auto notAudio = data.userSamples().getChildFile ("Not Audio.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("not audio"));
+    editor.loadChosenSample (notAudio.getFullPathName());
+    ASSERT_EQ (dialogs.openMenus.size(), 2u);
+    ASSERT_EQ (dialogs.openChoosers.size(), 1u);
+    ASSERT_EQ (dialogs.openAlerts.size(), 1u) << "the sample's refusal";
+    ASSERT_TRUE (editor.isSizeListOpen());
+
+    map (false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isTimerRunning(); }, 2000));
+
+    ASSERT_EQ (dialogs.openMenus.size(), 1u);
+    EXPECT_EQ (dialogs.openMenus.front().owner.getComponent(), &another) << "the other editor's menu stays open";
+    EXPECT_TRUE (dialogs.openChoosers.empty());
+    EXPECT_TRUE (dialogs.openAlerts.empty());
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isSizeListOpen(); }, 2000))
+        << "the size list answered as dismissed";
+    EXPECT_EQ (editor.settings.getGuiSize(), 3);
+
+    map (true);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.isTimerRunning(); }, 2000));
+    EXPECT_EQ (dialogs.openMenus.size(), 1u) << "nothing comes back with the window";
+    EXPECT_TRUE (dialogs.openChoosers.empty());
+    EXPECT_TRUE (dialogs.openAlerts.empty());
+
+    editor.toggleSizeList();
+    EXPECT_TRUE (editor.isSizeListOpen()) << "the size list opens at the first click again";
+}
+
 INSTANTIATE_TEST_SUITE_P (Unmapped, HiddenEditor,
                           ::testing::Values (UnmappedWindow { "TheHostsWindow", true }, UnmappedWindow { "ItsOwnWindow", false }),
                           brolk::test::CaseName());

@@ -113,8 +113,9 @@ INSTANTIATE_TEST_SUITE_P (SizesAndViews, WindowSize, ::testing::Values (
 // clang-format on
 
 //==============================================================================
-// The settings file: read when an editor opens, written when it closes.
-TEST_F (EditorFixture, AFirstStartOpensTheExpandedViewAtMedium)
+// The settings file: read when an editor opens; a size or view the user changes is written at
+// once, so that the next editor, of any instance, opens with it.
+TEST_F (EditorFixture, AFirstStartOpensTheExpandedViewAtMediumAndWritesNothingUntilSomethingIsChosen)
 {
     ASSERT_FALSE (settingsFile().exists());
     auto& editor = open();
@@ -124,44 +125,64 @@ TEST_F (EditorFixture, AFirstStartOpensTheExpandedViewAtMedium)
     EXPECT_TRUE (editor.isExpanded());
     EXPECT_EQ (editor.scaleBox.getSelectedId(), 3);
     EXPECT_TRUE (editor.root.mainFace.editButton.getToggleState());
-    EXPECT_FALSE (settingsFile().exists()) << "nothing is written before the editor closes";
+    brolk::test::runMessageLoopFor (50); // the size chooser's own notice
+    EXPECT_FALSE (settingsFile().exists()) << "opening writes nothing";
 
     close();
-    PluginSettings written (settingsFile());
-    EXPECT_EQ (written.getGuiSize(), 3);
-    EXPECT_TRUE ((bool) written.getGuiTree().getProperty (Editor::expandedViewKey));
+    EXPECT_FALSE (settingsFile().exists()) << "nor does closing an editor in which nothing was chosen";
 }
 
-TEST_F (EditorFixture, AChangedViewAndSizeReachTheFileWhenTheEditorClosesAndTheNextEditorOpensWithThem)
+TEST_F (EditorFixture, AChangedViewAndSizeReachTheFileAtOnceAndTheNextEditorOpensWithThem)
 {
     writeSettings (settingsFile(), 5, true);
-    const auto before = settingsFile().loadFileAsString();
 
     auto& editor = open();
     editor.setExpanded (false);
     editor.scaleBox.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (editor.getWidth(), 630);
-    EXPECT_EQ (settingsFile().loadFileAsString(), before) << "written only when the editor closes";
 
-    // Another editor opened now reads the file, which still holds the old view.
+    {
+        PluginSettings written (settingsFile());
+        EXPECT_EQ (written.getGuiSize(), 2) << "written at once";
+        EXPECT_FALSE ((bool) written.getGuiTree().getProperty (Editor::expandedViewKey, true));
+    }
+
+    // Another editor opened now, the first still open.
     {
         Editor another (*processor, processor->getParameterTree());
-        EXPECT_TRUE (another.isExpanded());
-        EXPECT_EQ (another.getWidth(), 1200);
+        EXPECT_FALSE (another.isExpanded());
+        EXPECT_EQ (another.getWidth(), 630);
     }
 
     close();
-    PluginSettings written (settingsFile());
-    EXPECT_EQ (written.getGuiSize(), 2);
-    EXPECT_FALSE ((bool) written.getGuiTree().getProperty (Editor::expandedViewKey));
-
     auto& reopened = open();
     EXPECT_FALSE (reopened.isExpanded());
     EXPECT_EQ (reopened.getWidth(), 630);
     EXPECT_EQ (reopened.getHeight(), 490);
 }
 
-TEST_F (EditorFixture, ACorruptSettingsFileOpensTheDefaultsAndIsReplacedOnlyWhenTheEditorCloses)
+TEST_F (EditorFixture, AnEditorOpenedEarlierWritesOnlyWhatIsChosenInItAndNothingWhenItCloses)
+{
+    auto& earlier = open();
+    Editor chosen (*processor, processor->getParameterTree());
+    chosen.scaleBox.setSelectedId (1, juce::sendNotificationSync);
+
+    // The earlier editor, still at "Medium", changes its view: the size chosen since stays.
+    earlier.setExpanded (false);
+    EXPECT_EQ (earlier.getWidth(), 720);
+    EXPECT_EQ (PluginSettings (settingsFile()).getGuiSize(), 1);
+    EXPECT_FALSE ((bool) PluginSettings (settingsFile()).getGuiTree().getProperty (Editor::expandedViewKey, true));
+
+    const auto written = settingsFile().loadFileAsString();
+    close();
+    EXPECT_EQ (settingsFile().loadFileAsString(), written);
+
+    Editor next (*processor, processor->getParameterTree());
+    EXPECT_EQ (next.getWidth(), 540);
+    EXPECT_EQ (next.getHeight(), 420);
+}
+
+TEST_F (EditorFixture, ACorruptSettingsFileOpensTheDefaultsAndIsReplacedOnlyWhenASettingIsChosen)
 {
     settingsFile().getParentDirectory().createDirectory();
     settingsFile().replaceWithText ("<settings><gui size=\"9\" show_expanded_view=");
@@ -169,7 +190,13 @@ TEST_F (EditorFixture, ACorruptSettingsFileOpensTheDefaultsAndIsReplacedOnlyWhen
     auto& editor = open();
     EXPECT_EQ (editor.getWidth(), 960);
     EXPECT_TRUE (editor.isExpanded());
+    brolk::test::runMessageLoopFor (50);
     EXPECT_TRUE (settingsFile().loadFileAsString().endsWith ("show_expanded_view="));
+
+    editor.setExpanded (false);
+    PluginSettings written (settingsFile());
+    EXPECT_EQ (written.getGuiSize(), 3);
+    EXPECT_FALSE ((bool) written.getGuiTree().getProperty (Editor::expandedViewKey, true));
 }
 
 //==============================================================================
@@ -255,13 +282,17 @@ TEST_F (EditorFixture, TheResizeButtonClosesAnOpenSizeListAndADismissedListChang
     EXPECT_EQ (editor.getWidth(), 960);
 }
 
-TEST_F (EditorFixture, TheSizeListAnsweredAfterTheEditorClosedIsDropped)
+TEST_F (EditorFixture, TheSizeListClosesWithTheEditorAndAnAnswerArrivingAfterwardsIsDropped)
 {
     open().toggleSizeList();
     ASSERT_EQ (dialogs.openMenus.size(), 1u);
+    const auto respond = dialogs.openMenus.front().respond;
 
     close();
-    EXPECT_TRUE (dialogs.answerMenu (1));
+    EXPECT_TRUE (dialogs.openMenus.empty()) << "the list closes with its editor";
+
+    respond (1); // "Mini", too late
+    brolk::test::runMessageLoopFor (50);
     EXPECT_EQ (PluginSettings (settingsFile()).getGuiSize(), 3);
 }
 

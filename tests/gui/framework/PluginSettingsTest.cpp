@@ -188,9 +188,66 @@ TEST_F (PluginSettingsFile, ASizeChangeStaysInMemoryAndAnEditorOpenedEarlierKeep
     EXPECT_EQ (second.getGuiSize(), 3);
     EXPECT_EQ (PluginSettings (settingsFile()).getGuiSize(), 5);
 
-    // The one that closes last decides what the file holds.
+    // save() writes the whole tree: the one that saves last decides what the file holds.
     second.save();
     EXPECT_EQ (PluginSettings (settingsFile()).getGuiSize(), 3);
+}
+
+TEST_F (PluginSettingsFile, WritingOneKeyKeepsTheOthersAsAnotherCopyWroteThem)
+{
+    PluginSettings earlier (settingsFile()); // no file yet: the defaults
+    earlier.getGuiSize();
+
+    PluginSettings chosen (settingsFile());
+    chosen.setGuiSize (1);
+    chosen.saveGuiValue (chosen.sizeKey);
+    EXPECT_EQ (PluginSettings (settingsFile()).getGuiSize(), 1) << "a missing file takes the whole tree";
+
+    earlier.getGuiTree().setProperty (expandedKey, false, nullptr);
+    earlier.saveGuiValue (expandedKey);
+
+    PluginSettings reread (settingsFile());
+    EXPECT_EQ (reread.getGuiSize(), 1) << "the other copy's size stays";
+    EXPECT_FALSE ((bool) reread.getGuiTree().getProperty (expandedKey, true));
+    EXPECT_EQ (earlier.getGuiSize(), 3) << "the copy in memory is its own";
+
+    const auto text = settingsFile().loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
+    EXPECT_TRUE (text.contains ("<gui size=\"1\" show_expanded_view=\"0\"/>")) << text;
+}
+
+TEST_F (PluginSettingsFile, AWriteReplacesTheFileWholeSoThatAnotherEditorNeverReadsHalfOfIt)
+{
+    const auto inode = [this] {
+        struct stat status = {};
+        return stat (settingsFile().getFullPathName().toRawUTF8(), &status) == 0 ? status.st_ino : (ino_t) 0;
+    };
+
+    PluginSettings settings (settingsFile());
+    settings.setGuiSize (2);
+    settings.saveGuiValue (settings.sizeKey);
+    const auto first = inode();
+    ASSERT_NE (first, (ino_t) 0);
+
+    settings.setGuiSize (5);
+    settings.saveGuiValue (settings.sizeKey);
+    EXPECT_NE (inode(), first) << "written into the file that readers open, not renamed over it";
+    EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "no temporary file left beside it";
+    EXPECT_EQ (PluginSettings (settingsFile()).getGuiSize(), 5);
+}
+
+TEST_F (PluginSettingsFile, WritingOneKeyIntoAFileThatDoesNotParseReplacesItWithTheCopyInMemory)
+{
+    write ("<settings><gui size=\"2\"");
+    PluginSettings settings (settingsFile());
+    settings.setGuiSize (4);
+    settings.getGuiTree().setProperty (expandedKey, false, nullptr);
+    settings.saveGuiValue (expandedKey);
+
+    PluginSettings reread (settingsFile());
+    EXPECT_EQ (reread.getGuiSize(), 4);
+    EXPECT_FALSE ((bool) reread.getGuiTree().getProperty (expandedKey, true));
 }
 
 TEST_F (PluginSettingsFile, SavingCreatesTheFolderAndAFailedWriteIsIgnored)

@@ -294,14 +294,36 @@ TEST_F (SystemDialogs, ACancelledChooserAnswersNoFiles)
 // Every window the system's service opens for an owner goes when the owner is deleted: at once,
 // unanswered, and before the looks that the owner may have lent it. (A host deletes an editor
 // and may delete the instance right after, which shuts the module's JUCE down: nothing may be
-// left for JUCE's modal-component manager to delete then.)
+// left for JUCE's modal-component manager to delete then.) A menu is JUCE's to delete: it is
+// dismissed at once, and JUCE deletes it after its answer, which finds the owner gone.
 namespace
 {
 struct OwnedWindow
 {
     std::string name;
+
+    /** Opens the window; answers counts the answers that choose something (a menu dismissed
+        answers 0, which chooses nothing). */
     std::function<void (VDQ::DialogService&, juce::Component& owner, int& answers)> open;
+    bool isMenu = false;
 };
+
+/** The window has gone, or (a menu) is dismissed: hidden and modal no more. */
+bool isClosed (const juce::Component::SafePointer<juce::Component>& window)
+{
+    return window == nullptr || (! window->isVisible() && ! window->isCurrentlyModal());
+}
+
+void openMenu (VDQ::DialogService& s, juce::Component& owner, int& answers)
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "One");
+    menu.addItem (2, "Two");
+    s.showMenu (owner, menu, juce::PopupMenu::Options().withTargetComponent (&owner), [&answers] (int result) {
+        if (result != 0)
+            ++answers;
+    });
+}
 
 void PrintTo (const OwnedWindow& c, std::ostream* out)
 {
@@ -366,16 +388,72 @@ TEST_P (SystemWindowsOfAnOwner, GoAtOnceAndUnansweredWhenTheOwnerIsDeleted)
     owner.reset();
 
     for (auto& window : windows)
-        EXPECT_EQ (window.getComponent(), nullptr) << "a window is still there after its owner went";
+    {
+        if (GetParam().isMenu)
+            EXPECT_TRUE (isClosed (window)) << "a menu is still open after its owner went";
+        else
+            EXPECT_EQ (window.getComponent(), nullptr) << "a window is still there after its owner went";
+    }
 
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     brolk::test::runMessageLoopFor (100);
     EXPECT_EQ (answers, 0);
 }
 
+// An editor closes the windows it opened, and its components opened, when its window cannot be
+// seen any more: at once and unanswered. Another editor's stay open.
+TEST_P (SystemWindowsOfAnOwner, CloseAtOnceAndUnansweredForTheComponentTheyLieInAndNoOther)
+{
+    juce::Component inside;
+    owner->addAndMakeVisible (inside);
+    inside.setBounds (10, 10, 100, 50);
+
+    juce::Component another;
+    another.setBounds (600, 100, 200, 100);
+    another.addToDesktop (0);
+    another.setVisible (true);
+
+    int answers = 0;
+    const auto openFor = [&] (juce::Component& component) {
+        const auto before = shownOnTheDesktop();
+        GetParam().open (service, component, answers);
+
+        juce::Component::SafePointer<juce::Component> opened;
+        EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&] {
+            for (auto* c : shownOnTheDesktop())
+                if (! before.contains (c))
+                    opened = c;
+
+            return opened != nullptr;
+        },
+                                                       2000));
+        return opened;
+    };
+
+    const auto anothers = openFor (another);
+    const auto insides = openFor (inside);
+    ASSERT_NE (anothers, nullptr);
+    ASSERT_NE (insides, nullptr);
+
+    service.closeWindowsOf (*owner);
+
+    EXPECT_TRUE (GetParam().isMenu ? isClosed (insides) : insides == nullptr) << "the window opened inside the component";
+    ASSERT_NE (anothers, nullptr);
+    EXPECT_TRUE (anothers->isVisible()) << "another component's window";
+    EXPECT_TRUE (anothers->isCurrentlyModal());
+
+    brolk::test::runMessageLoopFor (100);
+    EXPECT_EQ (answers, 0);
+    EXPECT_TRUE (anothers != nullptr && anothers->isVisible()) << "another component's window, a moment later";
+
+    service.closeWindowsOf (another);
+    EXPECT_TRUE (GetParam().isMenu ? isClosed (anothers) : anothers == nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Table, SystemWindowsOfAnOwner,
-    ::testing::Values (OwnedWindow { "AnAlert",
+    ::testing::Values (OwnedWindow { "AMenu", openMenu, true },
+                       OwnedWindow { "AnAlert",
                                      [] (VDQ::DialogService& s, juce::Component& owner, int& answers) {
                                          s.showAlert (owner, VDQ::AlertRequest().withButton ("OK", 1), [&answers] (const VDQ::AlertAnswer&) { ++answers; });
                                      } },

@@ -862,6 +862,24 @@ TEST_F (DesktopSlider, WithoutAParentTheBubbleIsAWindowThatIgnoresTheMouseAndClo
     slider.showValuePopup(); // a slider that goes while its bubble is open takes the bubble along
 }
 
+TEST_F (DesktopSlider, WithoutAParentTheBubbleHidesWhenAHostHidesTheWindowOfItsSlider)
+{
+    slider.popupEnabled = true;
+    slider.popupHoverTimeout = -1; // no timer of its own closes it
+    slider.showValuePopup();
+    auto* bubble = slider.getValuePopup();
+    ASSERT_NE (bubble, nullptr);
+    ASSERT_TRUE (bubble->isVisible());
+
+    brolk::test::HostsXConnection host;
+    ASSERT_TRUE (host.isOpen());
+    host.map (window, false);
+
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&] { return ! bubble->isVisible(); }, 2000))
+        << "the bubble stays on the screen beside a window that cannot be seen";
+    EXPECT_EQ (slider.getValuePopup(), bubble);
+}
+
 // A value typed into the slider's editor from the keyboard: its caret exists (and blinks on a
 // timer of JUCE's) only while the editor is open.
 namespace

@@ -1,5 +1,7 @@
 #include "GuiTestDoubles.h"
 
+#include <algorithm>
+
 namespace brolk::test
 {
 
@@ -90,6 +92,35 @@ bool RecordingDialogService::answerChooser (const juce::Array<juce::File>& files
     openChoosers.pop_front();
     call.respond (files);
     return true;
+}
+
+void RecordingDialogService::closeWindowsOf (juce::Component& component)
+{
+    const auto isOfComponent = [&component] (const auto& call) {
+        return call.owner != nullptr && (call.owner == &component || component.isParentOf (call.owner));
+    };
+
+    std::vector<MenuRequest> dismissed;
+
+    for (auto it = openMenus.begin(); it != openMenus.end();)
+    {
+        if (isOfComponent (*it))
+        {
+            dismissed.push_back (std::move (*it));
+            it = openMenus.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    openAlerts.erase (std::remove_if (openAlerts.begin(), openAlerts.end(), isOfComponent), openAlerts.end());
+    openChoosers.erase (std::remove_if (openChoosers.begin(), openChoosers.end(), isOfComponent), openChoosers.end());
+
+    // Later, as JUCE answers a dismissed menu: the owner may be on its way out.
+    for (auto& menu : dismissed)
+        juce::MessageManager::callAsync ([respond = std::move (menu.respond)] { respond (0); });
 }
 
 int RecordingDialogService::findItemId (const juce::PopupMenu& menu, const juce::String& text)

@@ -65,6 +65,11 @@ public:
     /** Answers the oldest open chooser with files (none: cancelled). */
     bool answerChooser (const juce::Array<juce::File>& files);
 
+    /** As the system's service closes them: the open menus of the component or of one inside
+        it are answered 0 (dismissed) from the message loop, as JUCE answers them; its open
+        alerts and choosers are dropped unanswered. */
+    void closeWindowsOf (juce::Component& component) override;
+
     /** Item ids of a menu by their text, searched recursively; 0 when absent. */
     static int findItemId (const juce::PopupMenu& menu, const juce::String& text);
 
