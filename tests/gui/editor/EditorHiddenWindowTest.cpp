@@ -2,6 +2,7 @@
 // the editor's, or the editor's window itself, and keeps the view to show it again later.
 
 #include "EditorFixture.h"
+#include "support/HostsXConnection.h"
 
 #include "engine/ParameterLayout.h"
 
@@ -52,11 +53,13 @@ protected:
         host.removeFromDesktop();
     }
 
-    /** Unmaps or maps the window as the host does: JUCE's components keep their visibility. */
+    /** Unmaps or maps the window as the host does, on a connection of its own: JUCE's
+        components keep their visibility (and JUCE's own requests would wait in its buffer
+        until something of JUCE's sends them). */
     void map (bool shouldBeMapped)
     {
         auto& unmapped = GetParam().hostsWindow ? host : static_cast<juce::Component&> (*current);
-        unmapped.getPeer()->setVisible (shouldBeMapped);
+        hostsConnection.map (unmapped, shouldBeMapped);
     }
 
     bool responseViewTicks() const
@@ -78,6 +81,7 @@ protected:
     }
 
     juce::Component host;
+    brolk::test::HostsXConnection hostsConnection;
 };
 } // namespace
 
@@ -138,6 +142,23 @@ TEST_P (HiddenEditor, RunsNoCaretAndNoProgressBarWhileNothingIsTypedOpenOrHidden
     map (true);
     ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.isTimerRunning(); }, 2000));
     EXPECT_EQ (widgetTimers(), "") << "the editor shown again";
+}
+
+TEST_P (HiddenEditor, NothingWatchesTheMouseThroughTheDesktopWhileItsWindowIsHidden)
+{
+    auto& editor = *current;
+    const auto watchers = [&editor] { return brolk::test::findDesktopMouseWatchers (editor).joinIntoString ("\n"); };
+
+    // The knobs' value editors exist only while a value is typed (in this product, never).
+    EXPECT_EQ (watchers(), "a tooltip window in VornalisHalvorandAudioProcessorEditor") << "the open editor";
+
+    map (false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isTimerRunning(); }, 2000));
+    EXPECT_EQ (watchers(), "") << "the hidden editor";
+
+    map (true);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.isTimerRunning(); }, 2000));
+    EXPECT_EQ (watchers(), "a tooltip window in VornalisHalvorandAudioProcessorEditor") << "the editor shown again";
 }
 
 TEST_P (HiddenEditor, TheCalibrationBarRunsOnlyWhileItsOverlayShowsInAWindowThatCanBeSeen)
