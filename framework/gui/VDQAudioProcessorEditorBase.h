@@ -30,8 +30,10 @@
     While the editor's window cannot be seen (a host may unmap it, or its own window around
     it, and keep the editor to show it again) the tick and the preset menu's timer stop, the
     tooltip window (whose timers watch the mouse) goes, and the content area is hidden, so that
-    nothing in it paints; when the window can be seen again the content area is shown and
-    painted whole, the tooltip window comes back and the tick runs at once.
+    nothing in it paints; in a plug-in whose host hid the window around the editor's, the
+    editor's window goes off the desktop too (VDQ::ViewableWindows::parkWhileHidden). When the
+    window can be seen again it is back, the content area is shown and painted whole, the
+    tooltip window comes back and the tick runs at once.
 
     Message thread only.
 */
@@ -187,9 +189,11 @@ public:
 private:
     void windowShownOrHidden (bool shown);
     void showTooltips (bool shouldShow);
+    bool liesInHostsWindow() const;
 
     int tooltipDelayMs = 100;
 
+    juce::SharedResourcePointer<VDQ::ViewableWindows> viewableWindows;
     VDQ::OnScreenWatcher windowWatcher;
 
     void startMidiLearn (juce::VDQMidiMapping mapping);

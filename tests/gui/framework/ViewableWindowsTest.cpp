@@ -202,3 +202,123 @@ INSTANTIATE_TEST_SUITE_P (Reparented, ReparentedWindow,
                                              Reparenting { "IntoAHostsWindowWithSixOtherEditorsFollowed", 6, 1 },
                                              Reparenting { "IntoAWindowInAHostsWindowWithSixOtherEditorsFollowed", 6, 2 }),
                           brolk::test::CaseName());
+
+//==============================================================================
+// A window that JUCE makes inside a host's window, let go while the host hides its window: JUCE
+// would check it for repaints a hundred times a second all the while.
+namespace
+{
+class ParkedWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BROLK_REQUIRE_DISPLAY();
+        ASSERT_TRUE (host.isOpen());
+
+        putOnTheDesktop (hostsWindow, 100);
+        window.addAndMakeVisible (page);
+        page.setBounds (10, 10, 100, 50);
+        putInside (window, hostsWindow);
+        ASSERT_TRUE (host.waitUntilMapped (window));
+        EXPECT_FALSE (watcher.isInHiddenWindow (page));
+
+        watcher.addListener (&listener);
+    }
+
+    void TearDown() override
+    {
+        watcher.removeListener (&listener);
+        window.removeFromDesktop();
+        hostsWindow.removeFromDesktop();
+    }
+
+    brolk::test::HostsXConnection host;
+    juce::Component hostsWindow, window, page;
+    VDQ::ViewableWindows watcher;
+    int told = 0;
+    ToldBy listener { [this] { ++told; } };
+};
+} // namespace
+
+TEST_F (ParkedWindow, GoesOffTheDesktopWhileTheHostsWindowIsHiddenAndComesBackIntoItWithItsStyleAndBounds)
+{
+    const auto style = window.getPeer()->getStyleFlags();
+    const auto bounds = window.getBounds();
+
+    host.map (hostsWindow, false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([this] { return watcher.isInHiddenWindow (page); }, 2000)) << "the unmapping was not seen";
+
+    EXPECT_TRUE (watcher.parkWhileHidden (window));
+    EXPECT_FALSE (window.isOnDesktop()) << "no window, and no check for its repaints";
+    EXPECT_TRUE (watcher.isInHiddenWindow (page)) << "its components are still in a hidden window";
+    EXPECT_TRUE (window.isVisible()) << "JUCE's visibility is the component's own";
+
+    told = 0;
+    host.map (hostsWindow, true);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([this] { return window.isOnDesktop(); }, 2000)) << "not back once it can be seen";
+
+    EXPECT_TRUE (host.liesIn (window, hostsWindow)) << "back in the same window";
+    EXPECT_EQ (window.getPeer()->getStyleFlags(), style);
+    EXPECT_EQ (window.getBounds(), bounds);
+    EXPECT_TRUE (host.waitUntilMapped (window));
+    EXPECT_FALSE (watcher.isInHiddenWindow (page));
+    EXPECT_GE (told, 1) << "the listeners are told, the window back already";
+}
+
+TEST_F (ParkedWindow, StaysWhenItsOwnWindowIsUnmapped)
+{
+    host.map (window, false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([this] { return watcher.isInHiddenWindow (page); }, 2000)) << "the unmapping was not seen";
+
+    // The host will map that very window again.
+    EXPECT_FALSE (watcher.parkWhileHidden (window));
+    EXPECT_TRUE (window.isOnDesktop());
+
+    host.map (window, true);
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([this] { return ! watcher.isInHiddenWindow (page); }, 2000));
+}
+
+TEST (ViewableWindows, LeavesAParkedWindowOffTheDesktopWhenTheHostsWindowGoes)
+{
+    BROLK_REQUIRE_DISPLAY();
+    brolk::test::HostsXConnection host;
+    ASSERT_TRUE (host.isOpen());
+
+    // The host's window is its own, as the host destroys it.
+    auto* hostsWindow = host.makeWindow ({ 100, 100, 200, 150 });
+    juce::Component window, page;
+    window.addAndMakeVisible (page);
+    page.setBounds (10, 10, 100, 50);
+    window.setBounds (0, 0, 200, 150);
+    window.setVisible (true);
+    window.addToDesktop (0, hostsWindow);
+    ASSERT_TRUE (host.waitUntilMapped (window));
+
+    VDQ::ViewableWindows watcher;
+    int told = 0;
+    ToldBy listener ([&told] { ++told; });
+    watcher.addListener (&listener);
+    EXPECT_FALSE (watcher.isInHiddenWindow (page));
+
+    host.map (hostsWindow, false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return watcher.isInHiddenWindow (page); }, 2000)) << "the unmapping was not seen";
+    ASSERT_TRUE (watcher.parkWhileHidden (window));
+
+    // The host destroys its window (and later the view that was in it); then something else
+    // changes, which has the watcher look at every parked window again.
+    host.destroyWindow (hostsWindow);
+    juce::Component other;
+    putOnTheDesktop (other, 400);
+    ASSERT_TRUE (host.waitUntilMapped (other));
+    EXPECT_FALSE (watcher.isInHiddenWindow (other));
+    told = 0;
+    host.map (other, false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&told] { return told > 0; }, 2000));
+
+    EXPECT_FALSE (window.isOnDesktop()) << "into no window";
+    EXPECT_TRUE (watcher.isInHiddenWindow (page));
+
+    watcher.removeListener (&listener);
+    other.removeFromDesktop();
+}

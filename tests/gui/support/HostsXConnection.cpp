@@ -28,12 +28,17 @@ HostsXConnection::~HostsXConnection()
 
 void HostsXConnection::map (juce::Component& component, bool shouldBeMapped)
 {
+    map (component.getPeer()->getNativeHandle(), shouldBeMapped);
+}
+
+void HostsXConnection::map (void* window, bool shouldBeMapped)
+{
     auto* x = static_cast<Display*> (display);
 
     if (shouldBeMapped)
-        XMapWindow (x, windowOf (component));
+        XMapWindow (x, (Window) (juce::pointer_sized_uint) window);
     else
-        XUnmapWindow (x, windowOf (component));
+        XUnmapWindow (x, (Window) (juce::pointer_sized_uint) window);
 
     XSync (x, False);
 }
@@ -53,6 +58,41 @@ bool HostsXConnection::waitUntilMapped (juce::Component& component)
             return XGetWindowAttributes (static_cast<Display*> (display), windowOf (component), &attributes) != 0 && attributes.map_state != IsUnmapped;
         },
         2000);
+}
+
+bool HostsXConnection::liesIn (juce::Component& component, juce::Component& parent)
+{
+    Window root = 0, parentWindow = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (static_cast<Display*> (display), windowOf (component), &root, &parentWindow, &children, &count) == 0)
+        return false;
+
+    if (children != nullptr)
+        XFree (children);
+
+    return parentWindow == windowOf (parent);
+}
+
+void* HostsXConnection::makeWindow (juce::Rectangle<int> bounds)
+{
+    auto* x = static_cast<Display*> (display);
+    const auto screen = DefaultScreen (x);
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    const auto window = XCreateWindow (x, RootWindow (x, screen), bounds.getX(), bounds.getY(), (unsigned int) bounds.getWidth(),
+                                       (unsigned int) bounds.getHeight(), 0, DefaultDepth (x, screen), InputOutput,
+                                       DefaultVisual (x, screen), CWOverrideRedirect, &attributes);
+    XMapWindow (x, window);
+    XSync (x, False);
+    return (void*) (juce::pointer_sized_uint) window;
+}
+
+void HostsXConnection::destroyWindow (void* window)
+{
+    auto* x = static_cast<Display*> (display);
+    XDestroyWindow (x, (Window) (juce::pointer_sized_uint) window);
+    XSync (x, False);
 }
 
 } // namespace brolk::test

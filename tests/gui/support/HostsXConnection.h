@@ -20,6 +20,7 @@ public:
 
     /** Maps or unmaps the component's native window: JUCE's components keep their visibility. */
     void map (juce::Component&, bool shouldBeMapped);
+    void map (void* nativeWindow, bool shouldBeMapped);
 
     /** Puts the component's native window into another's, at its top left corner. */
     void reparent (juce::Component&, juce::Component& newParent);
@@ -27,6 +28,15 @@ public:
     /** Runs JUCE's loop until the server has mapped the component's window (JUCE's requests
         leave with its next turn of the loop); false after two seconds. */
     bool waitUntilMapped (juce::Component&);
+
+    /** Whether the native window around the component's own is the other component's, as the
+        server has it. */
+    bool liesIn (juce::Component&, juce::Component& parent);
+
+    /** A mapped top-level window of the host's own, as a host holds a plug-in's window in; its
+        native handle. */
+    void* makeWindow (juce::Rectangle<int> bounds);
+    void destroyWindow (void* window);
 
 private:
     void* display = nullptr;
