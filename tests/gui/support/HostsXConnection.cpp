@@ -95,4 +95,11 @@ void HostsXConnection::destroyWindow (void* window)
     XSync (x, False);
 }
 
+void HostsXConnection::movePointer (juce::Point<int> onScreen)
+{
+    auto* x = static_cast<Display*> (display);
+    XWarpPointer (x, 0, DefaultRootWindow (x), 0, 0, 0, 0, onScreen.x, onScreen.y);
+    XSync (x, False);
+}
+
 } // namespace brolk::test

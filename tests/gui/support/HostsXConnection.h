@@ -33,6 +33,10 @@ public:
         server has it. */
     bool liesIn (juce::Component&, juce::Component& parent);
 
+    /** Moves the X server's pointer to a point of the screen, as the user does (JUCE hears of
+        it as of the user's moves: entering and leaving its windows). */
+    void movePointer (juce::Point<int> onScreen);
+
     /** A mapped top-level window of the host's own, as a host holds a plug-in's window in; its
         native handle. */
     void* makeWindow (juce::Rectangle<int> bounds);
