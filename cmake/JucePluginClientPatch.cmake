@@ -1,10 +1,12 @@
 # The VST3 module is built from a copy of JUCE's plug-in client module (juce_audio_plugin_client)
 # that carries one small patch (plugin/patches/juce_audio_plugin_client.patch), and with a patched
 # copy of one header of juce_audio_processors that the wrapper includes
-# (plugin/patches/juce_audio_processors_VST3Common.patch); each patch's header says what it mends
-# and why. The copies are made at configure time in the build folder from the installed modules,
-# and only the VST3 wrapper target compiles with them. Nothing else of JUCE changes: the product's
-# library and the hosting side (tests, tools, benchmarks) use JUCE as installed.
+# (plugin/patches/juce_audio_processors_VST3Common.patch); the product's library compiles a
+# patched copy of juce_gui_basics (plugin/patches/juce_gui_basics_repaint_check.patch). Each
+# patch's header says what it mends and why. The copies are made at configure time in the build
+# folder from the installed modules; only the VST3 wrapper target compiles with the first two and
+# only the product's library with the third. The hosting side (tests' hosts, tools, benchmarks)
+# uses JUCE as installed.
 
 # Where the patched copies live: the parent folder of the copied module and of the copied header,
 # searched before the installed modules when the wrapper is compiled. BrolkOptions.cmake quiets
@@ -94,4 +96,32 @@ endfunction()
 # folder that the wrapper target searches first, is the one it sees.
 function(brolk_patch_juce_header module relativeFile patchFile)
     brolk_apply_juce_patch(${module} "${relativeFile}" "${patchFile}")
+endfunction()
+
+# Copies the installed module whole and applies patchFile to the copy. A JUCE module's sources
+# compile inside each target that links it: a target whose property BROLK_PATCHED_<module> is
+# set compiles the copy's, every other target the installed module's.
+function(brolk_patch_juce_module_for_targets module patchFile)
+    set(installed "${JUCE_MODULES_DIR}/${module}")
+
+    file(GLOB_RECURSE files RELATIVE "${installed}" "${installed}/*")
+    brolk_apply_juce_patch(${module} "${files}" "${patchFile}")
+
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    set(chosenSources "")
+
+    foreach(source IN LISTS sources)
+        string(FIND "${source}" "${installed}/" position)
+
+        if(NOT position EQUAL 0)
+            message(FATAL_ERROR "JUCE's ${module} target compiles ${source}, which is not in ${installed}.")
+        endif()
+
+        string(LENGTH "${installed}" length)
+        string(SUBSTRING "${source}" ${length} -1 relative)
+        list(APPEND chosenSources
+            "$<IF:$<BOOL:$<TARGET_PROPERTY:BROLK_PATCHED_${module}>>,${BROLK_PATCHED_JUCE_MODULES_DIR}/${module}${relative},${source}>")
+    endforeach()
+
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "${chosenSources}")
 endfunction()

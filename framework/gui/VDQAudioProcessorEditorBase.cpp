@@ -444,15 +444,6 @@ void VDQAudioProcessorEditorBase::showTooltips (bool shouldShow)
     }
 }
 
-bool VDQAudioProcessorEditorBase::liesInHostsWindow() const
-{
-    // A plug-in's window is made inside a window that its host gives it; a standalone
-    // program's, or a test's, may lie in a window manager's frame, which is no place to go back
-    // into.
-    return processorBase.wrapperType != juce::AudioProcessor::wrapperType_Undefined
-           && processorBase.wrapperType != juce::AudioProcessor::wrapperType_Standalone;
-}
-
 void VDQAudioProcessorEditorBase::windowShownOrHidden (bool shown)
 {
     if (! shown)
@@ -460,11 +451,6 @@ void VDQAudioProcessorEditorBase::windowShownOrHidden (bool shown)
         stopTimer();
         showTooltips (false);
         mainContainer.setVisible (false);
-
-        // JUCE's window would still check itself for repaints a hundred times a second.
-        if (liesInHostsWindow())
-            viewableWindows->parkWhileHidden (*getTopLevelComponent());
-
         return;
     }
 

@@ -32,10 +32,10 @@
     times a second for as long as it exists.
 
     While the editor's window cannot be seen (a host may unmap it, or its own window around
-    it, and keep the editor to show it again) the tick stops, the tooltip window goes, and the content area is hidden, so that nothing in it paints; in a
-    plug-in whose host hid the window around the editor's, the editor's window goes off the
-    desktop too (VDQ::ViewableWindows::parkWhileHidden). When the window can be seen again it
-    is back, the content area is shown and painted whole and the tick runs at once.
+    it, and keep the editor to show it again) the tick stops, the tooltip window goes and the
+    content area is hidden, so that nothing in it paints (and JUCE's window, asked for no
+    repaint, checks for none). When the window can be seen again the content area is shown and
+    painted whole and the tick runs at once.
 
     Message thread only.
 */
@@ -191,11 +191,9 @@ public:
 private:
     void windowShownOrHidden (bool shown);
     void showTooltips (bool shouldShow);
-    bool liesInHostsWindow() const;
 
     int tooltipDelayMs = 100;
 
-    juce::SharedResourcePointer<VDQ::ViewableWindows> viewableWindows;
     VDQ::OnScreenWatcher windowWatcher;
 
     void startMidiLearn (juce::VDQMidiMapping mapping);

@@ -40,16 +40,15 @@ public:
         xcb.disconnect (server);
     }
 
-    /** Whether the window can be seen, and if not, why; it is followed from now on (until it is
-        destroyed). mappedByJuce: JUCE has mapped the window or is about to (its requests may
-        not have reached the server yet). */
-    WindowState stateOf (xcb_window_t window, bool mappedByJuce)
+    /** Follows the window from now on (until it is destroyed). mappedByJuce: JUCE has mapped
+        the window or is about to (its requests may not have reached the server yet). */
+    bool isViewable (xcb_window_t window, bool mappedByJuce)
     {
         if (const auto found = windows.find (window); found != windows.end())
-            return found->second.state();
+            return found->second.isViewable();
 
         if (! reading)
-            return WindowState::viewable;
+            return true;
 
         // The windows around it, up to the root: one round trip a level.
         const auto chain = chainFrom (window);
@@ -60,32 +59,19 @@ public:
         {
             const auto attributes = awaitReply (xcb.getWindowAttributesReply, xcb.getWindowAttributes (server, window));
 
-            if (! attributes)
-            {
-                windows.erase (window);
-                return WindowState::gone;
-            }
-
-            windows[window].mapped = mappedByJuce || attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+            windows[window].mapped = mappedByJuce || ! attributes || attributes->map_state != XCB_MAP_STATE_UNMAPPED;
         }
 
         readWhatLiesAround ({ window });
 
         if (! handleQueuedEvents())
-            return WindowState::viewable;
+            return true;
 
         // Others' changes came with their events; this one's first reading is no change.
         changed = false;
 
         const auto found = windows.find (window);
-        return found != windows.end() ? found->second.state() : WindowState::gone;
-    }
-
-    /** The window that a followed window lies in, below the root (0 for a window of the root). */
-    xcb_window_t parentOf (xcb_window_t window) const
-    {
-        const auto found = windows.find (window);
-        return found != windows.end() && ! found->second.around.empty() ? found->second.around.front() : XCB_NONE;
+        return found == windows.end() || found->second.isViewable();
     }
 
     int getRepliesAwaited() const noexcept { return repliesAwaited; }
@@ -151,10 +137,7 @@ private:
         bool mapped = true;               // the window itself
         bool aroundViewable = true;       // its parent can be seen (or it has none but the root)
 
-        WindowState state() const noexcept
-        {
-            return ! mapped ? WindowState::unmapped : (aroundViewable ? WindowState::viewable : WindowState::inHiddenWindow);
-        }
+        bool isViewable() const noexcept { return mapped && aroundViewable; }
     };
 
     explicit Connection (std::function<void()> onChangeToCall)
@@ -456,8 +439,7 @@ class ViewableWindows::Connection
 {
 public:
     static std::unique_ptr<Connection> open (std::function<void()>) { return nullptr; }
-    WindowState stateOf (void*, bool) { return WindowState::viewable; }
-    void* parentOf (void*) const { return nullptr; }
+    bool isViewable (void*, bool) { return true; }
     int getRepliesAwaited() const noexcept { return 0; }
 };
 
@@ -468,111 +450,30 @@ ViewableWindows::ViewableWindows() = default;
 
 ViewableWindows::~ViewableWindows() = default;
 
-namespace
+bool ViewableWindows::isInHiddenWindow (const juce::Component& component)
 {
-#if JUCE_LINUX || JUCE_BSD
-using NativeWindow = xcb_window_t;
-#else
-using NativeWindow = void*;
-#endif
+    auto* peer = component.getPeer();
 
-NativeWindow windowOf (const juce::ComponentPeer& peer)
-{
-#if JUCE_LINUX || JUCE_BSD
-    return (xcb_window_t) (juce::pointer_sized_uint) peer.getNativeHandle();
-#else
-    return peer.getNativeHandle();
-#endif
-}
-} // namespace
+    if (peer == nullptr)
+        return false;
 
-ViewableWindows::Connection* ViewableWindows::getConnection()
-{
     if (! connectionTried)
     {
         connectionTried = true;
-        connection = Connection::open ([this] { windowsChanged(); });
+        connection = Connection::open ([this] { listeners.call ([] (Listener& l) { l.viewableWindowsChanged(); }); });
     }
 
-    return connection.get();
-}
-
-bool ViewableWindows::isInHiddenWindow (const juce::Component& component)
-{
-    for (const auto& p : parked)
-        if (p.component != nullptr && (p.component == &component || p.component->isParentOf (&component)))
-            return true;
-
-    auto* peer = component.getPeer();
-
-    if (peer == nullptr || getConnection() == nullptr)
+    if (connection == nullptr)
         return false;
 
     // JUCE maps the window of a visible component.
-    const auto state = connection->stateOf (windowOf (*peer), peer->getComponent().isVisible());
-    return state == WindowState::unmapped || state == WindowState::inHiddenWindow;
-}
+    const auto mappedByJuce = peer->getComponent().isVisible();
 
-bool ViewableWindows::parkWhileHidden (juce::Component& onDesktop)
-{
-    auto* peer = juce::ComponentPeer::getPeerFor (&onDesktop);
-
-    if (peer == nullptr || getConnection() == nullptr)
-        return false;
-
-    const auto window = windowOf (*peer);
-    const auto isHidden = [&] { return connection->stateOf (window, onDesktop.isVisible()) == WindowState::inHiddenWindow; };
-
-    // A window that its owner unmapped itself is left for its owner to map again.
-    if (! isHidden())
-        return false;
-
-    const auto parent = connection->parentOf (window);
-
-    if (parent == NativeWindow {})
-        return false;
-
-    // The window it goes back into is followed from now on (its own window, followed until
-    // now, goes): its state as the server has it now, and each change after.
-    if (connection->stateOf (parent, false) == WindowState::viewable || ! isHidden())
-        return false;
-
-    parked.push_back ({ &onDesktop, peer->getStyleFlags(), (void*) (juce::pointer_sized_uint) parent });
-    onDesktop.removeFromDesktop();
-    return true;
-}
-
-void ViewableWindows::windowsChanged()
-{
-    // Back on the desktop first, so that the listeners find the windows as they are now. Taken
-    // out of the list before: a component put back on the desktop is told of it, and may ask
-    // again at once.
-    std::vector<Parked> shown;
-
-    for (auto it = parked.begin(); it != parked.end();)
-    {
-        const auto state = it->component != nullptr ? connection->stateOf ((NativeWindow) (juce::pointer_sized_uint) it->parent, false)
-                                                    : WindowState::gone;
-
-        if (it->component == nullptr || state == WindowState::viewable)
-        {
-            if (it->component != nullptr)
-                shown.push_back (*it);
-
-            it = parked.erase (it);
-        }
-        else
-        {
-            // A parent that is gone keeps it parked: the host takes the editor down with it.
-            ++it;
-        }
-    }
-
-    for (auto& p : shown)
-        if (p.component != nullptr)
-            p.component->addToDesktop (p.styleFlags, p.parent);
-
-    listeners.call ([] (Listener& l) { l.viewableWindowsChanged(); });
+#if JUCE_LINUX || JUCE_BSD
+    return ! connection->isViewable ((xcb_window_t) (juce::pointer_sized_uint) peer->getNativeHandle(), mappedByJuce);
+#else
+    return ! connection->isViewable (peer->getNativeHandle(), mappedByJuce);
+#endif
 }
 
 void ViewableWindows::addListener (Listener* listener)

@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
-#include <vector>
 
 namespace VDQ
 {
@@ -23,10 +22,6 @@ namespace VDQ
     Where there is no X display (or no X library), every window counts as one that can be
     seen.
 
-    It can also let a window go while it cannot be seen (parkWhileHidden): JUCE checks each of
-    its windows for repaints a hundred times a second for as long as the window exists, seen or
-    not, and wakes the thread that serves it each time.
-
     Shared by all its users (juce::SharedResourcePointer); it opens its connection when first
     asked about a component on the desktop and closes it when its last user goes. Message
     thread only: the events are read on the message thread, from the event loop.
@@ -38,18 +33,9 @@ public:
     ~ViewableWindows();
 
     /** True while the component lies in a native window that cannot be seen: an unmapped
-        window, or one inside an unmapped window, or a window parked by parkWhileHidden. A
-        component on no desktop (and not parked) lies in no window and is not in a hidden one. */
+        window, or one inside an unmapped window. A component on no desktop lies in no window
+        and is not in a hidden one. */
     bool isInHiddenWindow (const juce::Component&);
-
-    /** For a component on the desktop whose native window lies in a window of another program,
-        as a plug-in's editor lies in its host's: when the window around its own cannot be
-        seen, the component goes off the desktop (its peer and its native window go with it)
-        until that window can be seen again, and then back into it, with the same style. Its
-        components count as in a hidden window meanwhile. A window that is unmapped itself is
-        left as it is, for its owner to map it again. A component whose parent window is
-        destroyed stays off the desktop. True when the component went off the desktop. */
-    bool parkWhileHidden (juce::Component& onDesktop);
 
     class Listener
     {
@@ -71,28 +57,8 @@ public:
 private:
     class Connection;
 
-    enum class WindowState
-    {
-        viewable,
-        unmapped,       // the window itself
-        inHiddenWindow, // mapped, in a window that cannot be seen
-        gone
-    };
-
-    /** A component taken off the desktop, and the window it goes back into. */
-    struct Parked
-    {
-        juce::Component::SafePointer<juce::Component> component;
-        int styleFlags;
-        void* parent;
-    };
-
-    Connection* getConnection();
-    void windowsChanged();
-
     std::unique_ptr<Connection> connection;
     bool connectionTried = false;
-    std::vector<Parked> parked;
     juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewableWindows)

@@ -1,9 +1,9 @@
 // The built module's editor in a window that the host hides without closing it, as Ardour does
 // when the user closes a plug-in's window: it unmaps its own window around the editor's (or the
 // editor's window itself) and keeps the view to show it again. A window that cannot be seen
-// draws nothing until it is mapped again; then the editor is as it was, at its size and on its
-// page, and draws and animates again, however often it was hidden, in each of several
-// instances. It needs an X display (run under xvfb-run -a).
+// draws nothing until it is mapped again; then the editor is as it was, in the same window, at its
+// size and on its page, and draws and animates again, however often it was hidden, in each of
+// several instances. It needs an X display (run under xvfb-run -a).
 
 #include "DirectVst3Host.h"
 #include "support/TestNames.h"
@@ -362,6 +362,7 @@ TEST_P (Vst3HiddenEditorShownAgain, DrawsAndAnimatesAgainAtItsSizeOnItsPageEachT
         std::unique_ptr<OpenEditor> editor;
         juce::Rectangle<int> size, comparedArea;
         std::vector<unsigned long> page;
+        unsigned long window = 0;
     };
 
     std::vector<Shown> shown ((size_t) GetParam().instances);
@@ -386,6 +387,7 @@ TEST_P (Vst3HiddenEditorShownAgain, DrawsAndAnimatesAgainAtItsSizeOnItsPageEachT
     {
         auto& editor = *shown[i].editor;
         shown[i].size = editor.getViewSize();
+        shown[i].window = editor.getViewWindow();
         ASSERT_EQ (shown[i].size, miniExpanded) << "opened at \"Mini\", expanded";
 
         auto& area = shown[i].comparedArea;
@@ -447,6 +449,10 @@ TEST_P (Vst3HiddenEditorShownAgain, DrawsAndAnimatesAgainAtItsSizeOnItsPageEachT
             auto& editor = *shown[i].editor;
             const auto viewWindow = editor.getViewWindow();
             ASSERT_NE (viewWindow, 0u) << "no window in the host's";
+
+            // A host may hold it: GTK's socket (Ardour's plug-in windows) ends with the window in
+            // it, and shows nothing more.
+            EXPECT_EQ (viewWindow, shown[i].window) << "the module's window in the host's is another";
 
             EXPECT_EQ (editor.getViewSize(), shown[i].size) << "the view's size";
             EXPECT_EQ (windowSize (session, viewWindow), shown[i].size) << "the window's size";

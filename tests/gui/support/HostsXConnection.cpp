@@ -60,20 +60,6 @@ bool HostsXConnection::waitUntilMapped (juce::Component& component)
         2000);
 }
 
-bool HostsXConnection::liesIn (juce::Component& component, juce::Component& parent)
-{
-    Window root = 0, parentWindow = 0, *children = nullptr;
-    unsigned int count = 0;
-
-    if (XQueryTree (static_cast<Display*> (display), windowOf (component), &root, &parentWindow, &children, &count) == 0)
-        return false;
-
-    if (children != nullptr)
-        XFree (children);
-
-    return parentWindow == windowOf (parent);
-}
-
 void* HostsXConnection::makeWindow (juce::Rectangle<int> bounds)
 {
     auto* x = static_cast<Display*> (display);

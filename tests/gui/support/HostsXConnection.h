@@ -29,10 +29,6 @@ public:
         leave with its next turn of the loop); false after two seconds. */
     bool waitUntilMapped (juce::Component&);
 
-    /** Whether the native window around the component's own is the other component's, as the
-        server has it. */
-    bool liesIn (juce::Component&, juce::Component& parent);
-
     /** Moves the X server's pointer to a point of the screen, as the user does (JUCE hears of
         it as of the user's moves: entering and leaving its windows). */
     void movePointer (juce::Point<int> onScreen);
