@@ -109,7 +109,7 @@ RemakeEnvelopesComponent::~RemakeEnvelopesComponent()
         for (auto* control : getControls ((Envelope) e))
         {
             control->setLookAndFeel (nullptr);
-            control->getValueEditor().setLookAndFeel (nullptr);
+            control->setValueEditorLookAndFeel (nullptr);
         }
     }
 

@@ -115,7 +115,7 @@ RemakeSampleComponent::~RemakeSampleComponent()
     for (auto* slider : { &pitchFader, &startKnob, &lengthKnob, &inKnob, &outKnob, &loopKnob, &glideKnob })
     {
         slider->setLookAndFeel (nullptr);
-        slider->getValueEditor().setLookAndFeel (nullptr);
+        slider->setValueEditorLookAndFeel (nullptr);
     }
 }
 

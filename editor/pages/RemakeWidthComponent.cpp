@@ -70,7 +70,7 @@ RemakeWidthComponent::~RemakeWidthComponent()
     for (auto* knob : { &widthKnob, &toneKnob })
     {
         knob->setLookAndFeel (nullptr);
-        knob->getValueEditor().setLookAndFeel (nullptr);
+        knob->setValueEditorLookAndFeel (nullptr);
     }
 
     for (auto* button : { &mode1Button, &mode2Button, &mode3Button })

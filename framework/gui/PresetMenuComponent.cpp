@@ -100,7 +100,9 @@ void PresetSelectionComponent::labelTextChanged (juce::Label* label)
 
 //==============================================================================
 PresetMenuComponent::PresetMenuComponent (juce::PreseteableProcessor* processorToUse, juce::PresetManagerModel& modelToUse)
-    : model (modelToUse), processor (processorToUse)
+    : model (modelToUse),
+      processor (processorToUse),
+      onScreen (*this, [this] (bool inWindow) { shownOrHidden (inWindow); })
 {
     model.addListener (this);
 
@@ -127,6 +129,17 @@ PresetMenuComponent::PresetMenuComponent (juce::PreseteableProcessor* processorT
     rebuildMenu();
     setDebugColour (juce::Colour (0xff5f9ea0));
     selectionBar->setPresetName (model.getCurrentPresetFile().getFileNameWithoutExtension());
+    updateModifiedState();
+}
+
+void PresetMenuComponent::shownOrHidden (bool inWindow)
+{
+    if (! inWindow)
+    {
+        stopTimer();
+        return;
+    }
+
     updateModifiedState();
     startTimer (timerIntervalMs);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnScreenWatcher.h"
 #include "PresetMenuSupport.h"
 #include "VDQButtons.h"
 #include "VDQComponentBase.h"
@@ -68,6 +69,10 @@ private:
     current one, and nothing is answered once this component is gone. Names typed into a
     dialog pass the preset model's checks before anything is written; every refusal and every
     failed write is reported with a warning that says why.
+
+    The bar looks every 33 ms whether the preset is modified, while it lies in a window that
+    can be seen (VDQ::OnScreenWatcher): elsewhere it shows nothing, and its timer would only
+    wake the message thread; it looks at once when it comes into view.
 
     Message thread only; a preset change reported on another thread is handed to the message
     thread.
@@ -214,6 +219,9 @@ private:
     void overwritePreset (const juce::File& file);
     juce::LookAndFeel* dialogLook() const noexcept;
     juce::LookAndFeel* comboLook() const noexcept;
+    void shownOrHidden (bool inWindow);
+
+    VDQ::OnScreenWatcher onScreen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetMenuComponent)
 };

@@ -60,7 +60,6 @@ VDQAudioProcessorEditorBase::VDQAudioProcessorEditorBase (VDQAudioProcessorBase&
     scaleBox.setLookAndFeel (&popupMenuLookAndFeel);
     scaleBox.onChange = [this] { setScaleById (scaleBox.getSelectedId()); };
 
-    showTooltips (true);
     startTimer (tickIntervalMs);
 }
 
@@ -418,6 +417,9 @@ void VDQAudioProcessorEditorBase::resized()
 
 void VDQAudioProcessorEditorBase::timerCallback()
 {
+    // Only under the pointer can a tooltip show: elsewhere, the tooltip window would only keep
+    // JUCE asking the X server where the pointer is.
+    showTooltips (isMouseOverOrDragging (true));
     editorTick();
 }
 
@@ -458,22 +460,17 @@ void VDQAudioProcessorEditorBase::closeWindows()
 
 void VDQAudioProcessorEditorBase::windowShownOrHidden (bool shown)
 {
-    // The preset menu lies in no parent (a product may show it elsewhere): it follows the
-    // editor's window.
     if (! shown)
     {
         closeWindows();
         stopTimer();
-        presetMenu.stopTimer();
         showTooltips (false);
         mainContainer.setVisible (false);
         return;
     }
 
     mainContainer.setVisible (true);
-    showTooltips (true);
-    presetMenu.updateModifiedState();
-    presetMenu.startTimer (PresetMenuComponent::timerIntervalMs);
+    showTooltips (isMouseOverOrDragging (true));
     editorTick();
     startTimer (tickIntervalMs);
 }

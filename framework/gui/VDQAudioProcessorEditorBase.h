@@ -27,11 +27,15 @@
     Construction leaves the editor at 0 x 0: the product adds its scale options and calls
     setScaleById before it lays anything out.
 
+    The tooltip window exists while the pointer is over the editor (the tick looks): its
+    timers, and JUCE's desktop on its behalf, ask the X server where the pointer is several
+    times a second for as long as it exists.
+
     While the editor's window cannot be seen (a host may unmap it, or its own window around
-    it, and keep the editor to show it again) the tick and the preset menu's timer stop, the
-    tooltip window (whose timers watch the mouse) goes, and the content area is hidden, so that
-    nothing in it paints; when the window can be seen again the content area is shown and
-    painted whole, the tooltip window comes back and the tick runs at once.
+    it, and keep the editor to show it again) the tick stops, the tooltip window goes and the
+    content area is hidden, so that nothing in it paints (and JUCE's window, asked for no
+    repaint, checks for none). When the window can be seen again the content area is shown and
+    painted whole and the tick runs at once.
 
     The windows it opened through the dialog service (menus, alerts, messages, file choosers;
     see closeWindows) close, unanswered, when its window cannot be seen any more and when it
@@ -187,8 +191,8 @@ public:
     bool useCustomHintFont = false;
     juce::Font hintFont;
 
-    /** The editor's tooltips: a child of the editor, not opaque; none while the editor's window
-        cannot be seen. */
+    /** The editor's tooltips: a child of the editor, not opaque; none while the pointer is
+        elsewhere or the editor's window cannot be seen. */
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     /** How long the mouse rests on a control before its tooltip shows (100 ms at first). */

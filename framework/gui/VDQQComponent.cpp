@@ -39,7 +39,7 @@ QComponent::~QComponent()
 {
     slider.removeMouseListener (this);
     slider.setLookAndFeel (nullptr);
-    slider.getValueEditor().setLookAndFeel (nullptr);
+    slider.setValueEditorLookAndFeel (nullptr);
 }
 
 void QComponent::setInverted (bool shouldBeInverted)

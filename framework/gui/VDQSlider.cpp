@@ -109,7 +109,6 @@ void VDQSlider::PopupDisplayComponent::timerCallback()
 VDQSlider::VDQSlider()
     : juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxLeft)
 {
-    createValueEditor();
     setWantsKeyboardFocus (true);
     juce::Slider::setMouseDragSensitivity (initialDragSensitivity);
     setVelocityModeParameters (1.0, 1, 0.0, false);
@@ -123,40 +122,35 @@ VDQSlider::~VDQSlider()
     if (listeningToFocus)
         juce::Desktop::getInstance().removeFocusChangeListener (this);
 
-    valueEditor->removeListener (this);
+    if (valueEditor != nullptr)
+        valueEditor->removeListener (this);
 }
-
-namespace
-{
-/** The slider's value editor. JUCE's caret blinks on a timer of its own for as long as it
-    exists, whether or not its editor can be seen or has the focus, and every slider owns an
-    editor: an idle window of knobs, open or hidden by its host, would run over a hundred caret
-    blinks a second that no one sees. So the caret exists only while the editor is open for
-    typing. */
-class ValueEditor : public juce::TextEditor
-{
-public:
-    ValueEditor()
-    {
-        setCaretVisible (false);
-    }
-
-    void visibilityChanged() override
-    {
-        juce::TextEditor::visibilityChanged();
-        setCaretVisible (isVisible());
-    }
-};
-} // namespace
 
 void VDQSlider::createValueEditor()
 {
-    valueEditor = std::make_unique<ValueEditor>();
-    addChildComponent (*valueEditor);
+    valueEditor = std::make_unique<juce::TextEditor>();
     valueEditor->addListener (this);
     valueEditor->setSelectAllWhenFocused (true);
     valueEditor->setInputRestrictions (0, "+-.0123456789");
-    valueEditor->setSize (40, 28);
+    applyValueEditorStyle();
+
+    auto* parent = valueEditorStyle.parent != nullptr ? valueEditorStyle.parent.getComponent() : this;
+    parent->addChildComponent (*valueEditor);
+}
+
+void VDQSlider::applyValueEditorStyle()
+{
+    valueEditor->setSize (valueEditorStyle.width, valueEditorStyle.height);
+    valueEditor->setLookAndFeel (valueEditorStyle.lookAndFeel.get());
+
+    if (valueEditorStyle.font.has_value())
+    {
+        valueEditor->setFont (*valueEditorStyle.font);
+        valueEditor->applyFontToAllText (*valueEditorStyle.font);
+    }
+
+    if (valueEditorStyle.justification.has_value())
+        valueEditor->setJustification (*valueEditorStyle.justification);
 }
 
 void VDQSlider::setUp (VDQSlider& slider, juce::Component* parent, juce::LookAndFeel* lookAndFeel, juce::Slider::SliderStyle style)
@@ -170,23 +164,31 @@ void VDQSlider::setUp (VDQSlider& slider, juce::Component* parent, juce::LookAnd
     slider.setLookAndFeel (lookAndFeel);
 
     if (parent != nullptr)
-        parent->addChildComponent (*slider.valueEditor);
+        slider.valueEditorStyle.parent = parent;
 
-    slider.valueEditor->setLookAndFeel (&slider.getLookAndFeel());
+    slider.valueEditorStyle.lookAndFeel = &slider.getLookAndFeel();
 }
 
 void VDQSlider::setValueEditorStyle (int width, int height, float fontHeight, juce::Justification justification)
 {
-    valueEditor->setSize (width, height);
+    valueEditorStyle.width = width;
+    valueEditorStyle.height = height;
 
     if (fontHeight != -1.0f)
-    {
-        const juce::Font font (fontHeight);
-        valueEditor->setFont (font);
-        valueEditor->applyFontToAllText (font);
-    }
+        valueEditorStyle.font = juce::Font (fontHeight);
 
-    valueEditor->setJustification (justification);
+    valueEditorStyle.justification = justification;
+
+    if (valueEditor != nullptr)
+        applyValueEditorStyle();
+}
+
+void VDQSlider::setValueEditorLookAndFeel (juce::LookAndFeel* look)
+{
+    valueEditorStyle.lookAndFeel = look;
+
+    if (valueEditor != nullptr)
+        valueEditor->setLookAndFeel (look);
 }
 
 void VDQSlider::setSpecialValueText (float value, const juce::String& text)
@@ -221,7 +223,7 @@ double VDQSlider::getShownValue()
 
 void VDQSlider::showValuePopup()
 {
-    if (valueEditor->isVisible() || popup != nullptr || ! isEnabled())
+    if (valueEditor != nullptr || popup != nullptr || ! isEnabled())
         return;
 
     popup = std::make_unique<PopupDisplayComponent> (*this);
@@ -624,7 +626,7 @@ void VDQSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
 {
     juce::Slider::mouseWheelMove (e, wheel);
 
-    if (valueEditor->isVisible())
+    if (valueEditor != nullptr)
         hideValueEditor();
 }
 
@@ -688,6 +690,9 @@ juce::String VDQSlider::getTextFromValue (double value)
 //==============================================================================
 void VDQSlider::showValueEditor (const juce::MouseEvent& e)
 {
+    if (valueEditor == nullptr)
+        createValueEditor();
+
     auto* editorParent = valueEditor->getParentComponent();
     auto area = getBounds();
 
@@ -739,13 +744,14 @@ void VDQSlider::showValueEditor (const juce::MouseEvent& e)
 
 void VDQSlider::hideValueEditor()
 {
-    valueEditor->setVisible (false);
-
     if (listeningToFocus)
     {
         juce::Desktop::getInstance().removeFocusChangeListener (this);
         listeningToFocus = false;
     }
+
+    // Also from the editor's own callbacks, which JUCE lets delete it (as its label does).
+    valueEditor.reset();
 }
 
 void VDQSlider::textEditorReturnKeyPressed (juce::TextEditor& editor)
@@ -777,7 +783,7 @@ void VDQSlider::textEditorEscapeKeyPressed (juce::TextEditor&)
 
 void VDQSlider::textEditorFocusLost (juce::TextEditor&)
 {
-    if (! valueEditor->isVisible())
+    if (valueEditor == nullptr)
         return;
 
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -789,7 +795,7 @@ void VDQSlider::textEditorFocusLost (juce::TextEditor&)
 void VDQSlider::globalFocusChanged (juce::Component* focusedComponent)
 {
     // The editor's own focus (which it takes when it opens) must not close it.
-    if (valueEditor->isVisible() && focusedComponent != valueEditor.get() && ! valueEditor->isParentOf (focusedComponent))
+    if (valueEditor != nullptr && focusedComponent != valueEditor.get() && ! valueEditor->isParentOf (focusedComponent))
         hideValueEditor();
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** A control bound to a host parameter: the editor asks it for the parameter under the mouse
     (the host's query) and for the target of MIDI learn. */
@@ -138,11 +139,15 @@ public:
     //==============================================================================
     /** The common set-up: child of the parent (when given), the style, JUCE's own popup on
         drag and hover with a 2000 ms timeout, no text box, the look-and-feel; the value editor
-        moves to the parent and takes the slider's look. */
+        opens in the parent and takes the slider's look. */
     static void setUp (VDQSlider& slider, juce::Component* parent, juce::LookAndFeel* lookAndFeel,
                        juce::Slider::SliderStyle style);
 
+    /** The value editor's size, font height (-1: JUCE's) and justification. */
     void setValueEditorStyle (int width, int height, float fontHeight, juce::Justification justification);
+
+    /** The value editor's look-and-feel (null: its parent's). */
+    void setValueEditorLookAndFeel (juce::LookAndFeel* look);
     void setSpecialValueText (float value, const juce::String& text);
 
     juce::AudioProcessorParameter* getParameter() override { return parameter; }
@@ -165,9 +170,17 @@ public:
         changes inside a begin/end gesture. */
     void setValueAsGesture (double newValue);
 
+    /** Opens the value editor over the slider with the value's text, selected, and the
+        keyboard focus. */
     void showValueEditor (const juce::MouseEvent& e);
     void hideValueEditor();
-    juce::TextEditor& getValueEditor() noexcept { return *valueEditor; }
+
+    /** The text editor in which a value is typed, while one is; null otherwise. JUCE's text
+        editor blinks its caret on a timer of its own and watches the mouse through the desktop
+        (whose timer then asks the X server for the pointer ten to fifty times a second) for as
+        long as it exists, seen or not: a window of knobs, open or hidden by its host, would run
+        both for every knob. So the editor exists only while a value is typed. */
+    juce::TextEditor* getValueEditor() const noexcept { return valueEditor.get(); }
 
     /** Sets the pixels for the full range; during a drag the drag continues from the present
         point and value at the new rate. */
@@ -230,7 +243,6 @@ public:
     int fineDragSensitivity = 1000;
     float fineDragFactor = 0.0f;
     float normalDragSensitivity = 100.0f;
-    std::unique_ptr<juce::TextEditor> valueEditor;
     bool doubleClickEditsValue = true;
     ContextualHelpManager* hintManager = nullptr;
     int popupPlacement = juce::BubbleComponent::above;
@@ -272,7 +284,18 @@ protected:
     double getShownValue();
 
 private:
+    /** What the value editor is made with when it opens. */
+    struct ValueEditorStyle
+    {
+        juce::Component::SafePointer<juce::Component> parent; // null: the slider
+        juce::WeakReference<juce::LookAndFeel> lookAndFeel;   // null: the parent's
+        int width = 40, height = 28;
+        std::optional<juce::Font> font;
+        std::optional<juce::Justification> justification;
+    };
+
     void createValueEditor();
+    void applyValueEditorStyle();
     void updateHoveredThumb (const juce::MouseEvent&);
     bool usesDragSensitivity() const;
     float getDragDistance (juce::Point<float> from, juce::Point<float> to) const;
@@ -287,6 +310,8 @@ private:
     double dragStartProportion = 0.0;
     bool pressSkipsDrag = false;
     bool listeningToFocus = false;
+    ValueEditorStyle valueEditorStyle;
+    std::unique_ptr<juce::TextEditor> valueEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VDQSlider)
 };

@@ -27,7 +27,7 @@ VDQTempoBoxComponent::VDQTempoBoxComponent()
 VDQTempoBoxComponent::~VDQTempoBoxComponent()
 {
     knob.setLookAndFeel (nullptr);
-    knob.getValueEditor().setLookAndFeel (nullptr);
+    knob.setValueEditorLookAndFeel (nullptr);
 }
 
 void VDQTempoBoxComponent::knobChanged()

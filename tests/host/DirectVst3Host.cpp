@@ -574,6 +574,44 @@ void OpenEditor::setMapped (bool shouldBeMapped)
     XSync (session.get(), False);
 }
 
+unsigned long OpenEditor::getViewWindow() const
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+
+    if (window != 0 && XQueryTree (session.get(), window, &root, &parent, &children, &count) != 0 && children != nullptr)
+    {
+        found = count > 0 ? children[0] : 0;
+        XFree (children);
+    }
+
+    return found;
+}
+
+void OpenEditor::setViewWindowMapped (bool shouldBeMapped)
+{
+    if (const auto viewWindow = getViewWindow())
+    {
+        if (shouldBeMapped)
+            XMapWindow (session.get(), viewWindow);
+        else
+            XUnmapWindow (session.get(), viewWindow);
+
+        XSync (session.get(), False);
+    }
+}
+
+juce::Rectangle<int> OpenEditor::getViewSize() const
+{
+    Steinberg::ViewRect rect {};
+
+    if (view == nullptr || view->getSize (&rect) != kResultOk)
+        return {};
+
+    return { rect.getWidth(), rect.getHeight() };
+}
+
 juce::Rectangle<int> OpenEditor::getScreenBounds() const
 {
     return { position.x, position.y, size.getWidth(), size.getHeight() };

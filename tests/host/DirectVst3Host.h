@@ -245,6 +245,16 @@ public:
         window without closing it (Ardour) does. */
     void setMapped (bool shouldBeMapped);
 
+    /** The native window that the module made for the view inside the host's window, as the
+        X server has it now (0 while there is none). */
+    unsigned long getViewWindow() const;
+
+    /** Maps or unmaps the module's own window inside the host's, as a host may hide the view. */
+    void setViewWindowMapped (bool shouldBeMapped);
+
+    /** The view's size as the view gives it (IPlugView::getSize). */
+    juce::Rectangle<int> getViewSize() const;
+
     /** The view's place on the screen. */
     juce::Rectangle<int> getScreenBounds() const;
 

@@ -55,7 +55,7 @@ TEST_P (FaceKnob, ADoubleClickResetsItToTheParametersDefault)
     knob.mouseDoubleClick (brolk::test::mouseEvent (knob, knob.getLocalBounds().getCentre().toFloat(), brolk::test::leftButton(), {}, 2));
 
     EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-4);
-    EXPECT_FALSE (knob.getValueEditor().isVisible()) << "no text editor on a double-click";
+    EXPECT_EQ (knob.getValueEditor(), nullptr) << "no text editor on a double-click";
 }
 
 // clang-format off

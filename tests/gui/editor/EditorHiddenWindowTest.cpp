@@ -2,6 +2,7 @@
 // the editor's, or the editor's window itself, and keeps the view to show it again later.
 
 #include "EditorFixture.h"
+#include "support/HostsXConnection.h"
 
 #include "engine/ParameterLayout.h"
 
@@ -35,13 +36,15 @@ protected:
         auto& editor = open();
         editor.root.editPanel.selectTab (halvorand::gui::RemakeEditComponent::filterTab);
 
-        host.setBounds (50, 50, editor.getWidth(), editor.getHeight());
-        host.addToDesktop (0);
-        host.setVisible (true);
+        hostsWindow = hostsConnection.makeWindow ({ 50, 50, editor.getWidth(), editor.getHeight() });
         editor.setVisible (true);
-        editor.addToDesktop (0, host.getPeer()->getNativeHandle());
+        editor.addToDesktop (0, hostsWindow);
 
         ASSERT_TRUE (brolk::test::runMessageLoopUntil ([this] { return responseViewTicks(); }, 2000));
+
+        // The user's pointer rests on it: it shows tooltips.
+        hostsConnection.movePointer (editor.getScreenBounds().getCentre());
+        ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.tooltipWindow != nullptr; }, 2000));
     }
 
     void TearDown() override
@@ -49,14 +52,15 @@ protected:
         if (current != nullptr)
             current->removeFromDesktop();
 
-        host.removeFromDesktop();
+        if (hostsWindow != nullptr)
+            hostsConnection.destroyWindow (hostsWindow);
     }
 
-    /** Unmaps or maps the window as the host does: JUCE's components keep their visibility. */
+    /** Unmaps or maps the window as the host does, on a connection of its own: JUCE's
+        components keep their visibility. */
     void map (bool shouldBeMapped)
     {
-        auto& unmapped = GetParam().hostsWindow ? host : static_cast<juce::Component&> (*current);
-        unmapped.getPeer()->setVisible (shouldBeMapped);
+        hostsConnection.map (GetParam().hostsWindow ? hostsWindow : current->getPeer()->getNativeHandle(), shouldBeMapped);
     }
 
     bool responseViewTicks() const
@@ -71,13 +75,15 @@ protected:
     {
         auto& editor = *current;
         return { { "tick", editor.isTimerRunning() },
-                 { "preset menu", editor.presetMenu.isTimerRunning() },
                  { "speaker", editor.root.mainFace.speaker.isTimerRunning() },
-                 { "tooltips", editor.tooltipWindow != nullptr },
                  { "response view", responseViewTicks() } };
     }
 
-    juce::Component host;
+    brolk::test::HostsXConnection hostsConnection;
+    void* hostsWindow = nullptr; // the host's own, not JUCE's
+
+    /** On the screen, beside the host's window ("Medium", 960 x 802, at 50, 50). */
+    const juce::Point<int> awayFromTheEditor { 1200, 950 };
 };
 } // namespace
 
@@ -93,6 +99,8 @@ TEST_P (HiddenEditor, RunsNoTimerAndPaintsNothingUntilItsWindowIsMappedAgainAndT
 
     for (const auto& [name, running] : timers())
         EXPECT_FALSE (running) << name;
+
+    EXPECT_EQ (editor.tooltipWindow, nullptr) << "the tooltips' timers watch the pointer";
 
     // While it is hidden the host plays a note, loads a sample and automates the loop from its
     // own thread.
@@ -122,6 +130,22 @@ TEST_P (HiddenEditor, RunsNoTimerAndPaintsNothingUntilItsWindowIsMappedAgainAndT
     EXPECT_EQ (samplePage.waveformView.loopPosition, loopNow);
     EXPECT_EQ (editor.root.mainFace.speaker.level.load(), 0.0f) << "no flash for a note long past";
     EXPECT_TRUE (recorder.areas.containsRectangle (editor.getLocalBounds())) << "the whole window is painted again";
+
+    // The tooltips, under the pointer, by the tick that finds it there (JUCE hears of the
+    // pointer on its own connection, maybe after the mapping).
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.tooltipWindow != nullptr; }, 1000));
+}
+
+TEST_P (HiddenEditor, TheFrameworksPresetMenuWhichLiesInNoWindowRunsNoTimerOpenOrHidden)
+{
+    auto& editor = *current;
+    EXPECT_FALSE (editor.presetMenu.isTimerRunning()) << "the open editor";
+
+    map (false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isTimerRunning(); }, 2000));
+    map (true);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.isTimerRunning(); }, 2000));
+    EXPECT_FALSE (editor.presetMenu.isTimerRunning()) << "the editor shown again";
 }
 
 TEST_P (HiddenEditor, RunsNoCaretAndNoProgressBarWhileNothingIsTypedOpenOrHidden)
@@ -138,6 +162,37 @@ TEST_P (HiddenEditor, RunsNoCaretAndNoProgressBarWhileNothingIsTypedOpenOrHidden
     map (true);
     ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.isTimerRunning(); }, 2000));
     EXPECT_EQ (widgetTimers(), "") << "the editor shown again";
+}
+
+TEST_P (HiddenEditor, NothingWatchesTheMouseThroughTheDesktopWhileThePointerIsElsewhereOrTheWindowHidden)
+{
+    auto& editor = *current;
+    const auto watchers = [&editor] { return brolk::test::findDesktopMouseWatchers (editor).joinIntoString ("\n"); };
+    const auto whenShown = [&watchers] (const juce::String& expected) {
+        return brolk::test::runMessageLoopUntil ([&] { return watchers() == expected; }, 1000);
+    };
+    const juce::String tooltips = "a tooltip window in VornalisHalvorandAudioProcessorEditor";
+
+    // The knobs' value editors exist only while a value is typed (in this product, never).
+    EXPECT_TRUE (whenShown (tooltips)) << "the open editor under the pointer:\n"
+                                       << watchers();
+
+    hostsConnection.movePointer (awayFromTheEditor);
+    EXPECT_TRUE (whenShown ({})) << "the pointer elsewhere:\n"
+                                 << watchers();
+
+    hostsConnection.movePointer (editor.getScreenBounds().getCentre());
+    EXPECT_TRUE (whenShown (tooltips)) << "the pointer back:\n"
+                                       << watchers();
+
+    map (false);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isTimerRunning(); }, 2000));
+    EXPECT_EQ (watchers(), "") << "the hidden editor";
+
+    map (true);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.isTimerRunning(); }, 2000));
+    EXPECT_TRUE (whenShown (tooltips)) << "the editor shown again, under the pointer:\n"
+                                       << watchers();
 }
 
 TEST_P (HiddenEditor, TheCalibrationBarRunsOnlyWhileItsOverlayShowsInAWindowThatCanBeSeen)

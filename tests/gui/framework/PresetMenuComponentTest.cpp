@@ -181,6 +181,14 @@ TEST_F (PresetMenuFixture, ThePreviousAndNextArrowsOfTheBarStep)
 //==============================================================================
 TEST_F (PresetMenuFixture, TheBarShowsTheCurrentNameInItalicsWhileThePresetIsModified)
 {
+    BROLK_REQUIRE_DISPLAY();
+    juce::Component window;
+    window.setBounds (100, 100, 400, 60);
+    menu->setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (*menu);
+    window.setVisible (true);
+    window.addToDesktop (0);
+
     model.loadPreset (leadA, false);
     EXPECT_EQ (shownName(), "Lead A");
     EXPECT_EQ (menu->selectionBar->nameLabel.getTooltip(), "Lead A");
@@ -196,6 +204,40 @@ TEST_F (PresetMenuFixture, TheBarShowsTheCurrentNameInItalicsWhileThePresetIsMod
     model.loadPreset (bassA, false);
     EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&] { return ! italic(); }, 1000));
     EXPECT_EQ (shownName(), "Bass A");
+
+    window.removeFromDesktop();
+}
+
+TEST_F (PresetMenuFixture, LooksWhetherThePresetIsModifiedOnlyWhileItLiesInAWindow)
+{
+    BROLK_REQUIRE_DISPLAY();
+    auto italic = [this] { return menu->selectionBar->nameLabel.getFont().isItalic(); };
+
+    // The framework's editor keeps one in no window at all.
+    model.loadPreset (leadA, false);
+    model.setCurrentPresetModified (true);
+    brolk::test::runMessageLoopFor (100);
+    EXPECT_FALSE (menu->isTimerRunning()) << "in no window";
+    EXPECT_FALSE (italic());
+
+    juce::Component window;
+    window.setBounds (100, 100, 400, 60);
+    menu->setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (*menu);
+    window.setVisible (true);
+    window.addToDesktop (0);
+    EXPECT_TRUE (italic()) << "at once when it comes into view";
+    EXPECT_TRUE (menu->isTimerRunning());
+
+    window.setVisible (false);
+    EXPECT_FALSE (menu->isTimerRunning()) << "its window hidden";
+
+    window.setVisible (true);
+    EXPECT_TRUE (menu->isTimerRunning());
+
+    window.removeChildComponent (menu.get());
+    EXPECT_FALSE (menu->isTimerRunning()) << "taken out of its window";
+    window.removeFromDesktop();
 }
 
 TEST_F (PresetMenuFixture, APresetChangeReportedOnAnotherThreadReachesTheBarOnTheMessageThread)

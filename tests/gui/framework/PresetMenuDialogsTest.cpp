@@ -699,7 +699,10 @@ TEST_F (PresetDialogs, AFailedOverwriteShowsTheWarningAndKeepsTheModifiedState)
     EXPECT_TRUE (model.isCurrentPresetModified());
     ASSERT_EQ (dialogs.messages.size(), 1u);
     EXPECT_EQ (dialogs.messages[0].message, "An error occured while saving your preset");
-    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([this] { return menu->selectionBar->nameLabel.getFont().isItalic(); }, 1000));
+
+    // As the bar shows it when it looks (every 33 ms while it lies in a window).
+    menu->updateModifiedState();
+    EXPECT_TRUE (menu->selectionBar->nameLabel.getFont().isItalic());
 }
 
 TEST_F (PresetDialogs, AFactoryPresetIsNeverOverwritten)

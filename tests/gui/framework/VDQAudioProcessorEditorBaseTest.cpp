@@ -1,6 +1,7 @@
 #include "framework/gui/VDQAudioProcessorEditorBase.h"
 #include "support/GuiTestDoubles.h"
 #include "support/GuiTestSupport.h"
+#include "support/HostsXConnection.h"
 #include "support/MessageQueue.h"
 #include "support/PresetTestProcessor.h"
 #include "support/ScopedDataRoot.h"
@@ -70,9 +71,46 @@ TEST_F (EditorBase, ConstructionLeavesTheEditorWithoutASizeUntilAScaleIsChosen)
     EXPECT_EQ (editor.tempoBox.getParentComponent(), nullptr);
     EXPECT_EQ (editor.scaleBox.getParentComponent(), nullptr);
     EXPECT_EQ (editor.tempoBox.getTooltip(), "Host BPM Sync");
-    ASSERT_NE (editor.tooltipWindow, nullptr);
+    EXPECT_EQ (editor.tooltipWindow, nullptr) << "no pointer over it yet";
+}
+
+TEST_F (EditorBase, HasItsTooltipWindowWhileThePointerIsOverIt)
+{
+    BROLK_REQUIRE_DISPLAY();
+    brolk::test::HostsXConnection user;
+    user.movePointer ({ 1200, 950 });
+
+    editor.setGuiScale (1.0f, false);
+    editor.setTopLeftPosition (0, 0);
+    editor.setVisible (true);
+    editor.addToDesktop (0);
+    ASSERT_TRUE (user.waitUntilMapped (editor));
+
+    editor.timerCallback();
+    EXPECT_EQ (editor.tooltipWindow, nullptr) << "the pointer is elsewhere";
+
+    user.movePointer ({ 300, 200 });
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil (
+        [this] {
+            editor.timerCallback();
+            return editor.tooltipWindow != nullptr;
+        },
+        2000))
+        << "no tooltip window with the pointer over the editor";
     EXPECT_EQ (editor.tooltipWindow->getParentComponent(), &editor);
+    EXPECT_FALSE (editor.tooltipWindow->isOpaque());
     EXPECT_FALSE (editor.tooltipWindow->isVisible());
+
+    user.movePointer ({ 1200, 950 });
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil (
+        [this] {
+            editor.timerCallback();
+            return editor.tooltipWindow == nullptr;
+        },
+        2000))
+        << "the tooltip window outlives the pointer's visit";
+
+    editor.removeFromDesktop();
 }
 
 TEST_F (EditorBase, PerComponentScalingSizesTheEditorOnceForTheSameScaleUnlessForced)

@@ -51,16 +51,28 @@ juce::Point<float> centre { 50.0f, 50.0f };
 } // namespace
 
 //==============================================================================
-TEST_F (SliderFixture, SetUpMovesTheValueEditorToTheParentHiddenAndDropsTheTextBox)
+TEST_F (SliderFixture, SetUpDropsTheTextBoxAndOpensTheValueEditorInTheParentWithTheSlidersLook)
 {
     EXPECT_EQ (slider.getParentComponent(), &parent);
-    EXPECT_EQ (slider.getValueEditor().getParentComponent(), &parent);
-    EXPECT_FALSE (slider.getValueEditor().isVisible());
     EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_EQ (&slider.getLookAndFeel(), &look);
-    EXPECT_EQ (&slider.getValueEditor().getLookAndFeel(), &look);
     EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
     EXPECT_EQ (slider.getMouseDragSensitivity(), 100) << "the sensitivity given at construction";
+
+    // A text editor watches the mouse and blinks its caret for as long as it exists: there is
+    // none until a value is typed, and none after.
+    EXPECT_EQ (slider.getValueEditor(), nullptr);
+    EXPECT_EQ (parent.getNumChildComponents(), 1) << "the slider alone";
+
+    slider.showValueEditor (at (50, 50));
+    auto* editor = slider.getValueEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getParentComponent(), &parent);
+    EXPECT_EQ (&editor->getLookAndFeel(), &look);
+
+    slider.hideValueEditor();
+    EXPECT_EQ (slider.getValueEditor(), nullptr);
+    EXPECT_EQ (parent.getNumChildComponents(), 1);
 }
 
 TEST_F (SliderFixture, TheValueEditorTakesItsStyleAndOpensCentredOnTheSliderPlusItsOffset)
@@ -71,7 +83,8 @@ TEST_F (SliderFixture, TheValueEditorTakesItsStyleAndOpensCentredOnTheSliderPlus
 
     slider.showValueEditor (at (50, 50));
 
-    auto& editor = slider.getValueEditor();
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    auto& editor = *slider.getValueEditor();
     EXPECT_TRUE (editor.isVisible());
     EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (90, 105, 120, 50));
     EXPECT_FLOAT_EQ (editor.getFont().getHeight(), 32.0f);
@@ -266,7 +279,7 @@ TEST_P (DoubleClick, OpensTheEditorOrResetsAndAlwaysTellsItsCallback)
 
     slider.mouseDoubleClick (mouseEvent (slider, centre, leftButton(), centre, 2));
 
-    EXPECT_EQ (slider.getValueEditor().isVisible(), c.editorOpens);
+    EXPECT_EQ (slider.getValueEditor() != nullptr && slider.getValueEditor()->isVisible(), c.editorOpens);
     EXPECT_NEAR (slider.getValue(), c.value, 1e-9);
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (thumb, -1);
@@ -289,7 +302,8 @@ TEST_F (SliderFixture, WithJucesDoubleClickValueOnTheEditorOpensOnTheResetValue)
     slider.mouseDoubleClick (mouseEvent (slider, centre, leftButton(), centre, 2));
 
     EXPECT_DOUBLE_EQ (slider.getValue(), 0.25);
-    EXPECT_EQ (slider.getValueEditor().getText(), slider.juce::Slider::getTextFromValue (0.25));
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    EXPECT_EQ (slider.getValueEditor()->getText(), slider.juce::Slider::getTextFromValue (0.25));
 }
 
 //==============================================================================
@@ -319,12 +333,13 @@ TEST_P (TypedValue, ConfirmedWithReturnSetsTheValueAndClosesTheEditor)
     slider.setValue (440.0, juce::dontSendNotification);
 
     slider.showValueEditor (at (50, 50));
-    auto& editor = slider.getValueEditor();
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    auto& editor = *slider.getValueEditor();
     editor.setText (c.text, false); // as if the slider's own text were edited
     slider.textEditorReturnKeyPressed (editor);
 
     EXPECT_DOUBLE_EQ (slider.getValue(), c.value);
-    EXPECT_FALSE (editor.isVisible());
+    EXPECT_EQ (slider.getValueEditor(), nullptr);
 }
 
 // clang-format off
@@ -342,7 +357,9 @@ INSTANTIATE_TEST_SUITE_P (Texts, TypedValue,
 
 TEST_F (SliderFixture, TheValueEditorRefusesCharactersOutsideTheNumberCharacters)
 {
-    auto& editor = slider.getValueEditor();
+    slider.showValueEditor (at (50, 50));
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    auto& editor = *slider.getValueEditor();
     editor.clear();
     editor.insertTextAtCaret ("a-2b.5 kHz+x9");
     EXPECT_EQ (editor.getText(), "-2.5+9");
@@ -360,30 +377,32 @@ TEST_F (SliderFixture, SpecialTextsShowInTheTextsButTheEditorOpensWithThePlainNu
     EXPECT_DOUBLE_EQ (slider.getValueFromText ("off"), 0.0) << "JUCE's parse of a word";
 
     slider.showValueEditor (at (50, 50));
-    EXPECT_EQ (slider.getValueEditor().getText(), "0");
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    EXPECT_EQ (slider.getValueEditor()->getText(), "0");
 }
 
 TEST_F (SliderFixture, EscapeAFocusElsewhereAndTheWheelCloseTheEditorWithoutChangingTheValue)
 {
     slider.setValue (0.3, juce::dontSendNotification);
-    auto& editor = slider.getValueEditor();
 
     slider.showValueEditor (at (50, 50));
-    editor.setText ("0.9", false);
-    slider.textEditorEscapeKeyPressed (editor);
-    EXPECT_FALSE (editor.isVisible());
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    slider.getValueEditor()->setText ("0.9", false);
+    slider.textEditorEscapeKeyPressed (*slider.getValueEditor());
+    EXPECT_EQ (slider.getValueEditor(), nullptr);
 
     slider.showValueEditor (at (50, 50));
-    slider.globalFocusChanged (&editor);
-    EXPECT_TRUE (editor.isVisible()) << "its own focus keeps it open";
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    slider.globalFocusChanged (slider.getValueEditor());
+    EXPECT_NE (slider.getValueEditor(), nullptr) << "its own focus keeps it open";
     slider.globalFocusChanged (&parent);
-    EXPECT_FALSE (editor.isVisible());
+    EXPECT_EQ (slider.getValueEditor(), nullptr);
 
     slider.showValueEditor (at (50, 50));
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = 0.1f;
     slider.mouseWheelMove (at (50, 50), wheel);
-    EXPECT_FALSE (editor.isVisible());
+    EXPECT_EQ (slider.getValueEditor(), nullptr);
 
     EXPECT_NE (slider.getValue(), 0.9);
 }
@@ -588,8 +607,9 @@ TEST_F (BoundSlider, AResetAndATypedValueEachWriteTheParameterInsideAGesture)
 
     log.events.clear();
     slider.showValueEditor (at (50, 50));
-    slider.getValueEditor().setText ("-6.5", false);
-    slider.textEditorReturnKeyPressed (slider.getValueEditor());
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    slider.getValueEditor()->setText ("-6.5", false);
+    slider.textEditorReturnKeyPressed (*slider.getValueEditor());
     EXPECT_NEAR (level(), -6.5f, 1e-3f);
     EXPECT_EQ (log.events, (std::vector<std::string> { "begin", "value", "end" }));
 }
@@ -911,7 +931,8 @@ TEST_P (TypingIntoTheSlider, ShowsACaretOnlyWhileTheValueIsTypedAndEndsAsBefore)
     EXPECT_EQ (brolk::test::findWidgetTimers (window).joinIntoString ("\n"), "") << "before anything is typed";
 
     slider.mouseDoubleClick (brolk::test::mouseEvent (slider, centre, brolk::test::leftButton(), centre, 2));
-    auto& editor = slider.getValueEditor();
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    auto& editor = *slider.getValueEditor();
     ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return editor.hasKeyboardFocus (true); }, 1000));
     brolk::test::runMessageLoopFor (50); // keys come through the loop, after the text it opened with has settled
     EXPECT_EQ (brolk::test::findWidgetTimers (window).size(), 1) << "one caret while a value is typed";
@@ -935,13 +956,15 @@ TEST_P (TypingIntoTheSlider, ShowsACaretOnlyWhileTheValueIsTypedAndEndsAsBefore)
             break;
     }
 
-    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isVisible(); }, 1000));
+    // The editor goes with the edit (it may no longer be touched).
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([this] { return slider.getValueEditor() == nullptr; }, 1000));
     EXPECT_DOUBLE_EQ (slider.getValue(), c.valueAfter);
     EXPECT_EQ (brolk::test::findWidgetTimers (window).joinIntoString ("\n"), "") << "the caret outlives the edit";
 
     // And it opens again as before.
     slider.mouseDoubleClick (brolk::test::mouseEvent (slider, centre, brolk::test::leftButton(), centre, 2));
-    EXPECT_TRUE (editor.isVisible());
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    EXPECT_TRUE (slider.getValueEditor()->isVisible());
     EXPECT_EQ (brolk::test::findWidgetTimers (window).size(), 1);
 }
 
@@ -1004,8 +1027,8 @@ TEST_P (TypingIntoTheSliderInAHostsWindow, TakesTheKeyboardWhileTheValueIsTypedA
     slider.setValue (0.25, juce::dontSendNotification);
 
     slider.mouseDoubleClick (brolk::test::mouseEvent (slider, centre, brolk::test::leftButton(), centre, 2));
-    auto& editor = slider.getValueEditor();
-    ASSERT_TRUE (editor.isVisible());
+    auto* editor = slider.getValueEditor();
+    ASSERT_TRUE (editor != nullptr && editor->isVisible());
     ASSERT_TRUE (focusIsOn (brolk::test::HostsXConnection::windowOf (window))) << "the value editor has no keyboard";
     brolk::test::runMessageLoopFor (50);
 
@@ -1013,7 +1036,7 @@ TEST_P (TypingIntoTheSliderInAHostsWindow, TakesTheKeyboardWhileTheValueIsTypedA
     for (const auto* key : { "0", "period", "7", "5" })
         ASSERT_TRUE (host.pressKey (key)) << "the X server offers no XTEST extension";
 
-    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return editor.getText() == "0.75"; }, 1000)) << editor.getText();
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&] { return editor->getText() == "0.75"; }, 1000)) << editor->getText();
 
     switch (c.end)
     {
@@ -1028,7 +1051,8 @@ TEST_P (TypingIntoTheSliderInAHostsWindow, TakesTheKeyboardWhileTheValueIsTypedA
             break;
     }
 
-    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([&editor] { return ! editor.isVisible(); }, 1000));
+    // The value editor goes once the edit ends.
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([this] { return slider.getValueEditor() == nullptr; }, 1000));
     EXPECT_DOUBLE_EQ (slider.getValue(), c.valueAfter);
     EXPECT_TRUE (focusIsOn (hostsWindow)) << "the keyboard stayed with the plug-in's window";
 }
@@ -1044,10 +1068,11 @@ TEST_F (DesktopSlider, TheValueEditorKeepsItsOwnFocusAndClosesWhenTheFocusMovesO
     slider.showValueEditor (brolk::test::mouseEvent (slider, centre, brolk::test::leftButton(), centre, 2));
     brolk::test::runMessageLoopFor (100);
 
-    auto& editor = slider.getValueEditor();
+    ASSERT_NE (slider.getValueEditor(), nullptr);
+    auto& editor = *slider.getValueEditor();
     EXPECT_TRUE (editor.isVisible()) << "its own focus does not close it";
     EXPECT_TRUE (editor.hasKeyboardFocus (true));
 
     other.grabKeyboardFocus();
-    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([&] { return ! editor.isVisible(); }, 1000));
+    EXPECT_TRUE (brolk::test::runMessageLoopUntil ([this] { return slider.getValueEditor() == nullptr; }, 1000));
 }

@@ -86,7 +86,8 @@ TEST_F (TempoBoxFixture, ADoubleClickOnTheBoxResetsTheKnobAndOpensItsEditor)
     box.mouseDoubleClick (brolk::test::mouseEvent (box, free, brolk::test::leftButton(), free, 2));
 
     EXPECT_DOUBLE_EQ (box.knob.getValue(), 140.0);
-    EXPECT_TRUE (box.knob.getValueEditor().isVisible());
-    EXPECT_EQ (box.knob.getValueEditor().getParentComponent(), &box);
-    EXPECT_EQ (box.knob.getValueEditor().getText(), "140");
+    ASSERT_NE (box.knob.getValueEditor(), nullptr);
+    EXPECT_TRUE (box.knob.getValueEditor()->isVisible());
+    EXPECT_EQ (box.knob.getValueEditor()->getParentComponent(), &box);
+    EXPECT_EQ (box.knob.getValueEditor()->getText(), "140");
 }

@@ -189,6 +189,27 @@ juce::StringArray findWidgetTimers (juce::Component& root)
     return found;
 }
 
+namespace
+{
+void collectDesktopMouseWatchers (juce::Component& component, juce::StringArray& found)
+{
+    if (dynamic_cast<juce::TextEditor*> (&component) != nullptr)
+        found.add ("a text editor in " + typeNameOf (component.getParentComponent()));
+    else if (dynamic_cast<juce::TooltipWindow*> (&component) != nullptr)
+        found.add ("a tooltip window in " + typeNameOf (component.getParentComponent()));
+
+    for (auto* child : component.getChildren())
+        collectDesktopMouseWatchers (*child, found);
+}
+} // namespace
+
+juce::StringArray findDesktopMouseWatchers (juce::Component& root)
+{
+    juce::StringArray found;
+    collectDesktopMouseWatchers (root, found);
+    return found;
+}
+
 void keepImageIfAsked (const juce::Image& image, const juce::String& name)
 {
     const auto folder = juce::SystemStats::getEnvironmentVariable ("BROLK_GUI_TEST_IMAGES", {});

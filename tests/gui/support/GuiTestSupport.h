@@ -94,6 +94,12 @@ void runMessageLoopFor (int milliseconds);
     its window show it). JUCE keeps both timers private, so they are found by what runs them. */
 juce::StringArray findWidgetTimers (juce::Component& root);
 
+/** The widgets of JUCE's in a component tree that listen to every mouse move on the desktop
+    for as long as they exist, one line each: text editors and tooltip windows. While any
+    exists, JUCE's desktop asks the X server for the pointer's position on a timer of its own,
+    ten times a second and fifty while the pointer moves, whatever the widget's window shows. */
+juce::StringArray findDesktopMouseWatchers (juce::Component& root);
+
 /** With BROLK_GUI_TEST_IMAGES naming a folder, writes the image there as <name>.png, so that
     a failing pixel test can be looked at. */
 void keepImageIfAsked (const juce::Image& image, const juce::String& name);

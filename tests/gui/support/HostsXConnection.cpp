@@ -26,12 +26,17 @@ HostsXConnection::~HostsXConnection()
 
 void HostsXConnection::map (juce::Component& component, bool shouldBeMapped)
 {
+    map (component.getPeer()->getNativeHandle(), shouldBeMapped);
+}
+
+void HostsXConnection::map (void* window, bool shouldBeMapped)
+{
     auto* x = static_cast<Display*> (display);
 
     if (shouldBeMapped)
-        XMapWindow (x, windowOf (component));
+        XMapWindow (x, (Window) (juce::pointer_sized_uint) window);
     else
-        XUnmapWindow (x, windowOf (component));
+        XUnmapWindow (x, (Window) (juce::pointer_sized_uint) window);
 
     XSync (x, False);
 }
@@ -98,6 +103,25 @@ bool HostsXConnection::pressKey (const char* keySymbol)
     XTestFakeKeyEvent (x, code, False, CurrentTime);
     XSync (x, False);
     return true;
+}
+
+void* HostsXConnection::makeWindow (juce::Rectangle<int> bounds)
+{
+    return (void*) (juce::pointer_sized_uint) createWindow (bounds);
+}
+
+void HostsXConnection::destroyWindow (void* window)
+{
+    auto* x = static_cast<Display*> (display);
+    XDestroyWindow (x, (Window) (juce::pointer_sized_uint) window);
+    XSync (x, False);
+}
+
+void HostsXConnection::movePointer (juce::Point<int> onScreen)
+{
+    auto* x = static_cast<Display*> (display);
+    XWarpPointer (x, 0, DefaultRootWindow (x), 0, 0, 0, 0, onScreen.x, onScreen.y);
+    XSync (x, False);
 }
 
 } // namespace brolk::test

@@ -20,6 +20,7 @@ public:
 
     /** Maps or unmaps the component's native window: JUCE's components keep their visibility. */
     void map (juce::Component&, bool shouldBeMapped);
+    void map (void* nativeWindow, bool shouldBeMapped);
 
     /** Puts the component's native window into another's, at its top left corner. */
     void reparent (juce::Component&, juce::Component& newParent);
@@ -43,6 +44,15 @@ public:
     /** A key pressed and released as a user does, through the X server's XTEST extension
         (named as Xlib names its symbols: "a", "period", "Return"); false without it. */
     bool pressKey (const char* keySymbol);
+
+    /** Moves the X server's pointer to a point of the screen, as the user does (JUCE hears of
+        it as of the user's moves: entering and leaving its windows). */
+    void movePointer (juce::Point<int> onScreen);
+
+    /** A mapped top-level window of the host's own, as a host holds a plug-in's window in; its
+        native handle. */
+    void* makeWindow (juce::Rectangle<int> bounds);
+    void destroyWindow (void* window);
 
 private:
     void* display = nullptr;

@@ -71,7 +71,7 @@ TEST_P (PageControl, ADoubleClickResetsItToTheParametersDefaultWithoutATextEdito
     control.mouseDoubleClick (brolk::test::mouseEvent (control, control.getLocalBounds().getCentre().toFloat(), brolk::test::leftButton(), {}, 2));
 
     EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1e-4);
-    EXPECT_FALSE (control.getValueEditor().isVisible());
+    EXPECT_EQ (control.getValueEditor(), nullptr);
 }
 
 // clang-format off

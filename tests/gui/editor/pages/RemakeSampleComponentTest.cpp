@@ -47,7 +47,9 @@ TEST_P (OffKnob, ReadsOffAtZeroInItsBubbleAndAnOffTypedAnywhereSetsZero)
     // The knob's own entry refuses letters, so "Off" cannot be typed there key by key (nor
     // pasted); the product opens no entry on a double-click anyway. Where the whole text
     // reaches the knob, it sets 0.
-    auto& entry = knob.getValueEditor();
+    knob.showValueEditor (brolk::test::mouseEvent (knob, knob.getLocalBounds().getCentre().toFloat(), brolk::test::leftButton(), {}, 2));
+    ASSERT_NE (knob.getValueEditor(), nullptr);
+    auto& entry = *knob.getValueEditor();
     entry.setText ({});
     entry.insertTextAtCaret ("Off");
     EXPECT_EQ (entry.getText(), "");
