@@ -413,6 +413,11 @@ TEST_P (SystemWindowsOfAnOwner, CloseAtOnceAndUnansweredForTheComponentTheyLieIn
     another.addToDesktop (0);
     another.setVisible (true);
 
+    // JUCE closes a menu while no window of the process has the focus; a user's click on the
+    // window gives it, and so does this.
+    another.toFront (true);
+    ASSERT_TRUE (brolk::test::runMessageLoopUntil ([] { return juce::Process::isForegroundProcess(); }, 2000));
+
     int answers = 0;
     const auto openFor = [&] (juce::Component& component) {
         const auto before = shownOnTheDesktop();
