@@ -668,7 +668,8 @@ juce::String describeWindows (XSession& session, const std::set<unsigned long>& 
     return described.joinIntoString ("; ");
 }
 
-void click (XSession& session, HostRunLoop& runLoop, juce::Point<int> onScreen)
+/** The pointer comes to the point from just above, rests, and the button goes down. */
+static void pointAndPress (XSession& session, HostRunLoop& runLoop, juce::Point<int> onScreen)
 {
     session.movePointer (onScreen - juce::Point<int> (0, 2));
     runLoop.serveFor (150);
@@ -676,6 +677,11 @@ void click (XSession& session, HostRunLoop& runLoop, juce::Point<int> onScreen)
     runLoop.serveFor (300);
     session.setButton (true);
     runLoop.serveFor (150);
+}
+
+void click (XSession& session, HostRunLoop& runLoop, juce::Point<int> onScreen)
+{
+    pointAndPress (session, runLoop, onScreen);
     session.setButton (false);
 }
 
@@ -794,13 +800,7 @@ std::optional<std::string> clickInTurn (XSession& session, HostRunLoop& runLoop,
         }
 
         shownBeforeLastClick = shownTopLevelWindows (display);
-
-        session.movePointer (onScreen - juce::Point<int> (0, 2));
-        runLoop.serveFor (150);
-        session.movePointer (onScreen);
-        runLoop.serveFor (300);
-        session.setButton (true);
-        runLoop.serveFor (150);
+        pointAndPress (session, runLoop, onScreen);
 
         if (! click.dragBy.isOrigin())
         {
